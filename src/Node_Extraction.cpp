@@ -1,0 +1,90 @@
+#include "Node_Extraction.hpp"
+
+#include <string>
+
+#include "Deck_Block.hpp"
+#include "Mesh_Table.hpp"
+#include "Module_Global.hpp"
+#include "Record_Fields.hpp"
+#include "Record_File.hpp"
+#include "Record_List_Reading.hpp"
+#include "Record_Units.hpp"
+#include "Runtime_Error.hpp"
+#include "Warning_Message.hpp"
+
+namespace {
+
+// A node line holds the label and up to three coordinates; more items than
+// that are not read.
+constexpr int values_per_line = 4;
+
+void say(std::string_view text) { record::write_list_line(record::unit_stdout, {text}); }
+
+void say_count(std::string_view text, std::int32_t value) {
+    record::write_list_line(record::unit_stdout, {text, value});
+}
+
+// Only the coordinates that the node file shows are kept: x and y of a plane
+// mesh, x, y and z of a solid one. The label is read but never written.
+void read_node_lines(const Deck_Store& deck, const Deck_Block& block, int columns, Mesh_Table<double>& table) {
+    auto cursor = deck.at(block.first_line);
+    for (std::int32_t i = 0; i < block.records; ++i, cursor.next()) {
+        double row[values_per_line] = {Global_Float_Type::zr, Global_Float_Type::zr, Global_Float_Type::zr,
+                                       Global_Float_Type::zr};
+        std::int32_t wanted = Item_Count(cursor.line());
+        if (wanted > values_per_line) wanted = values_per_line;
+        auto result = record::read_list(cursor.line(), row, wanted);
+        if (!result.ok())
+            Runtime_Error(result.message(), "reading line " + std::to_string(i + 1) + " of the *Node block");
+        for (int c = 0; c < columns; ++c) table[static_cast<std::size_t>(i) * columns + c] = row[1 + c];
+    }
+}
+
+void write_node_file(std::string_view path, const Mesh_Table<double>& table, std::int32_t num_node, int columns) {
+    record::Record_File file;
+    file.open(path, record::Record_File::Start::cut_after_first_write);
+    if (columns > 0) {
+        const std::size_t record_size = static_cast<std::size_t>(columns) * record::exponent_field_width + 2;
+        for (std::int32_t i = 0; i < num_node; ++i) {
+            char* out = file.reserve(record_size);
+            const double* row = &table[static_cast<std::size_t>(i) * columns];
+            for (int c = 0; c < columns; ++c) out = record::write_exponent_field(out, row[c]);
+            out[0] = '\r';
+            out[1] = '\n';
+            file.commit(record_size);
+        }
+    }
+    file.close();
+}
+
+}  // namespace
+
+Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_path) {
+    say("    ");
+    say("    Extracting node coordinates....");
+    Node_Stage_Result result;
+
+    Deck_Block block = Find_Deck_Block(deck, "*Node");
+    Block_Shape shape = Block_Item_Counts(deck, block, 3, 4);
+    for (std::size_t k = 0; k < shape.illegal_lines.size(); ++k) {
+        say("    Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!");
+        Warning_Message("S", " ");
+    }
+    result.num_dim = shape.num_dim;
+    result.num_node = block.records;
+
+    say_count("    Dimension: ", result.num_dim);
+    if (result.num_node == 0) {
+        say("    Error :: no legal nodes found in Abaqus *.inp file!");
+        Warning_Message("S", " ");
+    }
+    say_count("    Number of nodes: ", result.num_node);
+
+    const int columns = result.num_dim == 2 ? 2 : result.num_dim == 3 ? 3 : 0;
+    Mesh_Table<double> table(static_cast<std::size_t>(result.num_node) * columns, "allocating the node table");
+    read_node_lines(deck, block, columns, table);
+
+    say("    Saving node file to *.node....");
+    write_node_file(node_path, table, result.num_node, columns);
+    return result;
+}

@@ -1,0 +1,79 @@
+// The platform layer: every call into the operating system (console streams,
+// files, directories, command line, process exit) goes through this header,
+// so the rest of the program is the same on Windows and Linux.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Result of a system call: ok, or the system's reason for the failure.
+struct Status {
+    bool ok = true;
+    std::string reason;  // the system's own text (strerror and the like)
+    explicit operator bool() const { return ok; }
+};
+
+// Process start-up: stores the command line, puts the standard streams into
+// binary mode and makes a broken pipe a write error instead of a signal.
+void start(int argc, char** argv);
+
+// Command-line argument n (1 is the first after the program name); empty when
+// absent.
+std::string argument(int n);
+
+// Standard streams by descriptor: 0 input, 1 output, 2 error.
+enum class Stream : int { input = 0, output = 1, error = 2 };
+Status write_stream(Stream stream, const char* data, std::size_t size);
+
+// Reads up to `size` bytes of standard input; `got` is 0 at end of input.
+Status read_stream(char* data, std::size_t size, std::size_t& got);
+
+// True when the stream is an interactive console (not a file or pipe).
+bool stream_is_console(Stream stream);
+
+// A file handle of the platform. Invalid when `handle` is negative.
+struct File {
+    std::intptr_t handle = -1;
+    bool valid() const { return handle >= 0; }
+};
+
+// Opens an existing file for reading.
+Status open_for_reading(std::string_view path, File& file);
+// Size of an open file in bytes.
+Status file_size(File file, std::uint64_t& size);
+// Reads up to `size` bytes; `got` is 0 at end of file.
+Status read_file(File file, char* data, std::size_t size, std::size_t& got);
+// Opens a file for writing, creating it when missing and keeping its content
+// when present; the position is its start, or its end with `at_end`.
+Status open_for_writing(std::string_view path, bool at_end, File& file);
+// Writes all bytes at the current position.
+Status write_file(File file, const char* data, std::size_t size);
+// Cuts the file at `size` bytes.
+Status truncate_file(File file, std::uint64_t size);
+Status close_file(File& file);
+
+// True when the path names an existing file or directory.
+bool path_exists(std::string_view path);
+// True when the path names an existing directory.
+bool path_is_directory(std::string_view path);
+// The current working directory; empty when it cannot be read.
+std::string current_directory();
+
+// The platform's reason text for the last failed call of the C library.
+std::string last_error_reason();
+
+// Local date and time, broken down.
+struct Local_Time {
+    int year, month, day, hour, minute, second;
+};
+Local_Time local_time();
+
+// Ends the process at once with the status; the caller has written out
+// whatever was buffered.
+[[noreturn]] void exit_process(int status);
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// List reading of numbers from a deck line: values separated by commas or
+// blanks, null values, the slash, repeat forms r*v and r*, and the input
+// errors that end a run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace record {
+
+enum class List_Error { none, end_of_file, bad_real, bad_integer, integer_overflow, zero_repeat };
+
+struct List_Read_Result {
+    List_Error error = List_Error::none;
+    int item = 0;  // the value of the line (from 1) at which reading failed
+    bool ok() const { return error == List_Error::none; }
+    // The run-time error message, such as "Bad real number in item 2 of list input".
+    std::string message() const;
+};
+
+// Reads `count` values from the line into `places`, in order. A null value,
+// or a place after a slash, keeps what the place held.
+List_Read_Result read_list(std::string_view line, double* places, int count);
+List_Read_Result read_list(std::string_view line, std::int32_t* places, int count);
+
+// One value of the real form (optional sign, digits with an optional point,
+// an optional exponent with E, D or Q in either case or a bare sign, or Inf,
+// Infinity, NaN), converted to the nearest 64-bit value.
+bool parse_real(std::string_view token, double& value);
+
+enum class Integer_Parse { ok, bad, overflow };
+// One value of the integer form: an optional sign, then digits.
+Integer_Parse parse_integer(std::string_view token, std::int32_t& value);
+
+}  // namespace record

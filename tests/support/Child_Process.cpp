@@ -1,0 +1,170 @@
+#include "Child_Process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#ifndef A2M_PROGRAM_PATH
+#define A2M_PROGRAM_PATH ""
+#endif
+#ifndef A2M_PROGRAM_LAUNCHER
+#define A2M_PROGRAM_LAUNCHER ""
+#endif
+
+namespace test_support {
+namespace {
+
+// Feeds `input` to the child and drains its two output pipes without
+// deadlocking on either.
+Child_Result collect(pid_t child, int in_fd, int out_fd, int err_fd, const std::string& input) {
+    Child_Result result;
+    std::size_t sent = 0;
+    if (input.empty()) {
+        close(in_fd);
+        in_fd = -1;
+    }
+    while (out_fd >= 0 || err_fd >= 0) {
+        pollfd fds[3];
+        int count = 0;
+        int out_i = -1, err_i = -1, in_i = -1;
+        if (out_fd >= 0) { out_i = count; fds[count++] = {out_fd, POLLIN, 0}; }
+        if (err_fd >= 0) { err_i = count; fds[count++] = {err_fd, POLLIN, 0}; }
+        if (in_fd >= 0) { in_i = count; fds[count++] = {in_fd, POLLOUT, 0}; }
+        if (poll(fds, static_cast<nfds_t>(count), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        char buffer[65536];
+        auto drain = [&](int index, int& fd, std::string& sink) {
+            if (index < 0 || !(fds[index].revents & (POLLIN | POLLHUP | POLLERR))) return;
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sink.append(buffer, static_cast<std::size_t>(n));
+            } else {
+                close(fd);
+                fd = -1;
+            }
+        };
+        drain(out_i, out_fd, result.out);
+        drain(err_i, err_fd, result.err);
+        if (in_i >= 0 && (fds[in_i].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t n = write(in_fd, input.data() + sent, input.size() - sent);
+            if (n > 0) sent += static_cast<std::size_t>(n);
+            if (n <= 0 || sent == input.size()) {
+                close(in_fd);
+                in_fd = -1;
+            }
+        }
+    }
+    if (in_fd >= 0) close(in_fd);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
+    return result;
+}
+
+template <typename Child_Body>
+Child_Result spawn(const Child_Body& child_body, const std::string& input, const std::string& directory) {
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
+    signal(SIGPIPE, SIG_IGN);
+    pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork");
+    if (child == 0) {
+        dup2(in_pipe[0], 0);
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+        if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+        child_body();
+        _exit(0);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    return collect(child, in_pipe[1], out_pipe[0], err_pipe[0], input);
+}
+
+std::vector<std::string> split_words(const std::string& text) {
+    std::istringstream stream(text);
+    return {std::istream_iterator<std::string>(stream), std::istream_iterator<std::string>()};
+}
+
+}  // namespace
+
+Child_Result run_in_child(const std::function<void()>& body, const std::string& input, const std::string& directory) {
+    return spawn([&] { body(); }, input, directory);
+}
+
+std::string program_path() {
+    if (const char* override_path = std::getenv("A2M_PROGRAM")) return override_path;
+    return A2M_PROGRAM_PATH;
+}
+
+Child_Result run_program(const std::vector<std::string>& arguments, const std::string& input,
+                         const std::string& directory) {
+    std::vector<std::string> command;
+    const char* launcher_env = std::getenv("A2M_LAUNCHER");
+    for (auto& word : split_words(launcher_env ? launcher_env : A2M_PROGRAM_LAUNCHER)) command.push_back(word);
+    command.push_back(program_path());
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return spawn(
+        [&] {
+            std::vector<char*> argv;
+            for (auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        },
+        input, directory);
+}
+
+Scratch_Directory::Scratch_Directory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "a2m-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    path_ = pattern;
+}
+
+Scratch_Directory::~Scratch_Directory() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void Scratch_Directory::write(const std::string& name, const std::string& bytes) const {
+    std::ofstream stream(file(name), std::ios::binary | std::ios::trunc);
+    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Scratch_Directory::read(const std::string& name) const { return read_file(file(name)); }
+
+bool Scratch_Directory::exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
+
+std::string read_file(const std::string& path) {
+    std::ifstream stream(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+std::string crlf(const std::string& text) {
+    std::string result;
+    result.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') result += '\r';
+        result += c;
+    }
+    return result;
+}
+
+}  // namespace test_support

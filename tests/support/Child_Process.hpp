@@ -1,0 +1,54 @@
+// Runs code or the built program in a child process with a given standard
+// input, and collects its standard output, standard error and exit status.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+struct Child_Result {
+    std::string out;
+    std::string err;
+    int status = -1;   // exit status; 128 + signal number when killed
+};
+
+// Runs `body` in a forked child whose standard input holds `input`; the
+// child ends with status 0 when `body` returns.
+Child_Result run_in_child(const std::function<void()>& body, const std::string& input = {},
+                          const std::string& directory = {});
+
+// Runs the built program (with the launcher, when one is configured) with
+// the arguments, in `directory` when given.
+Child_Result run_program(const std::vector<std::string>& arguments, const std::string& input,
+                         const std::string& directory = {});
+
+// The path of the built program.
+std::string program_path();
+
+// A fresh empty directory under the system's temporary folder, removed with
+// its content when the object goes.
+class Scratch_Directory {
+public:
+    Scratch_Directory();
+    ~Scratch_Directory();
+    Scratch_Directory(const Scratch_Directory&) = delete;
+    Scratch_Directory& operator=(const Scratch_Directory&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+// Whole content of a file; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
+// Replaces every LF by CR LF (for writing expected records readably).
+std::string crlf(const std::string& text);
+
+}  // namespace test_support
