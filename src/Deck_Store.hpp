@@ -54,7 +54,11 @@ public:
     };
 
     Cursor begin() const { return {data_.get(), data_.get() + used_}; }
-    Cursor at(const char* position) const { return {position, data_.get() + used_}; }
+    // The line at `position`; a null position is the end of the deck.
+    Cursor at(const char* position) const {
+        const char* end = data_.get() + used_;
+        return {position ? position : end, end};
+    }
     const char* data() const { return data_.get(); }
     std::size_t bytes() const { return used_; }
 

@@ -62,7 +62,7 @@ std::string reference_field(double value) {
     std::snprintf(text, sizeof text, "%.11e", std::fabs(value));
     int exponent = std::atoi(std::strchr(text, 'e') + 1) + (value != 0.0 ? 1 : 0);
     std::string digits = std::string(1, text[0]) + std::string(text + 2, 11);
-    char exponent_part[8];
+    char exponent_part[16];
     if (std::abs(exponent) < 100) std::snprintf(exponent_part, sizeof exponent_part, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     else std::snprintf(exponent_part, sizeof exponent_part, "%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
     std::string number = std::string(std::signbit(value) ? "-" : "") + "0." + digits + exponent_part;

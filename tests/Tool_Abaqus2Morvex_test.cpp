@@ -1,0 +1,269 @@
+// End-to-end runs of the built program in a scratch directory: standard
+// output, both files and the exit status, byte for byte.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Child_Process.hpp"
+#include "Transcript.hpp"
+
+namespace {
+
+using namespace test_support;
+
+const std::string illegal_line =
+    "    Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!";
+
+std::string node_stage(int dim, int count, int illegal = 0) {
+    std::string out = line("    ") + line("    Extracting node coordinates....");
+    for (int i = 0; i < illegal; ++i) out += line(illegal_line) + report_s();
+    out += count_line("    Dimension: ", dim);
+    if (count == 0) out += line("    Error :: no legal nodes found in Abaqus *.inp file!") + report_s();
+    return out + count_line("    Number of nodes: ", count) + line("    Saving node file to *.node....");
+}
+
+std::string element_stage(int dim, int count, int num_node, int illegal = 0) {
+    std::string out = line("    Extracting element nodes....");
+    for (int i = 0; i < illegal; ++i) out += line(illegal_line) + report_s();
+    if (count == 0) out += line("    Error :: no legal elements found in Abaqus *.inp file!") + report_s();
+    out += count_line("    Number of elements: ", count);
+    if (dim == 2 || dim == 3) out += count_line("    Number of DOFs: ", dim * num_node);
+    return out + line("    Saving elem file to *.elem....");
+}
+
+const std::string plane_deck =
+    "*Heading\n"
+    "*Node\n"
+    "1, 0., 0.\n"
+    "2, 1., 0.\n"
+    "3, 1., 1.\n"
+    "4, 0., 1.\n"
+    "5, 2., 0.\n"
+    "6, 2., -1.5\n"
+    "*Element, type=CPS4R\n"
+    "1, 1, 2, 3, 4\n"
+    "2, 2, 5, 6, 3\n"
+    "*Elset, elset=Set-1, generate\n"
+    " 1, 2, 1\n";
+
+const std::string plane_nodes = crlf(
+    "  0.000000000000E+00  0.000000000000E+00\n"
+    "  0.100000000000E+01  0.000000000000E+00\n"
+    "  0.100000000000E+01  0.100000000000E+01\n"
+    "  0.000000000000E+00  0.100000000000E+01\n"
+    "  0.200000000000E+01  0.000000000000E+00\n"
+    "  0.200000000000E+01 -0.150000000000E+01\n");
+
+const std::string plane_elements = crlf(
+    "         1         2         3         4         1\n"
+    "         2         5         6         3         1\n");
+
+const std::string plane_transcript =
+    opening("model") + node_stage(2, 6) + element_stage(2, 2, 6) + closing();
+
+struct Run_Case {
+    std::string name;
+    std::string deck;
+    std::string expected_out;
+    std::optional<std::string> node_file;  // nullopt: the file must not exist
+    std::optional<std::string> elem_file;
+    int status = 0;
+    std::string input = "\n";
+    std::vector<std::string> arguments = {"-i", "model.inp"};
+    std::string deck_name = "model.inp";
+};
+
+void check_run(const Run_Case& c) {
+    SCOPED_TRACE(c.name);
+    Scratch_Directory dir;
+    dir.write(c.deck_name, c.deck);
+    auto result = run_program(c.arguments, c.input, dir.path());
+    EXPECT_EQ(result.out, c.expected_out);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    if (c.node_file) EXPECT_EQ(dir.read("model.node"), *c.node_file);
+    else EXPECT_FALSE(dir.exists("model.node"));
+    if (c.elem_file) EXPECT_EQ(dir.read("model.elem"), *c.elem_file);
+    else EXPECT_FALSE(dir.exists("model.elem"));
+}
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST(Conversion, PlaneAndSolidDecks) {
+    const std::string solid_deck =
+        "*Node\n"
+        "1, 0., 0., 0.\n2, 1., 0., 0.\n3, 1., 1., 0.\n4, 0., 1., 0.\n"
+        "5, 0., 0., 1.\n6, 1., 0., 1.\n7, 1., 1., 1.\n8, 0., 1., -0.\n"
+        "*Element, type=C3D8R\n"
+        "1, 5, 6, 7, 8, 1, 2, 3, 4\n";
+    std::string solid_nodes;
+    for (auto& row : std::vector<std::vector<double>>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                                       {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, -0.0}})
+        solid_nodes += node_record(row);
+    const Run_Case cases[] = {
+        {"plane", plane_deck, plane_transcript, plane_nodes, plane_elements},
+        {"solid", solid_deck, opening("model") + node_stage(3, 8) + element_stage(3, 1, 8) + closing(), solid_nodes,
+         element_record({5, 6, 7, 8, 1, 2, 3, 4}, 0)},
+        {"CR LF line ends", replace_all(plane_deck, "\n", "\r\n"), plane_transcript, plane_nodes, plane_elements},
+        {"CR line ends", replace_all(plane_deck, "\n", "\r"), plane_transcript, plane_nodes, plane_elements},
+        {"last line without its end", plane_deck.substr(0, plane_deck.size() - 1), plane_transcript, plane_nodes,
+         plane_elements},
+        {"comments, blank and indented lines",
+         "** comment\n\n   \n" +
+             replace_all(replace_all(plane_deck, "*Element", "   ** indented comment\n   *Element"), "6, 2.", "\t6, 2."),
+         plane_transcript, plane_nodes, plane_elements},
+        // A line of TABs is content, not blank: here it is an illegal node
+        // line of one item, and reading it finds no value.
+        {"a line of TABs", replace_all(plane_deck, "6, 2., -1.5\n", "6, 2., -1.5\n\t\t\n"),
+         opening("model") + replace_all(node_stage(2, 7, 1), line("    Saving node file to *.node...."), ""),
+         std::nullopt, std::nullopt, 2},
+    };
+    for (const auto& c : cases) check_run(c);
+}
+
+TEST(Conversion, LinesAtTheCut) {
+    // The node line's last value ends at column 256 (kept whole) or 257 (cut
+    // after its 256th character, and the rest of the line skipped).
+    auto node_line = [](int last_column) {
+        std::string text = "2, 0.5";
+        text.append(static_cast<std::size_t>(last_column - 6 - 6), ' ');
+        return text + ", 0.25";
+    };
+    auto deck = [&](int last_column, const std::string& tail) {
+        return "*Node\n1, 0., 0.\n" + node_line(last_column) + tail + "3, 1., 1.\n*Element\n1, 1, 2, 3, 3\n";
+    };
+    const std::string transcript = opening("model") + node_stage(2, 3) + element_stage(2, 1, 3) + closing();
+    const std::string elements = element_record({1, 2, 3, 3}, 0);
+    const Run_Case cases[] = {
+        {"256 characters", deck(256, "\n"), transcript,
+         node_record({0, 0}) + node_record({0.5, 0.25}) + node_record({1, 1}), elements},
+        {"257 characters", deck(257, "\n"), transcript,
+         node_record({0, 0}) + node_record({0.5, 0.2}) + node_record({1, 1}), elements},
+        {"cut line with its own CR end", deck(257, ", 9, 9\r"), transcript,
+         node_record({0, 0}) + node_record({0.5, 0.2}) + node_record({1, 1}), elements},
+    };
+    for (const auto& c : cases) check_run(c);
+}
+
+TEST(Conversion, IllegalLinesAndMissingBlocks) {
+    const Run_Case cases[] = {
+        {"node line with two items", replace_all(plane_deck, "3, 1., 1.\n", "3, 1.\n"),
+         opening("model") + node_stage(2, 6, 1) + element_stage(2, 2, 6) + closing(),
+         replace_all(plane_nodes, "  0.100000000000E+01  0.100000000000E+01\r\n",
+                     "  0.100000000000E+01  0.000000000000E+00\r\n"),
+         plane_elements, 0, "\n\n"},
+        {"element line with six items", replace_all(plane_deck, "1, 1, 2, 3, 4\n", "1, 1, 2, 3, 4, 7\n"),
+         opening("model") + node_stage(2, 6) + element_stage(2, 2, 6, 1) + closing(), plane_nodes, plane_elements, 0,
+         "\n\n"},
+        {"upper-case node header", replace_all(plane_deck, "*Node", "*NODE"),
+         opening("model") + node_stage(0, 0) + element_stage(2, 2, 0) + closing(), "", plane_elements, 0, "\n\n"},
+        {"upper-case element header", replace_all(plane_deck, "*Element", "*ELEMENT"),
+         opening("model") + node_stage(2, 6) + element_stage(0, 0, 6) + closing(), plane_nodes, "", 0, "\n\n"},
+        {"no significant line", "** only a comment\n\n",
+         opening("model") + node_stage(0, 0) + element_stage(0, 0, 0) + closing(), "", "", 0, "\n\n\n"},
+        // Node lines of three and four items: the last one decides.
+        {"mixed node lines", replace_all(replace_all(plane_deck, ", 0.\n", ", 0., 0.\n"), ", 1.\n", ", 1., 0.\n"),
+         plane_transcript, plane_nodes, plane_elements},
+    };
+    for (const auto& c : cases) check_run(c);
+}
+
+TEST(Conversion, MaterialsFromElementSets) {
+    std::string deck = "*Node\n1, 0., 0.\n*Element\n";
+    for (int e = 1; e <= 8; ++e) deck += std::to_string(e) + ", 1, 1, 1, 1\n";
+    deck +=
+        "*Elset, elset=A, generate\n 1, 4, 2\n"              // material 1 on 1 to 4, step ignored
+        "*Elset, elset=B, instance=Part-1-1\n 1, 8, 1\n"     // names an instance: skipped
+        "*Elset, elset=C, INSTANCE=x\n 1, 8, 1\n"            // in any case
+        "*Elset, elset=D\n 3, 5, 7, 8\n"                     // a plain list: first to second, 3 to 5
+        "*ELSET, elset=E\n 1, 8\n"                           // not a header
+        "*Elset, elset=F\n 8, 99, 1\n"                       // clipped to the elements there are
+        "*Elset, elset=G\n 1, 100\n"                         // one comma: marks nothing
+        "*Elset, elset=H\n";                                 // last line: no range
+    std::string elements;
+    const int materials[] = {1, 1, 2, 2, 2, 0, 0, 3};
+    for (int m : materials) elements += element_record({1, 1, 1, 1}, m);
+    check_run({"element sets", deck, opening("model") + node_stage(2, 1) + element_stage(2, 8, 1) + closing(),
+               node_record({0, 0}), elements});
+}
+
+TEST(Conversion, OutputFilesOfAnEarlierRun) {
+    // A file that receives no record keeps its content; one that does is
+    // cut to what this run wrote.
+    Scratch_Directory dir;
+    dir.write("model.inp", replace_all(plane_deck, "*Node", "*NODE"));
+    dir.write("model.node", "old node content\r\n");
+    dir.write("model.elem", std::string(5000, 'x'));
+    auto result = run_program({"-i", "model.inp"}, "\n\n", dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(dir.read("model.node"), "old node content\r\n");
+    EXPECT_EQ(dir.read("model.elem"), plane_elements);
+}
+
+TEST(Conversion, UnreadableNumberEndsTheRun) {
+    const std::string bad_element = replace_all(plane_deck, "2, 2, 5, 6, 3", "2, 2, 5.0, 6, 3");
+    Scratch_Directory dir;
+    dir.write("model.inp", bad_element);
+    auto result = run_program({"-i", "model.inp"}, "\n", dir.path());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, opening("model") + node_stage(2, 6) + line("    Extracting element nodes....") +
+                              count_line("    Number of elements: ", 2));
+    EXPECT_NE(result.err.find("Bad integer for item 3 in list input"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("line 2 of the *Element block"), std::string::npos) << result.err;
+    EXPECT_TRUE(result.err.ends_with("Error termination.\r\n")) << result.err;
+    EXPECT_EQ(dir.read("model.node"), plane_nodes);
+    EXPECT_FALSE(dir.exists("model.elem"));
+
+    Scratch_Directory node_dir;
+    node_dir.write("model.inp", replace_all(plane_deck, "1., 0.", "1., 0.,"));
+    result = run_program({"-i", "model.inp"}, "\n", node_dir.path());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("End of file"), std::string::npos) << result.err;
+    EXPECT_FALSE(node_dir.exists("model.node"));
+}
+
+TEST(Conversion, OutputThatCannotBeWritten) {
+    {
+        Scratch_Directory dir;
+        dir.write("model.inp", plane_deck);
+        ASSERT_EQ(mkdir(dir.file("model.node").c_str(), 0755), 0);
+        auto result = run_program({"-i", "model.inp"}, "\n", dir.path());
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("Cannot open file '" + dir.path()), std::string::npos) << result.err;
+        EXPECT_EQ(result.out.find("Congratulations"), std::string::npos);
+    }
+    {
+        Scratch_Directory dir;
+        dir.write("model.inp", plane_deck);
+        ASSERT_EQ(symlink("/dev/full", dir.file("model.elem").c_str()), 0);
+        auto result = run_program({"-i", "model.inp"}, "\n", dir.path());
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("Cannot write file"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+        EXPECT_EQ(result.out.find("Congratulations"), std::string::npos);
+        EXPECT_EQ(dir.read("model.node"), plane_nodes);
+    }
+}
+
+TEST(Conversion, EndOfStandardInput) {
+    // At the closing pause: both files are complete, the run ends with status 2.
+    Scratch_Directory dir;
+    dir.write("model.inp", plane_deck);
+    auto result = run_program({"-i", "model.inp"}, "", dir.path());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, plane_transcript);
+    EXPECT_NE(result.err.find("End of file"), std::string::npos);
+    EXPECT_TRUE(result.err.ends_with("Error termination.\r\n")) << result.err;
+    EXPECT_EQ(dir.read("model.node"), plane_nodes);
+    EXPECT_EQ(dir.read("model.elem"), plane_elements);
+}
+
+}  // namespace
