@@ -61,7 +61,7 @@ constexpr std::array<std::string_view, 4> delimiters{
 // The text without its trailing blanks; only the blank counts.
 std::string_view trimmed(std::string_view text) {
     auto last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+    return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
 bool option_is(std::string_view option, std::string_view name) { return trimmed(option) == name; }
