@@ -13,12 +13,12 @@ template <typename Value>
 class Mesh_Table {
 public:
     Mesh_Table() = default;
-    Mesh_Table(std::size_t count, std::string_view what,
-               std::source_location where = std::source_location::current()) {
+    Mesh_Table(std::size_t count, std::string_view what, const char* file = __builtin_FILE(),
+               int line = __builtin_LINE()) {
         std::size_t bytes = count * sizeof(Value);
         // Zero bits are 0 and 0.0, so a cleared allocation is a cleared table.
         values_.reset(static_cast<Value*>(std::calloc(count == 0 ? 1 : count, sizeof(Value))));
-        if (!values_) Runtime_Error_Allocation(bytes, what, where);
+        if (!values_) Runtime_Error_Allocation(bytes, what, file, line);
         count_ = count;
     }
     Value* data() { return values_.get(); }

@@ -42,7 +42,7 @@ char* Record_File::reserve(std::size_t size) {
 
 void Record_File::write_record(std::string_view bytes) {
     char* out = reserve(bytes.size() + 2);
-    std::memcpy(out, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
     out[bytes.size()] = '\r';
     out[bytes.size() + 1] = '\n';
     commit(bytes.size() + 2);

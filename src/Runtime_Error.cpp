@@ -18,8 +18,8 @@ void write_error_line(const std::string& line) {
     platform::write_stream(platform::Stream::error, record.data(), record.size());
 }
 
-[[noreturn]] void report_and_exit(const std::string& message, std::string_view doing, int status,
-                                  const std::source_location& where) {
+[[noreturn]] void report_and_exit(const std::string& message, std::string_view doing, int status, const char* file,
+                                  int line) {
     // A report raised while the report itself is being written (standard
     // output failing as it is written out) goes straight to the exit.
     static bool reporting = false;
@@ -27,7 +27,7 @@ void write_error_line(const std::string& line) {
         reporting = true;
         std::string reason;
         bool flushed = record::flush_all_units(reason);
-        std::string place = "At " + file_name_only(where.file_name()) + ":" + std::to_string(where.line());
+        std::string place = "At " + file_name_only(file) + ":" + std::to_string(line);
         if (!doing.empty()) place += " (" + std::string(doing) + ")";
         write_error_line(place);
         write_error_line("Run-time error: " + message);
@@ -39,12 +39,12 @@ void write_error_line(const std::string& line) {
 
 }  // namespace
 
-void Runtime_Error(std::string_view message, std::string_view doing, int status, std::source_location where) {
-    report_and_exit(std::string(message), doing, status, where);
+void Runtime_Error(std::string_view message, std::string_view doing, int status, const char* file, int line) {
+    report_and_exit(std::string(message), doing, status, file, line);
 }
 
-void Runtime_Error_Allocation(std::size_t bytes, std::string_view doing, std::source_location where) {
+void Runtime_Error_Allocation(std::size_t bytes, std::string_view doing, const char* file, int line) {
     std::string reason = platform::last_error_reason();
     if (reason.empty() || reason == "Success") reason = "Cannot allocate memory";
-    report_and_exit("Error allocating " + std::to_string(bytes) + " bytes: " + reason, doing, 1, where);
+    report_and_exit("Error allocating " + std::to_string(bytes) + " bytes: " + reason, doing, 1, file, line);
 }

@@ -5,17 +5,19 @@
 #pragma once
 
 #include <cstddef>
-#include <source_location>
 #include <string_view>
 
 // Writes out whatever standard output holds, then a report on standard error:
 // the place (source position and, when given, what the program was doing),
 // the message, and the line "Error termination.". Ends the process with
 // `status` (2 for input/output failures, 1 for allocation failures).
+//
+// The source position defaults to the caller's, so every report names the
+// statement that raised it.
 [[noreturn]] void Runtime_Error(std::string_view message, std::string_view doing = {}, int status = 2,
-                                std::source_location where = std::source_location::current());
+                                const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // The report for a table of `bytes` bytes that cannot be allocated: the
 // message "Error allocating <bytes> bytes: <reason>" and status 1.
 [[noreturn]] void Runtime_Error_Allocation(std::size_t bytes, std::string_view doing,
-                                           std::source_location where = std::source_location::current());
+                                           const char* file = __builtin_FILE(), int line = __builtin_LINE());
