@@ -105,7 +105,8 @@ void Tool_chrpak_s_to_r4(std::string_view text, float& value, std::int32_t& erro
         if (kind == digit) {
             const auto d = static_cast<std::uint32_t>(text[i] - '0');
             // Each product is rounded to single precision before the digit
-            // is added, separate statements keep a compiler from fusing them.
+            // is added; separate statements keep a compiler from fusing the
+            // two into one multiply-add.
             switch (next) {
             case 3: {
                 const float shifted = accumulator * 10.0f;
