@@ -1,5 +1,7 @@
 #include "Transcript.hpp"
 
+#include <initializer_list>
+
 #include "Record_Fields.hpp"
 
 namespace test_support {
@@ -24,29 +26,37 @@ std::string banner() {
            "      \r\n";
 }
 
-std::string line(std::string_view text) { return " " + std::string(text) + "\r\n"; }
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on some chains of
+// string operator+ at -O2.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (auto part : parts) out.append(part);
+    return out;
+}
+
+std::string line(std::string_view text) { return joined({" ", text, "\r\n"}); }
 
 std::string count_line(std::string_view text, std::int32_t value) {
     std::string number = std::to_string(value);
-    return " " + std::string(text) + " " + std::string(11 - number.size(), ' ') + number + "\r\n";
+    std::string pad(11 - number.size(), ' ');
+    return joined({" ", text, " ", pad, number, "\r\n"});
 }
 
 std::string report_s() {
-    const std::string frame = "     ?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?\r\n";
-    return frame + "        An error occurred.\r\n" + frame +
-           " \x1b[31m    Close the Program and Check Input Files or Press Enter to Continue.\x1b[0m\r\n"
-           "ERROR OCCUR!\r\nERROR OCCUR!\r\n";
+    const std::string_view frame = "     ?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?\r\n";
+    return joined({frame, "        An error occurred.\r\n", frame,
+                   " \x1b[31m    Close the Program and Check Input Files or Press Enter to Continue.\x1b[0m\r\n",
+                   "ERROR OCCUR!\r\nERROR OCCUR!\r\n"});
 }
 
 std::string closing() {
-    return line(" ") + line("    Congratulations, the conversion is complete!") + line(" ") +
-           line("    Press any key to exit Abaqus2Morvex.");
+    return joined({line(" "), line("    Congratulations, the conversion is complete!"), line(" "),
+                   line("    Press any key to exit Abaqus2Morvex.")});
 }
 
 std::string opening(std::string_view base_name) {
-    std::string base(base_name);
-    return banner() + line("    Reading inp file....") +
-           line("    The output file well be saved as: " + base + ".elem, " + base + ".node, etc.");
+    return joined({banner(), line("    Reading inp file...."),
+                   line(joined({"    The output file well be saved as: ", base_name, ".elem, ", base_name, ".node, etc."}))});
 }
 
 std::string node_record(const std::vector<double>& coordinates) {
