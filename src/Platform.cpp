@@ -175,6 +175,57 @@ Status write_file(File file, const char* data, std::size_t size) {
     return {};
 }
 
+Status read_file_at(File file, std::uint64_t offset, char* data, std::size_t size, std::size_t& got) {
+    got = 0;
+    std::size_t chunk = size < max_chunk ? size : max_chunk;
+    for (;;) {
+#ifdef _WIN32
+        HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(static_cast<int>(file.handle)));
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD n = 0;
+        if (ReadFile(handle, data, static_cast<DWORD>(chunk), &n, &at) || GetLastError() == ERROR_HANDLE_EOF) {
+            got = n;
+            return {};
+        }
+        return failure(EIO);
+#else
+        auto n = ::pread(static_cast<int>(file.handle), data, chunk, static_cast<off_t>(offset));
+        if (n >= 0) {
+            got = static_cast<std::size_t>(n);
+            return {};
+        }
+        if (errno != EINTR) return failure(errno);
+#endif
+    }
+}
+
+Status write_file_at(File file, std::uint64_t offset, const char* data, std::size_t size) {
+    while (size > 0) {
+        std::size_t chunk = size < max_chunk ? size : max_chunk;
+#ifdef _WIN32
+        HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(static_cast<int>(file.handle)));
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD n = 0;
+        if (!WriteFile(handle, data, static_cast<DWORD>(chunk), &n, &at)) return failure(EIO);
+#else
+        auto n = ::pwrite(static_cast<int>(file.handle), data, chunk, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failure(errno);
+        }
+#endif
+        if (n == 0) return failure(EIO);
+        data += n;
+        offset += static_cast<std::uint64_t>(n);
+        size -= static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
 Status truncate_file(File file, std::uint64_t size) {
 #ifdef _WIN32
     int error = _chsize_s(static_cast<int>(file.handle), static_cast<__int64>(size));

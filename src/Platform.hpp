@@ -52,6 +52,10 @@ Status read_file(File file, char* data, std::size_t size, std::size_t& got);
 Status open_for_writing(std::string_view path, bool at_end, File& file);
 // Writes all bytes at the current position.
 Status write_file(File file, const char* data, std::size_t size);
+// Reads and writes at a given offset without moving the file position; safe
+// to call from several threads at once on the same file.
+Status read_file_at(File file, std::uint64_t offset, char* data, std::size_t size, std::size_t& got);
+Status write_file_at(File file, std::uint64_t offset, const char* data, std::size_t size);
 // Cuts the file at `size` bytes.
 Status truncate_file(File file, std::uint64_t size);
 Status close_file(File& file);
