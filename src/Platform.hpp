@@ -76,6 +76,9 @@ struct Local_Time {
 };
 Local_Time local_time();
 
+// Number of processors this process may run on (at least 1).
+unsigned processor_count();
+
 // Ends the process at once with the status; the caller has written out
 // whatever was buffered.
 [[noreturn]] void exit_process(int status);
