@@ -5,6 +5,7 @@
 
 #include "Deck_Block.hpp"
 #include "Mesh_Table.hpp"
+#include "Parallel.hpp"
 #include "Record_Fields.hpp"
 #include "Record_File.hpp"
 #include "Record_List_Reading.hpp"
@@ -28,19 +29,35 @@ void say_count(std::string_view text, std::int32_t value) {
     record::write_list_line(record::unit_stdout, {text, value});
 }
 
+struct Line_Failure {
+    std::int32_t row = -1;  // -1: none
+    record::List_Read_Result result;
+};
+
 // Only the node numbers that the element file shows are kept: four for a
 // plane mesh, eight for a solid one. The label is read but never written.
-void read_element_lines(const Deck_Store& deck, const char* first_line, std::int32_t records, int columns,
-                        Mesh_Table<std::int32_t>& table) {
-    auto cursor = deck.at(first_line);
-    for (std::int32_t i = 0; i < records; ++i, cursor.next()) {
-        std::int32_t row[values_per_line] = {};
-        std::int32_t wanted = std::min<std::int32_t>(Item_Count(cursor.line()), values_per_line);
-        auto result = record::read_list(cursor.line(), row, wanted);
-        if (!result.ok())
-            Runtime_Error(result.message(), "reading line " + std::to_string(i + 1) + " of the *Element block");
-        std::copy(row + 1, row + 1 + columns, &table[static_cast<std::size_t>(i) * columns]);
-    }
+// Parts are read in parallel; the first failing line of the block is the
+// one reported, as a reading in order would find it.
+void read_element_lines(const Deck_Block& block, int columns, Mesh_Table<std::int32_t>& table) {
+    const unsigned parts = static_cast<unsigned>(block.parts.size());
+    std::vector<Line_Failure> failures(parts);
+    parallel::run(parts, [&](unsigned part) {
+        For_Each_Line(block.parts[part], [&](std::int32_t row, std::string_view line) {
+            std::int32_t values[values_per_line] = {};
+            std::int32_t wanted = std::min<std::int32_t>(Item_Count(line), values_per_line);
+            auto result = record::read_list(line, values, wanted);
+            if (!result.ok()) {
+                failures[part] = {row, result};
+                return false;
+            }
+            std::copy(values + 1, values + 1 + columns, &table[static_cast<std::size_t>(row) * columns]);
+            return true;
+        });
+    });
+    for (const auto& failure : failures)
+        if (failure.row >= 0)
+            Runtime_Error(failure.result.message(),
+                          "reading line " + std::to_string(failure.row + 1) + " of the *Element block");
 }
 
 std::int32_t leading_integer(std::string_view piece) {
@@ -70,15 +87,17 @@ void write_element_file(std::string_view path, const Mesh_Table<std::int32_t>& t
     file.open(path, record::Record_File::Start::cut_after_first_write);
     if (columns > 0) {
         const std::size_t record_size = static_cast<std::size_t>(columns + 1) * field_width + 2;
-        for (std::int32_t i = 0; i < num_elem; ++i) {
-            char* out = file.reserve(record_size);
-            const std::int32_t* row = &table[static_cast<std::size_t>(i) * columns];
-            for (int c = 0; c < columns; ++c) out = record::write_integer_field(out, row[c], field_width);
-            out = record::write_integer_field(out, elem_mat[static_cast<std::size_t>(i)], field_width);
-            out[0] = '\r';
-            out[1] = '\n';
-            file.commit(record_size);
-        }
+        file.write_fixed_records(static_cast<std::size_t>(num_elem), record_size,
+                                 [&](std::size_t first, std::size_t last, char* out) {
+                                     for (std::size_t i = first; i < last; ++i) {
+                                         const std::int32_t* row = &table[i * static_cast<std::size_t>(columns)];
+                                         for (int c = 0; c < columns; ++c)
+                                             out = record::write_integer_field(out, row[c], field_width);
+                                         out = record::write_integer_field(out, elem_mat[i], field_width);
+                                         *out++ = '\r';
+                                         *out++ = '\n';
+                                     }
+                                 });
     }
     file.close();
 }
@@ -87,7 +106,9 @@ void write_element_file(std::string_view path, const Mesh_Table<std::int32_t>& t
 
 std::vector<Elset_Range> Read_Elset_Ranges(const Deck_Store& deck) {
     std::vector<Elset_Range> ranges;
-    for (auto cursor = deck.begin(); !cursor.at_end(); cursor.next()) {
+    for (const char* header = Find_Line_Starting_With(deck, "*Elset"); header != nullptr;
+         header = Find_Line_Starting_With(deck, "*Elset", header + 1)) {
+        auto cursor = deck.at(header);
         if (!is_accepted_elset_header(cursor.line())) continue;
         auto range_line = cursor;
         range_line.next();
@@ -142,7 +163,7 @@ void Number_Materials(const std::vector<Elset_Range>& ranges, std::int32_t* elem
 void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, std::string_view elem_path) {
     say("    Extracting element nodes....");
     Deck_Block block = Find_Deck_Block(deck, "*Element");
-    Block_Shape shape = Block_Item_Counts(deck, block, 5, 9);
+    Block_Shape shape = Block_Item_Counts(block, 5, 9);
     for (std::size_t k = 0; k < shape.illegal_lines.size(); ++k) {
         say("    Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!");
         Warning_Message("S", " ");
@@ -157,7 +178,7 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, std::string
 
     const int columns = num_dim == 2 ? 4 : num_dim == 3 ? 8 : 0;
     Mesh_Table<std::int32_t> table(static_cast<std::size_t>(num_elem) * columns, "allocating the element table");
-    read_element_lines(deck, block.first_line, num_elem, columns, table);
+    read_element_lines(block, columns, table);
     if (num_dim == 2 || num_dim == 3) say_count("    Number of DOFs: ", num_dim * num_node);
 
     Mesh_Table<std::int32_t> elem_mat(static_cast<std::size_t>(num_elem), "allocating the element materials");

@@ -1,10 +1,13 @@
 #include "Node_Extraction.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Deck_Block.hpp"
 #include "Mesh_Table.hpp"
 #include "Module_Global.hpp"
+#include "Parallel.hpp"
 #include "Record_Fields.hpp"
 #include "Record_File.hpp"
 #include "Record_List_Reading.hpp"
@@ -24,20 +27,36 @@ void say_count(std::string_view text, std::int32_t value) {
     record::write_list_line(record::unit_stdout, {text, value});
 }
 
+struct Line_Failure {
+    std::int32_t row = -1;  // -1: none
+    record::List_Read_Result result;
+};
+
 // Only the coordinates that the node file shows are kept: x and y of a plane
 // mesh, x, y and z of a solid one. The label is read but never written.
-void read_node_lines(const Deck_Store& deck, const Deck_Block& block, int columns, Mesh_Table<double>& table) {
-    auto cursor = deck.at(block.first_line);
-    for (std::int32_t i = 0; i < block.records; ++i, cursor.next()) {
-        double row[values_per_line] = {Global_Float_Type::zr, Global_Float_Type::zr, Global_Float_Type::zr,
-                                       Global_Float_Type::zr};
-        std::int32_t wanted = Item_Count(cursor.line());
-        if (wanted > values_per_line) wanted = values_per_line;
-        auto result = record::read_list(cursor.line(), row, wanted);
-        if (!result.ok())
-            Runtime_Error(result.message(), "reading line " + std::to_string(i + 1) + " of the *Node block");
-        for (int c = 0; c < columns; ++c) table[static_cast<std::size_t>(i) * columns + c] = row[1 + c];
-    }
+// Parts are read in parallel; the first failing line of the block is the
+// one reported, as a reading in order would find it.
+void read_node_lines(const Deck_Block& block, int columns, Mesh_Table<double>& table) {
+    const unsigned parts = static_cast<unsigned>(block.parts.size());
+    std::vector<Line_Failure> failures(parts);
+    parallel::run(parts, [&](unsigned part) {
+        For_Each_Line(block.parts[part], [&](std::int32_t row, std::string_view line) {
+            double values[values_per_line] = {Global_Float_Type::zr, Global_Float_Type::zr, Global_Float_Type::zr,
+                                              Global_Float_Type::zr};
+            std::int32_t wanted = std::min<std::int32_t>(Item_Count(line), values_per_line);
+            auto result = record::read_list(line, values, wanted);
+            if (!result.ok()) {
+                failures[part] = {row, result};
+                return false;
+            }
+            std::copy(values + 1, values + 1 + columns, &table[static_cast<std::size_t>(row) * columns]);
+            return true;
+        });
+    });
+    for (const auto& failure : failures)
+        if (failure.row >= 0)
+            Runtime_Error(failure.result.message(),
+                          "reading line " + std::to_string(failure.row + 1) + " of the *Node block");
 }
 
 void write_node_file(std::string_view path, const Mesh_Table<double>& table, std::int32_t num_node, int columns) {
@@ -45,14 +64,16 @@ void write_node_file(std::string_view path, const Mesh_Table<double>& table, std
     file.open(path, record::Record_File::Start::cut_after_first_write);
     if (columns > 0) {
         const std::size_t record_size = static_cast<std::size_t>(columns) * record::exponent_field_width + 2;
-        for (std::int32_t i = 0; i < num_node; ++i) {
-            char* out = file.reserve(record_size);
-            const double* row = &table[static_cast<std::size_t>(i) * columns];
-            for (int c = 0; c < columns; ++c) out = record::write_exponent_field(out, row[c]);
-            out[0] = '\r';
-            out[1] = '\n';
-            file.commit(record_size);
-        }
+        file.write_fixed_records(static_cast<std::size_t>(num_node), record_size,
+                                 [&](std::size_t first, std::size_t last, char* out) {
+                                     for (std::size_t i = first; i < last; ++i) {
+                                         const double* row = &table[i * static_cast<std::size_t>(columns)];
+                                         for (int c = 0; c < columns; ++c)
+                                             out = record::write_exponent_field(out, row[c]);
+                                         *out++ = '\r';
+                                         *out++ = '\n';
+                                     }
+                                 });
     }
     file.close();
 }
@@ -65,7 +86,7 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
     Node_Stage_Result result;
 
     Deck_Block block = Find_Deck_Block(deck, "*Node");
-    Block_Shape shape = Block_Item_Counts(deck, block, 3, 4);
+    Block_Shape shape = Block_Item_Counts(block, 3, 4);
     for (std::size_t k = 0; k < shape.illegal_lines.size(); ++k) {
         say("    Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!");
         Warning_Message("S", " ");
@@ -82,7 +103,7 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
 
     const int columns = result.num_dim == 2 ? 2 : result.num_dim == 3 ? 3 : 0;
     Mesh_Table<double> table(static_cast<std::size_t>(result.num_node) * columns, "allocating the node table");
-    read_node_lines(deck, block, columns, table);
+    read_node_lines(block, columns, table);
 
     say("    Saving node file to *.node....");
     write_node_file(node_path, table, result.num_node, columns);

@@ -1,7 +1,12 @@
 #include "Record_File.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
+
+#include "Parallel.hpp"
 
 #include "Runtime_Error.hpp"
 
@@ -19,6 +24,7 @@ void Record_File::open(std::string_view path, Start start) {
     if (!status) Runtime_Error("Cannot open file '" + name_ + "': " + status.reason, "opening a file for writing");
     is_stream_ = false;
     cut_pending_ = start == Start::cut_after_first_write;
+    positioned_ = cut_pending_;
     written_ = 0;
     used_ = 0;
 }
@@ -28,6 +34,7 @@ void Record_File::attach(platform::Stream stream, std::string_view name) {
     name_.assign(name);
     is_stream_ = true;
     cut_pending_ = false;
+    positioned_ = false;
     used_ = 0;
 }
 
@@ -54,11 +61,14 @@ bool Record_File::try_flush(std::string& reason) {
         reason = "file is not open";
         return false;
     }
-    auto status = platform::write_file(file_, buffer_.data(), used_);
+    // Files opened at their start are written at their own offsets, so that
+    // blocks composed by several threads can go to the same file.
+    auto status = positioned_ ? platform::write_file_at(file_, written_, buffer_.data(), used_)
+                              : platform::write_file(file_, buffer_.data(), used_);
     if (status && cut_pending_) {
         // The first block written ends the file: whatever an earlier file of
         // the same name held after it is gone.
-        status = platform::truncate_file(file_, used_);
+        status = platform::truncate_file(file_, written_ + used_);
         cut_pending_ = false;
     }
     if (!status) {
@@ -69,6 +79,57 @@ bool Record_File::try_flush(std::string& reason) {
     written_ += used_;
     used_ = 0;
     return true;
+}
+
+void Record_File::write_fixed_records(std::size_t count, std::size_t record_size, const Compose& compose) {
+    flush();
+    if (count == 0) return;
+    if (!positioned_) {
+        // Streams and files opened at their end take the records in order.
+        for (std::size_t first = 0; first < count; first += 1024) {
+            std::size_t last = std::min(count, first + 1024);
+            compose(first, last, reserve((last - first) * record_size));
+            commit((last - first) * record_size);
+        }
+        return;
+    }
+    constexpr std::size_t block_bytes = std::size_t{2} << 20;
+    const std::size_t records_per_block = std::max<std::size_t>(1, block_bytes / record_size);
+    const std::size_t blocks = (count + records_per_block - 1) / records_per_block;
+    const unsigned parts = static_cast<unsigned>(std::min<std::size_t>(blocks, parallel::worker_count()));
+    const std::uint64_t start = written_;
+
+    std::vector<std::vector<char>> buffers(parts, std::vector<char>(records_per_block * record_size));
+    std::mutex failure_lock;
+    std::uint64_t failed_at = UINT64_MAX;
+    std::string failure;
+    std::atomic<bool> failed{false};
+    parallel::run(parts, [&](unsigned part) {
+        char* out = buffers[part].data();
+        for (std::size_t block = part; block < blocks && !failed; block += parts) {
+            std::size_t first = block * records_per_block;
+            std::size_t last = std::min(count, first + records_per_block);
+            compose(first, last, out);
+            std::uint64_t offset = start + first * record_size;
+            auto status = platform::write_file_at(file_, offset, out, (last - first) * record_size);
+            if (!status) {
+                std::lock_guard<std::mutex> hold(failure_lock);
+                if (offset < failed_at) {
+                    failed_at = offset;
+                    failure = status.reason;
+                }
+                failed = true;
+            }
+        }
+    });
+    // The file is cut after the last record written, or before the first
+    // block that failed, so it never keeps stale bytes of an earlier file.
+    std::uint64_t end = failed ? failed_at : start + count * record_size;
+    auto cut = platform::truncate_file(file_, end);
+    cut_pending_ = false;
+    written_ = end;
+    if (failed) Runtime_Error("Cannot write file '" + name_ + "': " + failure, "writing a file");
+    if (!cut) Runtime_Error("Cannot write file '" + name_ + "': " + cut.reason, "cutting a file after its records");
 }
 
 void Record_File::flush() {

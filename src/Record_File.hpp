@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,14 @@ public:
     char* reserve(std::size_t size);
     void commit(std::size_t size) { used_ += size; }
 
+    // Writes `count` records of `record_size` bytes each after what the file
+    // holds, composed by compose(first, last, out) for the records first to
+    // last - 1 into `out`, by several threads at once. The file ends up as
+    // if the records had been written one by one: on a failure it holds the
+    // records before the failing block, and the run ends with a report.
+    using Compose = std::function<void(std::size_t first, std::size_t last, char* out)>;
+    void write_fixed_records(std::size_t count, std::size_t record_size, const Compose& compose);
+
     // Writes the buffer out; a failure ends the run with a report.
     void flush();
     // Writes the buffer out and returns false with the reason on failure.
@@ -55,6 +64,7 @@ private:
     std::string name_;
     bool is_stream_ = false;
     bool cut_pending_ = false;
+    bool positioned_ = false;  // written at offsets (files opened at their start)
     std::uint64_t written_ = 0;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
