@@ -1,0 +1,188 @@
+// Micro-benchmarks of the converter's inner loops: list reading of node and
+// element lines, the exponent and integer fields, and the deck store's line
+// filter. Lines and values come from a generated deck, so that they show the
+// mix of shapes of a real one.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Deck_Generator.hpp"
+#include "Deck_Store.hpp"
+#include "Record_Fields.hpp"
+#include "Record_List_Reading.hpp"
+
+namespace {
+
+using bench::Mesh_Kind;
+
+struct Sample {
+    std::string deck;
+    std::vector<std::string> node_lines, element_lines;
+    std::vector<double> coordinates;
+    std::vector<std::int32_t> integers;
+};
+
+int item_count(std::string_view line) {
+    int commas = 0;
+    for (char c : line) commas += c == ',';
+    return commas + 1;
+}
+
+// The data lines of the first block whose header starts with `keyword`, as
+// the deck store keeps them.
+std::vector<std::string> block_lines(const Deck_Store& store, std::string_view keyword, std::size_t limit) {
+    std::vector<std::string> lines;
+    bool inside = false;
+    for (auto c = store.begin(); !c.at_end() && lines.size() < limit; c.next()) {
+        std::string_view line = c.line();
+        if (!line.empty() && line[0] == '*') {
+            if (inside) break;
+            inside = line.substr(0, keyword.size()) == keyword;
+            continue;
+        }
+        if (inside) lines.emplace_back(line);
+    }
+    return lines;
+}
+
+const Sample& sample(Mesh_Kind kind) {
+    static Sample samples[2];
+    Sample& s = samples[kind == Mesh_Kind::plane ? 0 : 1];
+    if (!s.deck.empty()) return s;
+    // Some 200,000 nodes: a deck of 8 MB (plane) to 15 MB (solid).
+    s.deck = bench::deck_text(bench::shape_for(kind, 200000), "micro");
+    Deck_Store store;
+    store.load_bytes(s.deck);
+    s.node_lines = block_lines(store, "*Node", 4096);
+    s.element_lines = block_lines(store, "*Element", 4096);
+    for (const std::string& line : s.node_lines) {
+        double v[4] = {0, 0, 0, 0};
+        int count = item_count(line);
+        if (!record::read_list(line, v, count).ok()) {
+            std::fprintf(stderr, "micro_bench: node line not read: %s\n", line.c_str());
+            std::abort();
+        }
+        for (int i = 1; i < count; ++i) s.coordinates.push_back(v[i]);
+    }
+    for (const std::string& line : s.element_lines) {
+        std::int32_t v[9] = {};
+        int count = item_count(line);
+        if (!record::read_list(line, v, count).ok()) {
+            std::fprintf(stderr, "micro_bench: element line not read: %s\n", line.c_str());
+            std::abort();
+        }
+        for (int i = 0; i < count; ++i) s.integers.push_back(v[i]);
+    }
+    return s;
+}
+
+Mesh_Kind kind_of(const benchmark::State& state) { return state.range(0) == 2 ? Mesh_Kind::plane : Mesh_Kind::solid; }
+
+std::int64_t total_bytes(const std::vector<std::string>& lines) {
+    std::int64_t bytes = 0;
+    for (const std::string& l : lines) bytes += static_cast<std::int64_t>(l.size());
+    return bytes;
+}
+
+template <typename T, int Places>
+void read_lines(benchmark::State& state, const std::vector<std::string>& lines) {
+    std::vector<int> counts;
+    for (const std::string& l : lines) counts.push_back(item_count(l));
+    T places[Places] = {};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto result = record::read_list(lines[i], places, counts[i]);
+        benchmark::DoNotOptimize(result);
+        benchmark::DoNotOptimize(places);
+        if (++i == lines.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * total_bytes(lines) / static_cast<std::int64_t>(lines.size()));
+}
+
+// One node line at a time, from a generated deck's node block (arg: dimension).
+void BM_read_list_node_line(benchmark::State& state) {
+    read_lines<double, 4>(state, sample(kind_of(state)).node_lines);
+}
+BENCHMARK(BM_read_list_node_line)->ArgName("dim")->Arg(2)->Arg(3);
+
+// One element line at a time, from a generated deck's element block (arg: dimension).
+void BM_read_list_element_line(benchmark::State& state) {
+    read_lines<std::int32_t, 9>(state, sample(kind_of(state)).element_lines);
+}
+BENCHMARK(BM_read_list_element_line)->ArgName("dim")->Arg(2)->Arg(3);
+
+// Single node-line shapes, each on its own.
+const char* const node_shapes[] = {
+    "12345, 3, -2, 0",                                 // integers
+    "12345, 0.49999997671, -2.25, -3",                 // typical mix
+    "12345, 1.25E-03, -4.5e+02, 3.0000001E-5",         // exponent forms
+    "  12345,          0.5,        -2.25,          -0.",  // padded layout
+    "9876543, -123.45678901234, 0.000123456789012, 98765.4321098",  // long decimals
+};
+void BM_read_list_node_shape(benchmark::State& state) {
+    std::string_view line = node_shapes[state.range(0)];
+    double places[4] = {};
+    for (auto _ : state) {
+        auto result = record::read_list(line, places, 4);
+        benchmark::DoNotOptimize(result);
+        benchmark::DoNotOptimize(places);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(std::string(line));
+}
+BENCHMARK(BM_read_list_node_shape)->ArgName("shape")->DenseRange(0, 4);
+
+// One 20-character exponent field, values from a generated deck's coordinates.
+void BM_write_exponent_field(benchmark::State& state) {
+    const std::vector<double>& values = sample(Mesh_Kind::solid).coordinates;
+    char field[record::exponent_field_width * 4];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(record::write_exponent_field(field, values[i]));
+        benchmark::ClobberMemory();
+        if (++i == values.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * record::exponent_field_width);
+}
+BENCHMARK(BM_write_exponent_field);
+
+// One 10-character integer field, values from a generated deck's element lines.
+void BM_write_integer_field(benchmark::State& state) {
+    const std::vector<std::int32_t>& values = sample(Mesh_Kind::solid).integers;
+    char field[32];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(record::write_integer_field(field, values[i], 10));
+        benchmark::ClobberMemory();
+        if (++i == values.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * 10);
+}
+BENCHMARK(BM_write_integer_field);
+
+// The deck store's line filter on a whole generated deck held in memory
+// (arg: dimension); bytes/s counts the deck's bytes.
+void BM_deck_store_load_bytes(benchmark::State& state) {
+    const std::string& deck = sample(kind_of(state)).deck;
+    Deck_Store store;
+    for (auto _ : state) {
+        store.load_bytes(deck);
+        benchmark::DoNotOptimize(store.size());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(deck.size()));
+    state.counters["lines"] = static_cast<double>(store.size());
+    state.counters["deck_MB"] = static_cast<double>(deck.size()) / 1e6;
+}
+BENCHMARK(BM_deck_store_load_bytes)->ArgName("dim")->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
