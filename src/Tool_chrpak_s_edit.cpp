@@ -9,10 +9,11 @@
 
 namespace {
 
+// Three plain lines, exactly as shown (no list-directed leading blank).
 void report_serious_error(std::string_view what) {
-    record::write_list_line(record::unit_stdout, {std::string_view(" ")});
-    record::write_list_line(record::unit_stdout, {std::string_view("S_REPLACE_I - Serious error!")});
-    record::write_list_line(record::unit_stdout, {what});
+    record::write_record(record::unit_stdout, " ");
+    record::write_record(record::unit_stdout, "S_REPLACE_I - Serious error!");
+    record::write_record(record::unit_stdout, what);
 }
 
 }  // namespace

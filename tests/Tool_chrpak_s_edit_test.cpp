@@ -75,9 +75,9 @@ TEST(Tool_chrpak_s_edit, ReplaceReportsEmptyTexts) {
     };
     // The empty text is checked first.
     const Error_Case cases[] = {
-        {"", "a", "   Null string not allowed!\r\n"},
-        {"", "", "   Null string not allowed!\r\n"},
-        {"abc", "", "   Null SUB1 not allowed!\r\n"},
+        {"", "a", "  Null string not allowed!\r\n"},
+        {"", "", "  Null string not allowed!\r\n"},
+        {"abc", "", "  Null SUB1 not allowed!\r\n"},
     };
     for (const auto& c : cases) {
         const auto result = test_support::run_in_child([&] {
@@ -88,7 +88,7 @@ TEST(Tool_chrpak_s_edit, ReplaceReportsEmptyTexts) {
             if (text != c.text) _exit(3);
         });
         EXPECT_EQ(result.status, 0) << "text changed for \"" << c.text << "\" \"" << c.sub1 << '"';
-        EXPECT_EQ(result.out, std::string("  \r\n S_REPLACE_I - Serious error!\r\n") + c.third_line);
+        EXPECT_EQ(result.out, std::string(" \r\nS_REPLACE_I - Serious error!\r\n") + c.third_line);
         EXPECT_EQ(result.err, "");
     }
 }
