@@ -1,0 +1,270 @@
+#!/usr/bin/env bash
+# Converts generated decks with the converter and compares its wall time and
+# peak memory with what reading the deck and writing the same output costs at
+# least on this machine (the I/O floor). Checks the output against a reference
+# build or stored checksums.
+#
+# Usage: bench/run_bench.sh [options]
+#   --sizes LIST        node counts, k and M suffixes allowed (default 100k,1M,10M)
+#   --kinds LIST        plane, solid or both (default plane,solid)
+#   --runs N            timed runs of the converter and of the floor; best is shown (default 3)
+#   --cores LIST        run the converter (and the floor) under taskset -c LIST
+#   --build DIR         build folder with bench/a2m_make_deck and bench/a2m_io_floor
+#                       (default: $A2M_BENCH_BUILD or ../build-bench beside the repo)
+#   --converter BIN     converter to measure (default: DIR/Abaqus2Morvex)
+#   --reference BIN     another build to run on the same decks; output compared by sha256
+#   --reference-runs N  timed runs of the reference (default 1)
+#   --checksums FILE    compare the output with checksums stored in FILE
+#   --save-checksums FILE  add this run's checksums to FILE (with --checksums FILE:
+#                       store those not yet there)
+#   --crlf              decks with CR LF line ends
+#   --perf DIR          also record one converter run with perf and write
+#                       DIR/<deck>.perf.txt (top symbols)
+#   --scratch DIR       folder for decks and output (default: a new folder under /tmp);
+#                       a deck already there is used again
+#   --keep              keep decks and output (default: remove them at the end)
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${A2M_BENCH_BUILD:-$top/../build-bench}
+sizes=100k,1M,10M
+kinds=plane,solid
+runs=3
+cores=""
+converter=""
+reference=""
+reference_runs=1
+checksums=""
+save_checksums=""
+crlf=0
+perf_dir=""
+scratch=""
+keep=0
+
+die() { echo "run_bench: $*" >&2; exit 2; }
+note() { echo "run_bench: $*" >&2; }
+
+while [[ $# -gt 0 ]]; do
+    case $1 in
+        --sizes) sizes=$2; shift 2 ;;
+        --kinds) kinds=$2; shift 2 ;;
+        --runs) runs=$2; shift 2 ;;
+        --cores) cores=$2; shift 2 ;;
+        --build) build=$2; shift 2 ;;
+        --converter) converter=$2; shift 2 ;;
+        --reference) reference=$2; shift 2 ;;
+        --reference-runs) reference_runs=$2; shift 2 ;;
+        --checksums) checksums=$2; shift 2 ;;
+        --save-checksums) save_checksums=$2; shift 2 ;;
+        --crlf) crlf=1; shift ;;
+        --perf) perf_dir=$2; shift 2 ;;
+        --scratch) scratch=$2; shift 2 ;;
+        --keep) keep=1; shift ;;
+        -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+        *) die "unknown option $1 (see --help)" ;;
+    esac
+done
+
+absolute() { realpath -m -- "$1"; }
+build=$(absolute "$build")
+converter=$(absolute "${converter:-$build/Abaqus2Morvex}")
+make_deck=$build/bench/a2m_make_deck
+io_floor=$build/bench/a2m_io_floor
+[[ -x $converter ]] || die "no converter at $converter (build with -DA2M_BUILD_BENCH=ON, or give --converter)"
+[[ -x $make_deck && -x $io_floor ]] || die "no bench tools in $build/bench (configure with -DA2M_BUILD_BENCH=ON and build)"
+if [[ -n $reference ]]; then reference=$(absolute "$reference"); [[ -x $reference ]] || die "no reference at $reference"; fi
+[[ -n $checksums ]] && checksums=$(absolute "$checksums")
+[[ -n $save_checksums ]] && save_checksums=$(absolute "$save_checksums")
+[[ -n $perf_dir ]] && { perf_dir=$(absolute "$perf_dir"); mkdir -p "$perf_dir"; command -v perf >/dev/null || die "perf not found (Debian: linux-perf)"; }
+[[ $runs =~ ^[1-9][0-9]*$ && $reference_runs =~ ^[1-9][0-9]*$ ]] || die "--runs and --reference-runs take a positive number"
+
+if [[ ! -x /usr/bin/time ]]; then
+    if [[ $(id -u) -eq 0 ]] && command -v apt-get >/dev/null; then
+        note "installing Debian's time package for /usr/bin/time"
+        apt-get install -y time >/dev/null 2>&1 || { apt-get update >/dev/null 2>&1 && apt-get install -y time >/dev/null 2>&1; } || die "cannot install time"
+    else
+        die "/usr/bin/time missing (Debian: apt-get install time)"
+    fi
+fi
+pin=()
+if [[ -n $cores ]]; then command -v taskset >/dev/null || die "taskset not found"; pin=(taskset -c "$cores"); fi
+
+made_scratch=0
+if [[ -z $scratch ]]; then scratch=$(mktemp -d /tmp/a2m-bench.XXXXXX); made_scratch=1; fi
+scratch=$(absolute "$scratch")
+mkdir -p "$scratch"
+generated=()
+cleanup() {
+    [[ $keep -eq 1 ]] && { note "kept $scratch"; return; }
+    for f in "${generated[@]}"; do rm -f "$f" "$f.info"; done
+    rm -rf "$scratch/run" "$scratch/reference" "$scratch/floor"
+    [[ $made_scratch -eq 1 ]] && rm -rf "$scratch"
+    return 0
+}
+trap cleanup EXIT
+
+newlines=$scratch/newlines.txt
+yes '' | head -n 200 > "$newlines" || true
+mkdir -p "$scratch/run" "$scratch/reference" "$scratch/floor"
+
+seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+best_of() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
+max_of() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 > a + 0) ? b : a }'; }
+
+# run_program BIN DIR: one conversion of $deck in DIR; sets wall, rss_kb, status.
+run_program() {
+    local bin=$1 dir=$2 t0 t1
+    rm -f "$dir/$name.node" "$dir/$name.elem"
+    cd "$dir"
+    status=0
+    t0=$EPOCHREALTIME
+    "${pin[@]}" /usr/bin/time -v -o "$dir/time.txt" "$bin" -i "$deck" < "$newlines" > "$dir/console.txt" 2>&1 || status=$?
+    t1=$EPOCHREALTIME
+    cd "$scratch"
+    wall=$(seconds_between "$t0" "$t1")
+    rss_kb=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$dir/time.txt")
+}
+
+# measure BIN DIR RUNS: best wall time and largest peak RSS of RUNS conversions.
+measure() {
+    local bin=$1 dir=$2 count=$3 r
+    best_wall="" peak_kb="" failed=0
+    for ((r = 1; r <= count; r++)); do
+        run_program "$bin" "$dir"
+        if [[ $status -ne 0 ]]; then failed=$status; note "$bin exited with $status on $deck (see $dir/console.txt)"; tail -5 "$dir/console.txt" >&2; return; fi
+        best_wall=$(best_of "$best_wall" "$wall")
+        peak_kb=$(max_of "$peak_kb" "$rss_kb")
+    done
+}
+
+output_sums() { # DIR -> "node_sha elem_sha"
+    local a b
+    a=$(sha256sum < "$1/$name.node" | cut -d' ' -f1)
+    b=$(sha256sum < "$1/$name.elem" | cut -d' ' -f1)
+    echo "$a $b"
+}
+
+file_size() { if [[ -f $1 ]]; then stat -c %s "$1"; else echo 0; fi; }
+
+print_header() {
+    local ref_head=""
+    [[ -n $reference ]] && ref_head=$(printf ' %8s %8s' "ref_s" "ref/conv")
+    printf '%-6s %-5s %9s %9s %8s %8s %10s %8s %8s %8s%s  %s\n' \
+        size kind nodes elements conv_s floor_s conv/floor RSS_MB deck_MB RSS/deck "$ref_head" check
+}
+
+IFS=, read -r -a size_list <<< "$sizes"
+IFS=, read -r -a kind_list <<< "$kinds"
+for kind in "${kind_list[@]}"; do [[ $kind == plane || $kind == solid ]] || die "unknown kind $kind"; done
+
+note "scratch folder $scratch; converter $converter${reference:+; reference $reference}${cores:+; cores $cores}"
+rows=()
+print_header
+for size in "${size_list[@]}"; do
+    for kind in "${kind_list[@]}"; do
+        name=${kind}_${size}$([[ $crlf -eq 1 ]] && echo _crlf || true)
+        deck=$scratch/$name.inp
+        cd "$scratch"
+        if [[ -f $deck && -f $deck.info ]]; then
+            note "$name: using the deck already in $scratch"
+        else
+            note "$name: writing the deck"
+            "$make_deck" --kind "$kind" --nodes "$size" --out "$deck" $([[ $crlf -eq 1 ]] && echo --crlf) 2> "$deck.info" \
+                || { cat "$deck.info" >&2; die "cannot write $deck"; }
+            generated+=("$deck")
+        fi
+        read -r _ nodes _ elements _ deck_bytes _ < "$deck.info"
+        dim=2; per_elem=5
+        [[ $kind == solid ]] && { dim=3; per_elem=9; }
+
+        # Warm-up: the deck comes from the page cache in every timed run.
+        cat "$deck" > /dev/null
+
+        note "$name: converter, $runs run(s)"
+        measure "$converter" "$scratch/run" "$runs"
+        if [[ $failed -ne 0 ]]; then
+            rows+=("$(printf '%-6s %-5s %9s %9s  converter failed with status %s' "$size" "$kind" "$nodes" "$elements" "$failed")")
+            echo "${rows[-1]}"
+            continue
+        fi
+        conv_wall=$best_wall conv_kb=$peak_kb
+        node_bytes=$(file_size "$scratch/run/$name.node")
+        elem_bytes=$(file_size "$scratch/run/$name.elem")
+
+        checks=()
+        if [[ $node_bytes -ne $((nodes * (dim * 20 + 2))) || $elem_bytes -ne $((elements * (per_elem * 10 + 2))) ]]; then
+            checks+=("SIZE-WRONG")
+        fi
+        sums=$(output_sums "$scratch/run")
+
+        ref_cols=""
+        if [[ -n $reference ]]; then
+            note "$name: reference, $reference_runs run(s)"
+            measure "$reference" "$scratch/reference" "$reference_runs"
+            if [[ $failed -ne 0 ]]; then
+                checks+=("ref:FAILED")
+                ref_cols=$(printf ' %8s %8s' - -)
+            else
+                ref_sums=$(output_sums "$scratch/reference")
+                [[ $ref_sums == "$sums" ]] && checks+=("ref:MATCH") || checks+=("ref:DIFFER")
+                ref_cols=$(printf ' %8.3f %8.2f' "$best_wall" "$(awk -v r="$best_wall" -v c="$conv_wall" 'BEGIN { print r / c }')")
+            fi
+            rm -f "$scratch/reference/$name.node" "$scratch/reference/$name.elem"
+        fi
+
+        if [[ -n $checksums || -n $save_checksums ]]; then
+            deck_sum=$(sha256sum < "$deck" | cut -d' ' -f1)
+            stored=""
+            [[ -n $checksums && -f $checksums ]] && stored=$(awk -v d="$deck_sum" '$1 == d { print $2 " " $3; exit }' "$checksums")
+            if [[ -n $checksums ]]; then
+                if [[ -z $stored ]]; then checks+=("sum:NEW")
+                elif [[ $stored == "$sums" ]]; then checks+=("sum:MATCH")
+                else checks+=("sum:DIFFER"); fi
+            fi
+            if [[ -n $save_checksums && -z $stored ]]; then
+                if ! { [[ -f $save_checksums ]] && grep -q "^$deck_sum " "$save_checksums"; }; then
+                    echo "$deck_sum $sums $name $nodes $elements" >> "$save_checksums"
+                fi
+            fi
+        fi
+        [[ ${#checks[@]} -eq 0 ]] && checks+=("-")
+
+        if [[ -n $perf_dir ]]; then
+            note "$name: perf record"
+            rm -f "$scratch/run/$name.node" "$scratch/run/$name.elem"
+            cd "$scratch/run"
+            "${pin[@]}" perf record -q -g -o "$perf_dir/$name.perf.data" "$converter" -i "$deck" < "$newlines" > /dev/null 2>&1 || note "perf record failed"
+            cd "$scratch"
+            perf report -q -i "$perf_dir/$name.perf.data" --stdio --no-children --sort symbol --percent-limit 0.5 -g none \
+                > "$perf_dir/$name.perf.txt" 2>/dev/null || true
+            note "$name: perf report in $perf_dir/$name.perf.txt"
+        fi
+
+        note "$name: I/O floor, $runs run(s)"
+        floor_wall=""
+        for ((r = 1; r <= runs; r++)); do
+            rm -f "$scratch/floor/out.node" "$scratch/floor/out.elem"
+            t0=$EPOCHREALTIME
+            "${pin[@]}" "$io_floor" "$deck" "$scratch/floor/out.node" "$node_bytes" "$scratch/floor/out.elem" "$elem_bytes"
+            t1=$EPOCHREALTIME
+            floor_wall=$(best_of "$floor_wall" "$(seconds_between "$t0" "$t1")")
+        done
+        rm -f "$scratch/floor/out.node" "$scratch/floor/out.elem"
+        [[ $keep -eq 0 ]] && rm -f "$scratch/run/$name.node" "$scratch/run/$name.elem"
+        [[ $keep -eq 0 && " ${generated[*]} " == *" $deck "* ]] && rm -f "$deck"
+
+        row=$(awk -v s="$size" -v k="$kind" -v n="$nodes" -v e="$elements" -v c="$conv_wall" -v f="$floor_wall" \
+                  -v rss="$conv_kb" -v db="$deck_bytes" -v rc="$ref_cols" -v chk="${checks[*]}" 'BEGIN {
+            rss_mb = rss * 1024 / 1e6; deck_mb = db / 1e6
+            printf "%-6s %-5s %9d %9d %8.3f %8.3f %10.2f %8.1f %8.1f %8.2f%s  %s", s, k, n, e, c, f, (f > 0 ? c / f : 0), rss_mb, deck_mb, rss_mb / deck_mb, rc, chk
+        }')
+        rows+=("$row")
+        echo "$row"
+    done
+done
+
+if [[ ${#rows[@]} -gt 1 ]]; then
+    echo
+    print_header
+    printf '%s\n' "${rows[@]}"
+fi
