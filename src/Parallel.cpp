@@ -1,5 +1,6 @@
 #include "Parallel.hpp"
 
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -20,10 +21,17 @@ void run(unsigned parts, const std::function<void(unsigned part)>& body) {
         if (parts == 1) body(0);
         return;
     }
+    // A thread that cannot be started (a memory limit leaves no room for its
+    // stack) costs only speed: the calling thread takes its part.
     std::vector<std::thread> threads;
-    threads.reserve(parts - 1);
-    for (unsigned part = 1; part < parts; ++part) threads.emplace_back(body, part);
+    unsigned next_part = 1;
+    try {
+        threads.reserve(parts - 1);
+        for (; next_part < parts; ++next_part) threads.emplace_back(body, next_part);
+    } catch (const std::exception&) {
+    }
     body(0);
+    for (unsigned part = next_part; part < parts; ++part) body(part);
     for (auto& thread : threads) thread.join();
 }
 
