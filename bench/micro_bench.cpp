@@ -181,7 +181,8 @@ void BM_deck_store_load_bytes(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(store.size());
     state.counters["deck_MB"] = static_cast<double>(deck.size()) / 1e6;
 }
-BENCHMARK(BM_deck_store_load_bytes)->ArgName("dim")->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+// Wall time: the store may use several threads.
+BENCHMARK(BM_deck_store_load_bytes)->ArgName("dim")->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -15,8 +15,8 @@
 #   --reference BIN     another build to run on the same decks; output compared by sha256
 #   --reference-runs N  timed runs of the reference (default 1)
 #   --checksums FILE    compare the output with checksums stored in FILE
-#   --save-checksums FILE  add this run's checksums to FILE (with --checksums FILE:
-#                       store those not yet there)
+#   --save-checksums FILE  add the output's checksums to FILE for decks not yet in it
+#                       (the reference's output when --reference is given)
 #   --crlf              decks with CR LF line ends
 #   --perf DIR          also record one converter run with perf and write
 #                       DIR/<deck>.perf.txt (top symbols)
@@ -198,6 +198,7 @@ for size in "${size_list[@]}"; do
         sums=$(output_sums "$scratch/run")
 
         ref_cols=""
+        trusted=$sums  # what --save-checksums stores: the reference's output when there is one
         if [[ -n $reference ]]; then
             note "$name: reference, $reference_runs run(s)"
             measure "$reference" "$scratch/reference" "$reference_runs"
@@ -206,6 +207,7 @@ for size in "${size_list[@]}"; do
                 ref_cols=$(printf ' %8s %8s' - -)
             else
                 ref_sums=$(output_sums "$scratch/reference")
+                trusted=$ref_sums
                 [[ $ref_sums == "$sums" ]] && checks+=("ref:MATCH") || checks+=("ref:DIFFER")
                 ref_cols=$(printf ' %8.3f %8.2f' "$best_wall" "$(awk -v r="$best_wall" -v c="$conv_wall" 'BEGIN { print r / c }')")
             fi
@@ -223,7 +225,7 @@ for size in "${size_list[@]}"; do
             fi
             if [[ -n $save_checksums && -z $stored ]]; then
                 if ! { [[ -f $save_checksums ]] && grep -q "^$deck_sum " "$save_checksums"; }; then
-                    echo "$deck_sum $sums $name $nodes $elements" >> "$save_checksums"
+                    echo "$deck_sum $trusted $name $nodes $elements" >> "$save_checksums"
                 fi
             fi
         fi
