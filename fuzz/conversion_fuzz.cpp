@@ -1,0 +1,272 @@
+// The whole conversion, from the deck's bytes to the console and the two
+// files, with the console reads answered.
+//
+// How a run is driven: every run of the program ends through _Exit (a
+// run-time error report, or the end of main), and its statics (console
+// reader, units, logger, the report's guard) are meant for one run per
+// process. So each input is run in a forked child of the fuzzer process:
+// the child starts from the parent's pristine state (the parent itself never
+// runs the conversion), runs the driver as the program's main does, with
+// `-i model.inp`, its standard input a file of answers and its standard
+// output and error files, and ends through _Exit like the program does.
+// Nothing of a run can leak into the next one, and a run-time error is an
+// ordinary end of the child, not a crash of the fuzzer.
+//
+// Coverage guidance: the child's coverage counters are its own copy, so
+// _Exit is wrapped (the target links with --wrap=_Exit; the counters' place
+// is learnt by wrapping their registration too): in the child it
+// first copies the counters into memory shared with the parent, which puts
+// them back into its own counters after the child ends. A child that dies
+// otherwise (a sanitizer report, a signal) is a crash: its standard error is
+// shown and the parent aborts, so the fuzzer keeps the input.
+//
+// Input: byte 0 chooses the answers on standard input: below 128 an Enter
+// for every console read; from 128 on, only (byte - 128) lines, then the end
+// of input. The rest is the deck.
+//
+// Checked for every run:
+// - it ends with status 0, or 2 with a report whose last line is
+//   "Error termination." (status 1, an allocation failure, cannot happen for
+//   decks this small);
+// - a run that ends with 0 printed the closing lines, has nothing on
+//   standard error, and read every answer it needed;
+// - every console record ends with CR LF;
+// - the node file, once the element stage has begun, holds exactly the
+//   number of records the console announced, of the width its dimension
+//   gives, each made of 20-character exponent fields; the element file, once
+//   written, likewise (10-character integer fields). A run that ends early
+//   loses nothing that was already complete.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "Platform.hpp"
+#include "Record_Units.hpp"
+#include "Runtime_Error.hpp"
+#include "Tool_Abaqus2Morvex.hpp"
+
+extern "C" {
+[[noreturn]] void __real__Exit(int status);
+[[noreturn]] void __wrap__Exit(int status);
+void __real___sanitizer_cov_8bit_counters_init(std::uint8_t* start, std::uint8_t* stop);
+void __wrap___sanitizer_cov_8bit_counters_init(std::uint8_t* start, std::uint8_t* stop);
+}
+
+namespace {
+
+bool in_child = false;
+// The coverage counters of the whole program (one block: the program is
+// linked statically), as the instrumentation registers them at start-up.
+std::uint8_t* counters = nullptr;
+std::size_t counter_bytes = 0;
+std::uint8_t* shared_counters = nullptr;
+std::string work_dir;
+
+std::string path(const char* name) { return work_dir + "/" + name; }
+
+std::string read_all(const std::string& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+bool file_exists(const std::string& file) {
+    struct stat info;
+    return stat(file.c_str(), &info) == 0;
+}
+
+void write_all(const std::string& file, std::string_view bytes) {
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+[[noreturn]] void fail(const char* what, const std::string& detail = {}) {
+    std::fprintf(stderr, "conversion_fuzz: %s\n%s\n", what, detail.c_str());
+    std::abort();
+}
+
+// The integer after `label` on the console line that begins with it; -1
+// when there is no such line.
+long long announced(const std::string& out, std::string_view label) {
+    std::string key = " " + std::string(label);
+    std::size_t at = out.find(key);
+    if (at == std::string::npos) return -1;
+    return std::strtoll(out.c_str() + at + key.size(), nullptr, 10);
+}
+
+bool exponent_field(std::string_view f) {
+    // Right-justified "0." + 12 digits + exponent part, or NaN / Infinity.
+    std::string_view t = f.substr(f.find_first_not_of(' ') == std::string_view::npos ? f.size()
+                                                                                       : f.find_first_not_of(' '));
+    if (t == "NaN" || t == "Infinity" || t == "-Infinity") return true;
+    if (!t.empty() && t[0] == '-') t.remove_prefix(1);
+    if (t.size() != 18 || f.size() - t.size() < 1 || !t.starts_with("0.")) return false;
+    for (std::size_t i = 2; i < 14; ++i)
+        if (t[i] < '0' || t[i] > '9') return false;
+    std::string_view e = t.substr(14);
+    bool with_letter = e[0] == 'E' && (e[1] == '+' || e[1] == '-');
+    bool without = e[0] == '+' || e[0] == '-';
+    if (!with_letter && !without) return false;
+    for (std::size_t i = with_letter ? 2 : 1; i < 4; ++i)
+        if (e[i] < '0' || e[i] > '9') return false;
+    return true;
+}
+
+bool integer_field(std::string_view f) {
+    if (f.find_first_not_of('*') == std::string_view::npos) return true;
+    std::size_t first = f.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    std::string_view t = f.substr(first);
+    if (t[0] == '-') t.remove_prefix(1);
+    if (t.empty() || (t.size() > 1 && t[0] == '0')) return false;
+    for (char c : t)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// A file of `records` records of `fields` fields of `width` characters.
+void check_file(const std::string& name, long long records, int fields, int width, bool (*field)(std::string_view)) {
+    std::string bytes = read_all(path(name.c_str()));
+    const std::size_t record_size = static_cast<std::size_t>(fields * width + 2);
+    if (bytes.size() != static_cast<std::size_t>(records) * record_size)
+        fail("output file has not the announced records", name + ": " + std::to_string(bytes.size()) + " bytes, " +
+                                                              std::to_string(records) + " records expected");
+    for (std::size_t at = 0; at < bytes.size(); at += record_size) {
+        std::string_view record(bytes.data() + at, record_size);
+        if (!record.ends_with("\r\n")) fail("record without CR LF", name);
+        for (int k = 0; k < fields; ++k)
+            if (!field(record.substr(static_cast<std::size_t>(k * width), static_cast<std::size_t>(width))))
+                fail("malformed field", name + ": " + std::string(record));
+    }
+}
+
+[[noreturn]] void run_child(int answers_fd, int out_fd, int err_fd) {
+    in_child = true;
+    // The program writes its files into the working directory.
+    if (chdir(work_dir.c_str()) != 0) fail("cannot enter the scratch directory");
+    dup2(answers_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    // As main does.
+    Tool_Abaqus2Morvex();
+    std::string reason;
+    if (!record::flush_all_units(reason)) Runtime_Error("Cannot write standard output: " + reason, "ending the run");
+    platform::exit_process(0);
+}
+
+}  // namespace
+
+extern "C" void __wrap___sanitizer_cov_8bit_counters_init(std::uint8_t* start, std::uint8_t* stop) {
+    if (start != stop && counters == nullptr) {
+        counters = start;
+        counter_bytes = static_cast<std::size_t>(stop - start);
+    }
+    __real___sanitizer_cov_8bit_counters_init(start, stop);
+}
+
+extern "C" void __wrap__Exit(int status) {
+    if (in_child && shared_counters != nullptr) std::memcpy(shared_counters, counters, counter_bytes);
+    __real__Exit(status);
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char pattern[] = "/tmp/a2m-conversion-fuzz-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) fail("cannot make a scratch directory");
+    work_dir = pattern;
+    if (counter_bytes > 0) {
+        void* block = mmap(nullptr, counter_bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) fail("cannot map the shared counters");
+        shared_counters = static_cast<std::uint8_t*>(block);
+    }
+    static char program[] = "Abaqus2Morvex", switch_text[] = "-i", deck[] = "model.inp";
+    static char* argv[] = {program, switch_text, deck, nullptr};
+    platform::start(3, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    std::string_view deck(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const bool every_read_answered = data[0] < 128;
+    // Each report is one read, and a deck line gives at most one report.
+    const std::size_t lines = every_read_answered ? size + 16 : static_cast<std::size_t>(data[0] - 128);
+
+    write_all(path("model.inp"), deck);
+    write_all(path("answers"), std::string(lines, '\n'));
+    std::remove(path("model.node").c_str());
+    std::remove(path("model.elem").c_str());
+    int answers_fd = open(path("answers").c_str(), O_RDONLY | O_CLOEXEC);
+    int out_fd = open(path("console.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int err_fd = open(path("console.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (answers_fd < 0 || out_fd < 0 || err_fd < 0) fail("cannot open the console files");
+
+    if (shared_counters != nullptr) std::memset(shared_counters, 0, counter_bytes);
+    pid_t child = fork();
+    if (child < 0) fail("fork failed");
+    if (child == 0) run_child(answers_fd, out_fd, err_fd);
+    close(answers_fd);
+    close(out_fd);
+    close(err_fd);
+    int wait_status = 0;
+    while (waitpid(child, &wait_status, 0) < 0) {
+        if (errno != EINTR) fail("waitpid failed");
+    }
+    if (shared_counters != nullptr) std::memcpy(counters, shared_counters, counter_bytes);
+
+    const std::string out = read_all(path("console.out"));
+    const std::string err = read_all(path("console.err"));
+    if (!WIFEXITED(wait_status)) fail("the run died of a signal", err);
+    const int status = WEXITSTATUS(wait_status);
+    if (status != 0 && status != 2) fail(("the run ended with status " + std::to_string(status)).c_str(), err);
+    if (status == 2 && !err.ends_with("\r\nError termination.\r\n")) fail("a report without its last line", err);
+    if (status == 0) {
+        if (!err.empty()) fail("a clean run wrote on standard error", err);
+        if (!out.ends_with(" Press any key to exit Abaqus2Morvex.\r\n")) fail("a clean run without its closing lines");
+    }
+    if (status == 2 && every_read_answered && err.find("End of file\r\n") != std::string::npos &&
+        err.find("list input") == std::string::npos && err.find("reading line") == std::string::npos)
+        fail("ran out of answers", err);
+    for (std::size_t at = out.find('\n'); at != std::string::npos; at = out.find('\n', at + 1))
+        if (at == 0 || out[at - 1] != '\r') fail("a console line without CR LF");
+    if (!out.empty() && !out.ends_with("\r\n")) fail("the console ends inside a line");
+
+    // The node file is complete once the element stage has begun.
+    if (out.find(" Extracting element nodes....\r\n") != std::string::npos) {
+        long long dim = announced(out, "    Dimension: ");
+        long long nodes = announced(out, "    Number of nodes: ");
+        if (!file_exists(path("model.node"))) fail("no node file");
+        check_file("model.node", dim == 2 || dim == 3 ? nodes : 0, dim == 2 || dim == 3 ? static_cast<int>(dim) : 0, 20,
+                   exponent_field);
+    } else if (file_exists(path("model.node")) && status == 0) {
+        fail("a node file without the element stage");
+    }
+    // The element file is complete once the closing lines are printed.
+    if (out.find(" Congratulations, the conversion is complete!\r\n") != std::string::npos) {
+        long long nodes = announced(out, "    Number of nodes: ");
+        long long elements = announced(out, "    Number of elements: ");
+        long long dofs = announced(out, "    Number of DOFs: ");
+        if (!file_exists(path("model.elem"))) fail("no element file");
+        std::string bytes = read_all(path("model.elem"));
+        if (dofs < 0) {
+            if (!bytes.empty()) fail("element records without a dimension");
+        } else {
+            // The dimension is not printed; with nodes it follows from the
+            // degrees of freedom, without nodes from the record width.
+            int fields = 0;
+            if (nodes > 0) fields = dofs / nodes == 2 ? 5 : 9;
+            else if (elements > 0) fields = bytes.size() == static_cast<std::size_t>(elements) * 52 ? 5 : 9;
+            check_file("model.elem", elements, fields, 10, integer_field);
+        }
+    }
+    return 0;
+}
