@@ -20,6 +20,7 @@
 #   --crlf              decks with CR LF line ends
 #   --perf DIR          also record one converter run with perf and write
 #                       DIR/<deck>.perf.txt (top symbols)
+#   --no-sync           do not flush dirty pages (sync) before each timed run
 #   --scratch DIR       folder for decks and output (default: a new folder under /tmp);
 #                       a deck already there is used again
 #   --keep              keep decks and output (default: remove them at the end)
@@ -38,6 +39,7 @@ checksums=""
 save_checksums=""
 crlf=0
 perf_dir=""
+sync_first=1
 scratch=""
 keep=0
 
@@ -58,6 +60,7 @@ while [[ $# -gt 0 ]]; do
         --save-checksums) save_checksums=$2; shift 2 ;;
         --crlf) crlf=1; shift ;;
         --perf) perf_dir=$2; shift 2 ;;
+        --no-sync) sync_first=0; shift ;;
         --scratch) scratch=$2; shift 2 ;;
         --keep) keep=1; shift ;;
         -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
@@ -111,10 +114,15 @@ seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 best_of() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
 max_of() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 > a + 0) ? b : a }'; }
 
+# Every timed run starts without dirty pages left by the run before it, so
+# that none pays for writing back another's output.
+settle() { [[ $sync_first -eq 1 ]] && sync || true; }
+
 # run_program BIN DIR: one conversion of $deck in DIR; sets wall, rss_kb, status.
 run_program() {
     local bin=$1 dir=$2 t0 t1
     rm -f "$dir/$name.node" "$dir/$name.elem"
+    settle
     cd "$dir"
     status=0
     t0=$EPOCHREALTIME
@@ -123,15 +131,17 @@ run_program() {
     cd "$scratch"
     wall=$(seconds_between "$t0" "$t1")
     rss_kb=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$dir/time.txt")
+    cpu=$(awk -F: '/User time \(seconds\)|System time \(seconds\)/ { t += $2 } END { printf "%.2f", t }' "$dir/time.txt")
 }
 
 # measure BIN DIR RUNS: best wall time and largest peak RSS of RUNS conversions.
 measure() {
     local bin=$1 dir=$2 count=$3 r
-    best_wall="" peak_kb="" failed=0
+    best_wall="" best_cpu="" peak_kb="" failed=0
     for ((r = 1; r <= count; r++)); do
         run_program "$bin" "$dir"
         if [[ $status -ne 0 ]]; then failed=$status; note "$bin exited with $status on $deck (see $dir/console.txt)"; tail -5 "$dir/console.txt" >&2; return; fi
+        [[ $(best_of "$best_wall" "$wall") == "$wall" ]] && best_cpu=$cpu
         best_wall=$(best_of "$best_wall" "$wall")
         peak_kb=$(max_of "$peak_kb" "$rss_kb")
     done
@@ -149,8 +159,8 @@ file_size() { if [[ -f $1 ]]; then stat -c %s "$1"; else echo 0; fi; }
 print_header() {
     local ref_head=""
     [[ -n $reference ]] && ref_head=$(printf ' %8s %8s' "ref_s" "ref/conv")
-    printf '%-6s %-5s %9s %9s %8s %8s %10s %8s %8s %8s%s  %s\n' \
-        size kind nodes elements conv_s floor_s conv/floor RSS_MB deck_MB RSS/deck "$ref_head" check
+    printf '%-6s %-5s %9s %9s %8s %7s %8s %10s %8s %8s %8s%s  %s\n' \
+        size kind nodes elements conv_s cpu_s floor_s conv/floor RSS_MB deck_MB RSS/deck "$ref_head" check
 }
 
 IFS=, read -r -a size_list <<< "$sizes"
@@ -187,7 +197,7 @@ for size in "${size_list[@]}"; do
             echo "${rows[-1]}"
             continue
         fi
-        conv_wall=$best_wall conv_kb=$peak_kb
+        conv_wall=$best_wall conv_kb=$peak_kb conv_cpu=$best_cpu
         node_bytes=$(file_size "$scratch/run/$name.node")
         elem_bytes=$(file_size "$scratch/run/$name.elem")
 
@@ -235,10 +245,10 @@ for size in "${size_list[@]}"; do
             note "$name: perf record"
             rm -f "$scratch/run/$name.node" "$scratch/run/$name.elem"
             cd "$scratch/run"
-            "${pin[@]}" perf record -q -g -o "$perf_dir/$name.perf.data" "$converter" -i "$deck" < "$newlines" > /dev/null 2>&1 || note "perf record failed"
+            "${pin[@]}" perf record -q -o "$perf_dir/$name.perf.data" "$converter" -i "$deck" < "$newlines" > /dev/null 2>&1 || note "perf record failed"
             cd "$scratch"
-            perf report -q -i "$perf_dir/$name.perf.data" --stdio --no-children --sort symbol --percent-limit 0.5 -g none \
-                > "$perf_dir/$name.perf.txt" 2>/dev/null || true
+            perf report -q -i "$perf_dir/$name.perf.data" --stdio --sort dso,symbol --percent-limit 0.5 \
+                2>/dev/null | sed 's/[ -]*$//' > "$perf_dir/$name.perf.txt" || true
             note "$name: perf report in $perf_dir/$name.perf.txt"
         fi
 
@@ -246,6 +256,7 @@ for size in "${size_list[@]}"; do
         floor_wall=""
         for ((r = 1; r <= runs; r++)); do
             rm -f "$scratch/floor/out.node" "$scratch/floor/out.elem"
+            settle
             t0=$EPOCHREALTIME
             "${pin[@]}" "$io_floor" "$deck" "$scratch/floor/out.node" "$node_bytes" "$scratch/floor/out.elem" "$elem_bytes"
             t1=$EPOCHREALTIME
@@ -255,10 +266,10 @@ for size in "${size_list[@]}"; do
         [[ $keep -eq 0 ]] && rm -f "$scratch/run/$name.node" "$scratch/run/$name.elem"
         [[ $keep -eq 0 && " ${generated[*]} " == *" $deck "* ]] && rm -f "$deck"
 
-        row=$(awk -v s="$size" -v k="$kind" -v n="$nodes" -v e="$elements" -v c="$conv_wall" -v f="$floor_wall" \
+        row=$(awk -v s="$size" -v k="$kind" -v n="$nodes" -v e="$elements" -v c="$conv_wall" -v u="$conv_cpu" -v f="$floor_wall" \
                   -v rss="$conv_kb" -v db="$deck_bytes" -v rc="$ref_cols" -v chk="${checks[*]}" 'BEGIN {
             rss_mb = rss * 1024 / 1e6; deck_mb = db / 1e6
-            printf "%-6s %-5s %9d %9d %8.3f %8.3f %10.2f %8.1f %8.1f %8.2f%s  %s", s, k, n, e, c, f, (f > 0 ? c / f : 0), rss_mb, deck_mb, rss_mb / deck_mb, rc, chk
+            printf "%-6s %-5s %9d %9d %8.3f %7.2f %8.3f %10.2f %8.1f %8.1f %8.2f%s  %s", s, k, n, e, c, u, f, (f > 0 ? c / f : 0), rss_mb, deck_mb, rss_mb / deck_mb, rc, chk
         }')
         rows+=("$row")
         echo "$row"
