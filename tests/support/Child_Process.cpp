@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,6 +126,34 @@ Child_Result run_program(const std::vector<std::string>& arguments, const std::s
             std::vector<char*> argv;
             for (auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
             argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        },
+        input, directory);
+}
+
+Child_Result run_program(const std::vector<std::string>& arguments, const std::string& input,
+                         const std::string& directory, const Run_Options& options) {
+    std::vector<std::string> command;
+    const char* launcher_env = std::getenv("A2M_LAUNCHER");
+    for (auto& word : split_words(launcher_env ? launcher_env : A2M_PROGRAM_LAUNCHER)) command.push_back(word);
+    command.push_back(program_path());
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    return spawn(
+        [&] {
+            // Only async-signal-safe calls between fork and exec.
+            if (!options.output_file.empty()) {
+                int fd = open(options.output_file.c_str(), O_WRONLY | O_CREAT, 0644);
+                if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+                close(fd);
+            }
+            if (options.address_space_limit != 0) {
+                rlimit limit{options.address_space_limit, options.address_space_limit};
+                if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+            }
             execvp(argv[0], argv.data());
             _exit(127);
         },

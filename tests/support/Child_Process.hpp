@@ -2,6 +2,7 @@
 // input, and collects its standard output, standard error and exit status.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,20 @@ Child_Result run_in_child(const std::function<void()>& body, const std::string& 
 // the arguments, in `directory` when given.
 Child_Result run_program(const std::vector<std::string>& arguments, const std::string& input,
                          const std::string& directory = {});
+
+// How the program's process is set up beyond its arguments and input.
+struct Run_Options {
+    // When not 0, the child's address space is limited to this many bytes
+    // (RLIMIT_AS) before the program starts, so that large allocations fail.
+    std::size_t address_space_limit = 0;
+    // When not empty, the program's standard output goes to this file
+    // (opened for writing, not emptied) instead of being collected.
+    std::string output_file;
+};
+
+// Runs the built program as run_program does, set up by `options`.
+Child_Result run_program(const std::vector<std::string>& arguments, const std::string& input,
+                         const std::string& directory, const Run_Options& options);
 
 // The path of the built program.
 std::string program_path();

@@ -1,0 +1,437 @@
+// Faults around the built program: the end of standard input at every
+// console read, decks that cannot be read or hold odd bytes, output that
+// cannot be created or written, tables that cannot be allocated, and a block
+// longer than the program counts. Each run must end in the documented way
+// (status, last report line) without losing what was already complete.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Child_Process.hpp"
+#include "Transcript.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define A2M_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define A2M_UNDER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+using namespace test_support;
+
+const std::string illegal_line =
+    "    Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!";
+const std::string log_lines = "ERROR OCCUR!\r\nERROR OCCUR!\r\n";
+const std::string termination = "Error termination.\r\n";
+
+// A report whose pause met the end of input: everything up to the prompt,
+// nothing logged.
+std::string report_cut() {
+    std::string report = report_s();
+    return report.substr(0, report.size() - log_lines.size());
+}
+
+// Banner and the file-name prompt of a run without -i.
+std::string opening_prompt() {
+    return banner() + line("    Reading inp file....") + line("    Please enter the name of Abaqus inp file.") +
+           line("    (for example: abaqus.inp or X:\\abaqus.inp)");
+}
+
+std::string node_stage_head() { return line("    ") + line("    Extracting node coordinates...."); }
+std::string node_stage_tail(int dim, int count) {
+    std::string out = count_line("    Dimension: ", dim);
+    if (count == 0) out += line("    Error :: no legal nodes found in Abaqus *.inp file!") + report_s();
+    return out + count_line("    Number of nodes: ", count) + line("    Saving node file to *.node....");
+}
+std::string element_stage(int dim, int count, int num_node) {
+    std::string out = line("    Extracting element nodes....");
+    if (count == 0) out += line("    Error :: no legal elements found in Abaqus *.inp file!") + report_s();
+    out += count_line("    Number of elements: ", count);
+    if (dim == 2 || dim == 3) out += count_line("    Number of DOFs: ", dim * num_node);
+    return out + line("    Saving elem file to *.elem....");
+}
+
+const std::string plane_deck =
+    "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n"
+    "*Element, type=CPS4R\n1, 1, 2, 3, 4\n"
+    "*Elset, elset=all, generate\n1, 1, 1\n";
+const std::string plane_nodes = node_record({0, 0}) + node_record({1, 0}) + node_record({1, 1}) + node_record({0, 1});
+const std::string plane_elements = element_record({1, 2, 3, 4}, 1);
+const std::string plane_run = opening("model") + node_stage_head() + node_stage_tail(2, 4) + element_stage(2, 1, 4);
+
+// The text with every `from` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+void expect_report(const Child_Result& result, int status, const std::string& message) {
+    EXPECT_EQ(result.status, status) << result.err;
+    EXPECT_NE(result.err.find("Run-time error: " + message), std::string::npos) << result.err;
+    EXPECT_TRUE(result.err.ends_with("\r\n" + termination)) << result.err;
+}
+
+// What an output file must be after the run: absent, or these bytes.
+using File_State = std::optional<std::string>;
+
+void expect_file(const Scratch_Directory& dir, const std::string& name, const File_State& state) {
+    if (state) EXPECT_EQ(dir.read(name), *state) << name;
+    else EXPECT_FALSE(dir.exists(name)) << name << " exists";
+}
+
+TEST(Fault, EndOfInputAtEachConsoleRead) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string input;
+        std::string expected_out;
+        File_State node_file, elem_file;
+        std::string deck = plane_deck;
+    };
+    const std::string prompt = opening_prompt();
+    const std::string missing_name = line("    Abaqus inp file was not found!");
+    const std::string again = line("    Please enter again:");
+    std::string ten_missing, ten_output = prompt;
+    for (int k = 1; k <= 10; ++k) {
+        ten_missing += "missing-" + std::to_string(k) + ".inp\n";
+        ten_output += missing_name + (k < 10 ? again : line("    Failed to read Abaqus inp file after ten tries!"));
+    }
+    const std::string does_not_exist = line("    ERROR :: the Abaqus inp file does not exsist!");
+    const std::string two_illegal_nodes = replaced(replaced(plane_deck, "2, 1., 0.", "2, 1."), "3, 1., 1.", "3");
+    const Case cases[] = {
+        {"the file-name prompt, first try", {}, "", prompt, std::nullopt, std::nullopt},
+        {"the file-name prompt, third try", {}, "a.inp\nb.inp\n", prompt + missing_name + again + missing_name + again,
+         std::nullopt, std::nullopt},
+        {"the pause after ten names", {}, ten_missing, ten_output + report_cut(), std::nullopt, std::nullopt},
+        {"the pause for a missing deck", {"-i", "missing.inp"}, "", banner() + line("    Reading inp file....") +
+                                                                        does_not_exist + report_cut(),
+         std::nullopt, std::nullopt},
+        {"the pause for a wrong suffix", {"-i", "model.txt"}, "",
+         banner() + line("    Reading inp file....") +
+             line("    ERROR :: please check keywords filename suffix (supposed to be *.inp)!") + report_cut(),
+         std::nullopt, std::nullopt},
+        {"the pause for an illegal node line", {"-i", "model.inp"}, "",
+         opening("model") + node_stage_head() + line(illegal_line) + report_cut(), std::nullopt, std::nullopt,
+         two_illegal_nodes},
+        {"the second pause for an illegal node line", {"-i", "model.inp"}, "\n",
+         opening("model") + node_stage_head() + line(illegal_line) + report_s() + line(illegal_line) + report_cut(),
+         std::nullopt, std::nullopt, two_illegal_nodes},
+        {"the pause for no nodes", {"-i", "model.inp"}, "",
+         opening("model") + node_stage_head() + count_line("    Dimension: ", 0) +
+             line("    Error :: no legal nodes found in Abaqus *.inp file!") + report_cut(),
+         std::nullopt, std::nullopt, replaced(plane_deck, "*Node", "*NODE")},
+        {"the pause for an illegal element line", {"-i", "model.inp"}, "",
+         opening("model") + node_stage_head() + node_stage_tail(2, 4) + line("    Extracting element nodes....") +
+             line(illegal_line) + report_cut(),
+         plane_nodes, std::nullopt, replaced(plane_deck, "1, 1, 2, 3, 4", "1, 1, 2, 3")},
+        {"the pause for no elements", {"-i", "model.inp"}, "",
+         opening("model") + node_stage_head() + node_stage_tail(2, 4) + line("    Extracting element nodes....") +
+             line("    Error :: no legal elements found in Abaqus *.inp file!") + report_cut(),
+         plane_nodes, std::nullopt, replaced(plane_deck, "*Element", "*ELEMENT")},
+        {"the closing pause", {"-i", "model.inp"}, "", plane_run + closing(), plane_nodes, plane_elements},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch_Directory dir;
+        dir.write("model.inp", c.deck);
+        dir.write("model.txt", c.deck);
+        auto result = run_program(c.arguments, c.input, dir.path());
+        expect_report(result, 2, "End of file");
+        EXPECT_EQ(result.out, c.expected_out);
+        expect_file(dir, "model.node", c.node_file);
+        expect_file(dir, "model.elem", c.elem_file);
+    }
+}
+
+// A Unix socket at the deck's path: it exists, but opening it fails, for
+// root as well.
+void make_socket(const std::string& path) {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+}
+
+TEST(Fault, DecksThatCannotBeRead) {
+    struct Case {
+        const char* what;
+        std::function<void(const Scratch_Directory&)> make_deck;
+        std::string reason;  // the system's reason in the report
+    };
+    const Case cases[] = {
+        {"a directory", [](const Scratch_Directory& dir) { ASSERT_EQ(mkdir(dir.file("model.inp").c_str(), 0755), 0); },
+         "Is a directory"},
+        {"a socket", [](const Scratch_Directory& dir) { make_socket(dir.file("model.inp")); },
+         "No such device or address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch_Directory dir;
+        c.make_deck(dir);
+        // The deck exists and ends in .inp, so nothing is asked before its open.
+        auto result = run_program({"-i", "model.inp"}, "", dir.path());
+        expect_report(result, 2, "Cannot open file 'model.inp': " + c.reason);
+        EXPECT_EQ(result.out, opening("model"));
+        expect_file(dir, "model.node", std::nullopt);
+        expect_file(dir, "model.elem", std::nullopt);
+    }
+}
+
+TEST(Fault, DeckWithoutReadPermission) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permission bits";
+    Scratch_Directory dir;
+    dir.write("model.inp", plane_deck);
+    ASSERT_EQ(chmod(dir.file("model.inp").c_str(), 0), 0);
+    auto result = run_program({"-i", "model.inp"}, "", dir.path());
+    expect_report(result, 2, "Cannot open file 'model.inp': Permission denied");
+    EXPECT_EQ(result.out, opening("model"));
+}
+
+TEST(Fault, DecksWithNothingToConvert) {
+    // Empty, or nothing but blank and comment lines, or a file whose reading
+    // fails (the memory file of the reading process: opening it works, its
+    // first read fails). All give a deck of no lines: both stages report,
+    // both files are created empty, and the run ends normally.
+    struct Case {
+        const char* what;
+        std::function<void(const Scratch_Directory&)> make_deck;
+    };
+    const Case cases[] = {
+        {"empty", [](const Scratch_Directory& dir) { dir.write("model.inp", ""); }},
+        {"zero retained lines",
+         [](const Scratch_Directory& dir) { dir.write("model.inp", "** comment\n\n   \r\n   ** indented\r   \n"); }},
+        {"a read that fails",
+         [](const Scratch_Directory& dir) { ASSERT_EQ(symlink("/proc/self/mem", dir.file("model.inp").c_str()), 0); }},
+    };
+    const std::string expected =
+        opening("model") + node_stage_head() + node_stage_tail(0, 0) + element_stage(0, 0, 0) + closing();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch_Directory dir;
+        c.make_deck(dir);
+        auto result = run_program({"-i", "model.inp"}, "\n\n\n", dir.path());
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, expected);
+        expect_file(dir, "model.node", "");
+        expect_file(dir, "model.elem", "");
+    }
+}
+
+TEST(Fault, OutputThatCannotBeCreatedOrWritten) {
+    struct Case {
+        const char* what;
+        std::string file;    // the output file that is made to fail
+        std::string target;  // what it is a symbolic link to
+        std::string message;
+        std::string expected_out;
+        File_State node_file;
+    };
+    const std::string after_nodes = opening("model") + node_stage_head() + node_stage_tail(2, 4);
+    const Case cases[] = {
+        {"node file in a missing folder", "model.node", "missing/model.node",
+         "Cannot open file '@/model.node': No such file or directory", after_nodes, std::nullopt},
+        {"element file in a missing folder", "model.elem", "missing/model.elem",
+         "Cannot open file '@/model.elem': No such file or directory", plane_run, plane_nodes},
+        {"node file on a full device", "model.node", "/dev/full",
+         "Cannot write file '@/model.node': No space left on device", after_nodes, std::nullopt},
+        {"element file on a full device", "model.elem", "/dev/full",
+         "Cannot write file '@/model.elem': No space left on device", plane_run, plane_nodes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch_Directory dir;
+        dir.write("model.inp", plane_deck);
+        ASSERT_EQ(symlink(c.target.c_str(), dir.file(c.file).c_str()), 0);
+        auto result = run_program({"-i", "model.inp"}, "\n", dir.path());
+        std::string message = c.message;
+        message.replace(message.find('@'), 1, std::filesystem::canonical(dir.path()).string());
+        expect_report(result, 2, message);
+        EXPECT_EQ(result.out, c.expected_out);
+        EXPECT_EQ(result.out.find("Congratulations"), std::string::npos);
+        if (c.node_file) expect_file(dir, "model.node", c.node_file);
+    }
+}
+
+TEST(Fault, StandardOutputOnAFullDevice) {
+    Scratch_Directory dir;
+    dir.write("model.inp", plane_deck);
+    Run_Options options;
+    options.output_file = "/dev/full";
+    auto result = run_program({"-i", "model.inp"}, "\n", dir.path(), options);
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+    EXPECT_TRUE(result.err.ends_with("\r\n" + termination)) << result.err;
+    // The run stops at its first line: no stage is reached.
+    expect_file(dir, "model.node", std::nullopt);
+}
+
+// A deck of `count` node lines that take no value ("/" ends the reading)
+// but count `items` items, so that they are legal and small.
+void write_node_block(const std::string& path, const std::string& head, long count, int items,
+                      const std::string& tail) {
+    std::string data_line = "/" + std::string(static_cast<std::size_t>(items - 1), ',') + "\n";
+    std::string chunk;
+    for (int k = 0; k < 65536; ++k) chunk += data_line;
+    std::ofstream stream(path, std::ios::binary);
+    stream << head;
+    for (long done = 0; done < count; done += 65536) {
+        long lines = std::min<long>(65536, count - done);
+        stream.write(chunk.data(), static_cast<std::streamsize>(lines) * static_cast<std::streamsize>(data_line.size()));
+    }
+    stream << tail;
+}
+
+TEST(Fault, TablesThatCannotBeAllocated) {
+#ifdef A2M_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer cannot run under a small address-space limit";
+#else
+    // Each table is larger than the whole address space the run is given,
+    // while everything before it fits easily.
+    constexpr std::size_t limit = std::size_t{80} << 20;
+    struct Case {
+        const char* what;
+        std::function<void(const Scratch_Directory&)> make_deck;
+        std::string expected_out;
+        File_State node_file;
+    };
+    const Case cases[] = {
+        {"the deck store: a deck of 200 MB",
+         [](const Scratch_Directory& dir) {
+             // A sparse file: 200 MB of NUL bytes, read as one line.
+             dir.write("model.inp", "");
+             ASSERT_EQ(truncate(dir.file("model.inp").c_str(), off_t{200} << 20), 0);
+         },
+         opening("model"), std::nullopt},
+        {"the node table: 4,000,000 solid nodes (96 MB)",
+         [](const Scratch_Directory& dir) { write_node_block(dir.file("model.inp"), "*Node\n", 4'000'000, 4, ""); },
+         opening("model") + node_stage_head() + count_line("    Dimension: ", 3) +
+             count_line("    Number of nodes: ", 4'000'000),
+         std::nullopt},
+        {"the element table: 3,000,000 hexahedra (96 MB)",
+         [](const Scratch_Directory& dir) {
+             write_node_block(dir.file("model.inp"), "*Node\n1, 0., 0., 0.\n*Element\n", 3'000'000, 9, "");
+         },
+         opening("model") + node_stage_head() + node_stage_tail(3, 1) + line("    Extracting element nodes....") +
+             count_line("    Number of elements: ", 3'000'000),
+         node_record({0, 0, 0})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch_Directory dir;
+        c.make_deck(dir);
+        Run_Options options;
+        options.address_space_limit = limit;
+        auto result = run_program({"-i", "model.inp"}, "\n", dir.path(), options);
+        expect_report(result, 1, "Error allocating ");
+        EXPECT_EQ(result.out, c.expected_out);
+        if (c.node_file) expect_file(dir, "model.node", c.node_file);
+        expect_file(dir, "model.elem", std::nullopt);
+    }
+#endif
+}
+
+TEST(Fault, OddBytesInTheDeck) {
+    struct Case {
+        const char* what;
+        std::string deck;
+        std::vector<std::string> arguments = {"-i", "model.inp"};
+        std::string base = "model";
+        // Expected end: status 0 with these files, or status 2 with this message.
+        std::string message;
+    };
+    const std::string nul(1, '\0');
+    const Case cases[] = {
+        {"NUL bytes in a heading and a comment", "*Heading " + nul + nul + "\n**" + nul + "\n" + plane_deck,
+         {"-i", "model.inp"}, "model", ""},
+        {"a NUL byte in a coordinate", replaced(plane_deck, "3, 1., 1.", "3, 1., 1." + nul),
+         {"-i", "model.inp"}, "model", "Bad real number in item 3 of list input"},
+        {"invalid UTF-8 in a heading", "*Heading \xff\xfe\xc3\x28 \xed\xa0\x80\n" + plane_deck, {"-i", "model.inp"},
+         "model", ""},
+        {"invalid UTF-8 in a coordinate", replaced(plane_deck, "2, 1., 0.", "2, 1.\xc3, 0."), {"-i", "model.inp"},
+         "model", "Bad real number in item 2 of list input"},
+        {"invalid UTF-8 in the deck's name", plane_deck, {"-i", "m\xff\xc3od.inp"}, "m\xff\xc3od", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch_Directory dir;
+        dir.write(c.arguments[1], c.deck);
+        auto result = run_program(c.arguments, "\n", dir.path());
+        if (c.message.empty()) {
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.out, replaced(plane_run, "model", c.base) + closing());
+            EXPECT_EQ(dir.read(c.base + ".node"), plane_nodes);
+            EXPECT_EQ(dir.read(c.base + ".elem"), plane_elements);
+        } else {
+            expect_report(result, 2, c.message);
+            EXPECT_FALSE(dir.exists(c.base + ".node"));
+        }
+    }
+}
+
+TEST(Fault, HundredMegabyteLines) {
+    // A line of 100 MB is cut after its 256th character and the rest of it
+    // skipped; leading blanks count towards the cut.
+    const std::string long_tail(100 << 20, 'x');
+    const std::string long_blanks(100 << 20, ' ');
+    struct Case {
+        const char* what;
+        std::string deck;
+        std::string nodes;
+    };
+    const Case cases[] = {
+        {"a heading of 100 MB", "*Heading " + long_tail + "\n" + plane_deck, plane_nodes},
+        {"a node line of 100 MB",
+         replaced(plane_deck, "2, 1., 0.", "2, 1., 0." + std::string(247, ' ') + "9, 9, 9" + long_tail), plane_nodes},
+        // The blanks fill the first 256 characters: the line is blank, and
+        // the comment behind it is dropped with it.
+        {"a comment behind 100 MB of blanks", long_blanks + "** not a comment here\n" + plane_deck, plane_nodes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch_Directory dir;
+        dir.write("model.inp", c.deck);
+        auto result = run_program({"-i", "model.inp"}, "\n", dir.path());
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, plane_run + closing());
+        EXPECT_EQ(dir.read("model.node"), c.nodes);
+        EXPECT_EQ(dir.read("model.elem"), plane_elements);
+    }
+}
+
+TEST(Fault, BlockLongerThanTenMillionRecords) {
+    // The node block counts 10,000,000 records and stops there. The record
+    // after them is a line of one item: had it been counted, it would be
+    // reported as illegal (a pause that the input does not answer) and its
+    // reading would fail.
+    constexpr long limit = 10'000'000;
+    Scratch_Directory dir;
+    write_node_block(dir.file("model.inp"), "*Node\n", limit, 3, "7\n*Element\n1, 1, 2, 3, 4\n");
+    auto result = run_program({"-i", "model.inp"}, "\n", dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, opening("model") + node_stage_head() + node_stage_tail(2, limit) +
+                              element_stage(2, 1, limit) + closing());
+    EXPECT_EQ(std::filesystem::file_size(dir.file("model.node")), static_cast<std::uintmax_t>(limit) * 42);
+    EXPECT_EQ(dir.read("model.elem"), element_record({1, 2, 3, 4}, 0));
+}
+
+}  // namespace
