@@ -37,7 +37,7 @@ std::string name_from_console() {
     say("    (for example: abaqus.inp or X:\\abaqus.inp)");
     std::string name;
     for (int tries = 1;;) {
-        name = fixed_text::sized(record::read_console_line(), name_length);
+        name = fixed_text::sized(record::read_console_line("reading the deck's name at the prompt"), name_length);
         fixed_text::left_adjust(name);
         strip_quotes(name, '"');
         strip_quotes(name, '\'');

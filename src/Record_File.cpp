@@ -128,13 +128,13 @@ void Record_File::write_fixed_records(std::size_t count, std::size_t record_size
     auto cut = platform::truncate_file(file_, end);
     cut_pending_ = false;
     written_ = end;
-    if (failed) Runtime_Error("Cannot write file '" + name_ + "': " + failure, "writing a file");
-    if (!cut) Runtime_Error("Cannot write file '" + name_ + "': " + cut.reason, "cutting a file after its records");
+    if (failed) Runtime_Error("Cannot write " + described() + ": " + failure, "writing a file");
+    if (!cut) Runtime_Error("Cannot write " + described() + ": " + cut.reason, "cutting a file after its records");
 }
 
 void Record_File::flush() {
     std::string reason;
-    if (!try_flush(reason)) Runtime_Error("Cannot write file '" + name_ + "': " + reason, "writing a file");
+    if (!try_flush(reason)) Runtime_Error("Cannot write " + described() + ": " + reason, "writing a file");
 }
 
 void Record_File::close() {
@@ -146,5 +146,7 @@ void Record_File::close() {
     auto status = platform::close_file(file_);
     if (!status) Runtime_Error("Cannot close file '" + name_ + "': " + status.reason, "closing a file");
 }
+
+std::string Record_File::described() const { return is_stream_ ? name_ : "file '" + name_ + "'"; }
 
 }  // namespace record

@@ -32,6 +32,9 @@ public:
     void attach(platform::Stream stream, std::string_view name);
 
     bool is_open() const { return file_.valid(); }
+    // How failure reports name it: "file '<path>'", or the stream's name
+    // ("standard output").
+    std::string described() const;
     const std::string& name() const { return name_; }
 
     // Appends the bytes and CR LF.

@@ -24,9 +24,11 @@ void write_list_line(int unit, std::initializer_list<List_Item> items);
 
 // Reads one line of standard input, without its line feed and without a
 // carriage return right before it. The end of input before a line is the
-// run-time error "End of file". Standard output is written out first, so the
-// user sees what the program waits for.
-std::string read_console_line();
+// run-time error "End of file", reported at the caller's place with `doing`
+// (which read it was). Standard output is written out first, so the user
+// sees what the program waits for.
+std::string read_console_line(std::string_view doing = "reading a line of standard input",
+                              const char* file = __builtin_FILE(), int line_number = __builtin_LINE());
 
 // True when the unit is connected (0, 5 and 6 always are).
 bool unit_is_connected(int unit);

@@ -29,5 +29,5 @@ void Tool_Abaqus2Morvex() {
     say("    Congratulations, the conversion is complete!");
     say(" ");
     say("    Press any key to exit Abaqus2Morvex.");
-    record::read_console_line();
+    record::read_console_line("waiting for Enter at the closing pause");
 }

@@ -40,7 +40,7 @@ void Warning_Message(std::string_view kind, std::string_view keyword) {
     if (first == 'S' || first == 'E') {
         write_framed(first, keyword);
         record::write_list_line(record::unit_stdout, {prompt});
-        record::read_console_line();
+        record::read_console_line("waiting for Enter after an error report");
     } else if (first == 'W') {
         write_framed(first, keyword);
     }

@@ -104,6 +104,10 @@ TEST(Fault, EndOfInputAtEachConsoleRead) {
         std::string deck = plane_deck;
     };
     const std::string prompt = opening_prompt();
+    // The report names the read that met the end of input.
+    const std::string at_prompt = "(reading the deck's name at the prompt)\r\n";
+    const std::string at_pause = "(waiting for Enter after an error report)\r\n";
+    const std::string at_close = "(waiting for Enter at the closing pause)\r\n";
     const std::string missing_name = line("    Abaqus inp file was not found!");
     const std::string again = line("    Please enter again:");
     std::string ten_missing, ten_output = prompt;
@@ -152,6 +156,10 @@ TEST(Fault, EndOfInputAtEachConsoleRead) {
         dir.write("model.txt", c.deck);
         auto result = run_program(c.arguments, c.input, dir.path());
         expect_report(result, 2, "End of file");
+        const std::string& place = c.expected_out.ends_with(closing()) ? at_close
+                                   : c.expected_out.ends_with(report_cut()) ? at_pause
+                                                                            : at_prompt;
+        EXPECT_NE(result.err.find(place), std::string::npos) << result.err;
         EXPECT_EQ(result.out, c.expected_out);
         expect_file(dir, "model.node", c.node_file);
         expect_file(dir, "model.elem", c.elem_file);
@@ -279,8 +287,7 @@ TEST(Fault, StandardOutputOnAFullDevice) {
     options.output_file = "/dev/full";
     auto result = run_program({"-i", "model.inp"}, "\n", dir.path(), options);
     EXPECT_EQ(result.status, 2) << result.err;
-    EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
-    EXPECT_TRUE(result.err.ends_with("\r\n" + termination)) << result.err;
+    expect_report(result, 2, "Cannot write standard output: No space left on device");
     // The run stops at its first line: no stage is reached.
     expect_file(dir, "model.node", std::nullopt);
 }
