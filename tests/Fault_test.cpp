@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Child_Process.hpp"
@@ -78,6 +80,13 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
+}
+
+// True when the program runs through a launcher (a Windows build under
+// Wine): cases that rest on Linux file types, limits or names are skipped.
+bool under_launcher() {
+    const char* launcher = std::getenv("A2M_LAUNCHER");
+    return launcher != nullptr && *launcher != '\0';
 }
 
 void expect_report(const Child_Result& result, int status, const std::string& message) {
@@ -193,6 +202,8 @@ TEST(Fault, DecksThatCannotBeRead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // Wine shows a Unix socket to a Windows program as no file at all.
+        if (under_launcher() && std::string_view(c.what) == "a socket") continue;
         Scratch_Directory dir;
         c.make_deck(dir);
         // The deck exists and ends in .inp, so nothing is asked before its open.
@@ -246,6 +257,7 @@ TEST(Fault, DecksWithNothingToConvert) {
 }
 
 TEST(Fault, OutputThatCannotBeCreatedOrWritten) {
+    if (under_launcher()) GTEST_SKIP() << "a Windows build names the folder under a drive letter";
     struct Case {
         const char* what;
         std::string file;    // the output file that is made to fail
@@ -312,6 +324,7 @@ TEST(Fault, TablesThatCannotBeAllocated) {
 #ifdef A2M_UNDER_ASAN
     GTEST_SKIP() << "AddressSanitizer cannot run under a small address-space limit";
 #else
+    if (under_launcher()) GTEST_SKIP() << "Wine cannot start under a small address-space limit";
     // Each table is larger than the whole address space the run is given,
     // while everything before it fits easily.
     constexpr std::size_t limit = std::size_t{80} << 20;
@@ -380,6 +393,8 @@ TEST(Fault, OddBytesInTheDeck) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // Windows file names are UTF-16: these bytes name no file there.
+        if (under_launcher() && std::string_view(c.what) == "invalid UTF-8 in the deck's name") continue;
         Scratch_Directory dir;
         dir.write(c.arguments[1], c.deck);
         auto result = run_program(c.arguments, "\n", dir.path());

@@ -117,6 +117,9 @@ TEST(Deck_Name, FoundAndConverted) {
         for (const char* name : {"beam.inp", "Beam.INP", "beam.txt", "beam", "beam.v1.inp", "sub/dir.v2/beam.inp",
                                  "sub\\beam.inp"})
             dir.write(name, deck);
+        // Where the backslash is a separator (a Windows build under a
+        // launcher), sub\beam.inp names this file.
+        dir.write("sub/beam.inp", deck);
         auto result = run_program(c.arguments, c.input, dir.path());
         EXPECT_EQ(result.out, c.expected_out);
         EXPECT_EQ(result.status, 0) << result.err;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -237,7 +238,13 @@ TEST(Conversion, OutputThatCannotBeWritten) {
         ASSERT_EQ(mkdir(dir.file("model.node").c_str(), 0755), 0);
         auto result = run_program({"-i", "model.inp"}, "\n", dir.path());
         EXPECT_EQ(result.status, 2);
-        EXPECT_NE(result.err.find("Cannot open file '" + dir.path()), std::string::npos) << result.err;
+        // A Windows build under a launcher sees the directory under a drive
+        // letter (Z:\tmp\...): only the file name and the reason are compared.
+        const char* launcher = std::getenv("A2M_LAUNCHER");
+        if (launcher != nullptr && *launcher != '\0')
+            EXPECT_NE(result.err.find("/model.node': Is a directory"), std::string::npos) << result.err;
+        else
+            EXPECT_NE(result.err.find("Cannot open file '" + dir.path()), std::string::npos) << result.err;
         EXPECT_EQ(result.out.find("Congratulations"), std::string::npos);
     }
     {
