@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "Block_Reading.hpp"
+#include "Console_Lines.hpp"
 #include "Deck_Block.hpp"
 #include "Mesh_Table.hpp"
-#include "Parallel.hpp"
 #include "Record_Fields.hpp"
 #include "Record_File.hpp"
 #include "Record_List_Reading.hpp"
@@ -22,43 +23,6 @@ namespace {
 // than that are not read.
 constexpr int values_per_line = 9;
 constexpr int field_width = 10;
-
-void say(std::string_view text) { record::write_list_line(record::unit_stdout, {text}); }
-
-void say_count(std::string_view text, std::int32_t value) {
-    record::write_list_line(record::unit_stdout, {text, value});
-}
-
-struct Line_Failure {
-    std::int32_t row = -1;  // -1: none
-    record::List_Read_Result result;
-};
-
-// Only the node numbers that the element file shows are kept: four for a
-// plane mesh, eight for a solid one. The label is read but never written.
-// Parts are read in parallel; the first failing line of the block is the
-// one reported, as a reading in order would find it.
-void read_element_lines(const Deck_Block& block, int columns, Mesh_Table<std::int32_t>& table) {
-    const unsigned parts = static_cast<unsigned>(block.parts.size());
-    std::vector<Line_Failure> failures(parts);
-    parallel::run(parts, [&](unsigned part) {
-        For_Each_Line(block.parts[part], [&](std::int32_t row, std::string_view line) {
-            std::int32_t values[values_per_line] = {};
-            std::int32_t wanted = std::min<std::int32_t>(Item_Count(line), values_per_line);
-            auto result = record::read_list(line, values, wanted);
-            if (!result.ok()) {
-                failures[part] = {row, result};
-                return false;
-            }
-            std::copy(values + 1, values + 1 + columns, &table[static_cast<std::size_t>(row) * columns]);
-            return true;
-        });
-    });
-    for (const auto& failure : failures)
-        if (failure.row >= 0)
-            Runtime_Error(failure.result.message(),
-                          "reading line " + std::to_string(failure.row + 1) + " of the *Element block");
-}
 
 std::int32_t leading_integer(std::string_view piece) {
     std::int32_t value = 0, error_flag = 0, used_length = 0;
@@ -178,7 +142,9 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, std::string
 
     const int columns = num_dim == 2 ? 4 : num_dim == 3 ? 8 : 0;
     Mesh_Table<std::int32_t> table(static_cast<std::size_t>(num_elem) * columns, "allocating the element table");
-    read_element_lines(block, columns, table);
+    // Only the node numbers that the element file shows are kept: four for a
+    // plane mesh, eight for a solid one.
+    Read_Block_Lines<std::int32_t, values_per_line>(block, columns, table.data(), "*Element");
     if (num_dim == 2 || num_dim == 3) say_count("    Number of DOFs: ", num_dim * num_node);
 
     Mesh_Table<std::int32_t> elem_mat(static_cast<std::size_t>(num_elem), "allocating the element materials");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Console_Lines.hpp"
 #include "Fixed_Text.hpp"
 #include "Platform.hpp"
 #include "Record_Units.hpp"
@@ -13,8 +14,6 @@ namespace {
 constexpr std::size_t name_length = 256;
 constexpr std::size_t base_name_length = 200;
 constexpr int max_tries = 10;
-
-void say(std::string_view text) { record::write_list_line(record::unit_stdout, {text}); }
 
 void report_problem() { Warning_Message("S", " "); }
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
+#include "Block_Reading.hpp"
+#include "Console_Lines.hpp"
 #include "Deck_Block.hpp"
 #include "Mesh_Table.hpp"
 #include "Module_Global.hpp"
-#include "Parallel.hpp"
 #include "Record_Fields.hpp"
 #include "Record_File.hpp"
 #include "Record_List_Reading.hpp"
@@ -21,43 +21,8 @@ namespace {
 // that are not read.
 constexpr int values_per_line = 4;
 
-void say(std::string_view text) { record::write_list_line(record::unit_stdout, {text}); }
-
-void say_count(std::string_view text, std::int32_t value) {
-    record::write_list_line(record::unit_stdout, {text, value});
-}
-
-struct Line_Failure {
-    std::int32_t row = -1;  // -1: none
-    record::List_Read_Result result;
-};
-
-// Only the coordinates that the node file shows are kept: x and y of a plane
-// mesh, x, y and z of a solid one. The label is read but never written.
-// Parts are read in parallel; the first failing line of the block is the
-// one reported, as a reading in order would find it.
-void read_node_lines(const Deck_Block& block, int columns, Mesh_Table<double>& table) {
-    const unsigned parts = static_cast<unsigned>(block.parts.size());
-    std::vector<Line_Failure> failures(parts);
-    parallel::run(parts, [&](unsigned part) {
-        For_Each_Line(block.parts[part], [&](std::int32_t row, std::string_view line) {
-            double values[values_per_line] = {Global_Float_Type::zr, Global_Float_Type::zr, Global_Float_Type::zr,
-                                              Global_Float_Type::zr};
-            std::int32_t wanted = std::min<std::int32_t>(Item_Count(line), values_per_line);
-            auto result = record::read_list(line, values, wanted);
-            if (!result.ok()) {
-                failures[part] = {row, result};
-                return false;
-            }
-            std::copy(values + 1, values + 1 + columns, &table[static_cast<std::size_t>(row) * columns]);
-            return true;
-        });
-    });
-    for (const auto& failure : failures)
-        if (failure.row >= 0)
-            Runtime_Error(failure.result.message(),
-                          "reading line " + std::to_string(failure.row + 1) + " of the *Node block");
-}
+// The node table is cleared to zr by allocating it zero-filled.
+static_assert(Global_Float_Type::zr == 0.0);
 
 void write_node_file(std::string_view path, const Mesh_Table<double>& table, std::int32_t num_node, int columns) {
     record::Record_File file;
@@ -103,7 +68,9 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
 
     const int columns = result.num_dim == 2 ? 2 : result.num_dim == 3 ? 3 : 0;
     Mesh_Table<double> table(static_cast<std::size_t>(result.num_node) * columns, "allocating the node table");
-    read_node_lines(block, columns, table);
+    // Only the coordinates that the node file shows are kept: x and y of a
+    // plane mesh, x, y and z of a solid one.
+    Read_Block_Lines<double, values_per_line>(block, columns, table.data(), "*Node");
 
     say("    Saving node file to *.node....");
     write_node_file(node_path, table, result.num_node, columns);

@@ -1,5 +1,6 @@
 #include "Tool_Abaqus2Morvex.hpp"
 
+#include "Console_Lines.hpp"
 #include "Deck_Store.hpp"
 #include "Element_Extraction.hpp"
 #include "Fixed_Text.hpp"
@@ -7,12 +8,6 @@
 #include "Node_Extraction.hpp"
 #include "Record_Units.hpp"
 #include "Welcome.hpp"
-
-namespace {
-
-void say(std::string_view text) { record::write_list_line(record::unit_stdout, {text}); }
-
-}  // namespace
 
 void Tool_Abaqus2Morvex() {
     Welcome();
