@@ -22,7 +22,9 @@
 //
 // Input: byte 0 chooses the answers on standard input: below 128 an Enter
 // for every console read; from 128 on, only (byte - 128) lines, then the end
-// of input. The rest is the deck.
+// of input. The rest is the deck. With byte 0 from 64 to 71, a large deck
+// is also made of the input's lines (see the end of the run below) and run
+// twice, once confined to one processor.
 //
 // Checked for every run:
 // - it ends with status 0, or 2 with a report whose last line is
@@ -37,11 +39,13 @@
 //   written, likewise (10-character integer fields). A run that ends early
 //   loses nothing that was already complete.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -150,10 +154,18 @@ void check_file(const std::string& name, long long records, int fields, int widt
     }
 }
 
-[[noreturn]] void run_child(int answers_fd, int out_fd, int err_fd) {
+[[noreturn]] void run_child(int answers_fd, int out_fd, int err_fd, bool one_processor) {
     in_child = true;
     // The program writes its files into the working directory.
     if (chdir(work_dir.c_str()) != 0) fail("cannot enter the scratch directory");
+    if (one_processor) {
+        // The program splits its work over the processors it may run on;
+        // confined to one, it does everything in order on one thread.
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu() < 0 ? 0 : sched_getcpu(), &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0) fail("cannot confine the run to one processor");
+    }
     dup2(answers_fd, 0);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
@@ -162,6 +174,77 @@ void check_file(const std::string& name, long long records, int fields, int widt
     std::string reason;
     if (!record::flush_all_units(reason)) Runtime_Error("Cannot write standard output: " + reason, "ending the run");
     platform::exit_process(0);
+}
+
+struct Run {
+    int status = -1;
+    std::string out, err;
+    bool node_exists = false, elem_exists = false;
+    std::string node, elem;
+};
+
+// One run of the program on the deck, with `answers` lines on standard input.
+Run run_program(std::string_view deck, std::size_t answers, bool one_processor) {
+    write_all(path("model.inp"), deck);
+    write_all(path("answers"), std::string(answers, '\n'));
+    std::remove(path("model.node").c_str());
+    std::remove(path("model.elem").c_str());
+    int answers_fd = open(path("answers").c_str(), O_RDONLY | O_CLOEXEC);
+    int out_fd = open(path("console.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int err_fd = open(path("console.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (answers_fd < 0 || out_fd < 0 || err_fd < 0) fail("cannot open the console files");
+
+    if (shared_counters != nullptr) std::memset(shared_counters, 0, counter_bytes);
+    pid_t child = fork();
+    if (child < 0) fail("fork failed");
+    if (child == 0) run_child(answers_fd, out_fd, err_fd, one_processor);
+    close(answers_fd);
+    close(out_fd);
+    close(err_fd);
+    int wait_status = 0;
+    while (waitpid(child, &wait_status, 0) < 0) {
+        if (errno != EINTR) fail("waitpid failed");
+    }
+    if (shared_counters != nullptr) std::memcpy(counters, shared_counters, counter_bytes);
+
+    Run run;
+    run.out = read_all(path("console.out"));
+    run.err = read_all(path("console.err"));
+    if (!WIFEXITED(wait_status)) fail("the run died of a signal", run.err);
+    run.status = WEXITSTATUS(wait_status);
+    run.node_exists = file_exists(path("model.node"));
+    run.elem_exists = file_exists(path("model.elem"));
+    if (run.node_exists) run.node = read_all(path("model.node"));
+    if (run.elem_exists) run.elem = read_all(path("model.elem"));
+    return run;
+}
+
+// The lines of `text` whose comma count is one of the two given, each
+// ended by a line feed; lines that would start a keyword are left out.
+std::string lines_with_commas(std::string_view text, std::size_t plane, std::size_t solid) {
+    std::string kept;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        std::size_t commas = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
+        std::size_t first = line.find_first_not_of(' ');
+        bool keyword = first != std::string_view::npos && line[first] == '*';
+        if ((commas == plane || commas == solid) && !keyword) {
+            kept.append(line);
+            kept += '\n';
+        }
+        at = end + 1;
+    }
+    return kept;
+}
+
+std::string repeated_to(const std::string& unit, std::size_t bytes) {
+    std::string text;
+    if (unit.empty()) return text;
+    text.reserve(bytes + unit.size());
+    while (text.size() < bytes) text += unit;
+    return text;
 }
 
 }  // namespace
@@ -201,32 +284,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Each report is one read, and a deck line gives at most one report.
     const std::size_t lines = every_read_answered ? size + 16 : static_cast<std::size_t>(data[0] - 128);
 
-    write_all(path("model.inp"), deck);
-    write_all(path("answers"), std::string(lines, '\n'));
-    std::remove(path("model.node").c_str());
-    std::remove(path("model.elem").c_str());
-    int answers_fd = open(path("answers").c_str(), O_RDONLY | O_CLOEXEC);
-    int out_fd = open(path("console.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    int err_fd = open(path("console.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (answers_fd < 0 || out_fd < 0 || err_fd < 0) fail("cannot open the console files");
-
-    if (shared_counters != nullptr) std::memset(shared_counters, 0, counter_bytes);
-    pid_t child = fork();
-    if (child < 0) fail("fork failed");
-    if (child == 0) run_child(answers_fd, out_fd, err_fd);
-    close(answers_fd);
-    close(out_fd);
-    close(err_fd);
-    int wait_status = 0;
-    while (waitpid(child, &wait_status, 0) < 0) {
-        if (errno != EINTR) fail("waitpid failed");
-    }
-    if (shared_counters != nullptr) std::memcpy(counters, shared_counters, counter_bytes);
-
-    const std::string out = read_all(path("console.out"));
-    const std::string err = read_all(path("console.err"));
-    if (!WIFEXITED(wait_status)) fail("the run died of a signal", err);
-    const int status = WEXITSTATUS(wait_status);
+    const Run run = run_program(deck, lines, false);
+    const std::string& out = run.out;
+    const std::string& err = run.err;
+    const int status = run.status;
     if (status != 0 && status != 2) fail(("the run ended with status " + std::to_string(status)).c_str(), err);
     if (status == 2 && !err.ends_with("\r\nError termination.\r\n")) fail("a report without its last line", err);
     if (status == 0) {
@@ -267,6 +328,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             else if (elements > 0) fields = bytes.size() == static_cast<std::size_t>(elements) * 52 ? 5 : 9;
             check_file("model.elem", elements, fields, 10, integer_field);
         }
+    }
+
+    // Large decks: the deck store, the blocks and the output files are then
+    // handled in parallel parts, which must give the very same run as one
+    // processor does, failures included (the first failing line is the one
+    // a reading in order meets).
+    if (data[0] >= 64 && data[0] < 72) {
+        std::string node_lines = lines_with_commas(deck, 2, 3);
+        std::string element_lines = lines_with_commas(deck, 4, 8);
+        if (node_lines.empty() && element_lines.empty()) return 0;
+        constexpr std::size_t block_bytes = std::size_t{5} << 19;  // 2.5 MB: several parts
+        std::string large = "*Node\n" + repeated_to(node_lines, block_bytes) + "*Element, type=C3D8R\n" +
+                            repeated_to(element_lines, block_bytes) + "*Elset, elset=all, generate\n1, 1000000, 1\n";
+        Run parallel = run_program(large, 64, false);
+        Run serial = run_program(large, 64, true);
+        if (parallel.status != serial.status || parallel.out != serial.out || parallel.err != serial.err)
+            fail("parallel and serial runs differ on the console", parallel.err + "\n---\n" + serial.err);
+        if (parallel.node_exists != serial.node_exists || parallel.node != serial.node)
+            fail("parallel and serial runs differ in the node file");
+        if (parallel.elem_exists != serial.elem_exists || parallel.elem != serial.elem)
+            fail("parallel and serial runs differ in the element file");
     }
     return 0;
 }
