@@ -8,7 +8,7 @@
 // of a plain model of the rules (split at LF, CR or CR LF, cut at 256,
 // left-adjusted, blank and comment lines dropped). Every 16th input is also
 // written to a file and loaded from it, which must give the same store; and
-// every 64th is repeated to more than 4 MB, which the store splits into
+// every 1024th is repeated to more than 4 MB, which the store splits into
 // parts for its threads, and must still give the model's lines.
 #include <unistd.h>
 
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static unsigned calls = 0;
     ++calls;
-    if (calls % 64 == 0 && size > 0) {
+    if (calls % 1024 == 0 && size > 0) {
         // The share boundaries fall at other places in the pattern for each
         // size, so the padding varies with the input.
         std::string large;

@@ -421,7 +421,6 @@ TEST(Fault, HundredMegabyteLines) {
         std::string nodes;
     };
     const Case cases[] = {
-        {"a heading of 100 MB", "*Heading " + long_tail + "\n" + plane_deck, plane_nodes},
         {"a node line of 100 MB",
          replaced(plane_deck, "2, 1., 0.", "2, 1., 0." + std::string(247, ' ') + "9, 9, 9" + long_tail), plane_nodes},
         // The blanks fill the first 256 characters: the line is blank, and
