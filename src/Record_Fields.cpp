@@ -1,8 +1,10 @@
 #include "Record_Fields.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace record {
 namespace {
@@ -18,33 +20,95 @@ char* write_special(char* out, const char* text) {
     return right_justify(out, text, std::strlen(text), exponent_field_width);
 }
 
+// Powers of ten that an 80-bit long double holds exactly (5^27 < 2^64).
+constexpr int exact_power_limit = 27;
+
+long double power_of_ten(int k) {
+    static const auto powers = [] {
+        std::array<long double, exact_power_limit + 1> table{};
+        table[0] = 1.0L;
+        for (int i = 1; i <= exact_power_limit; ++i) table[static_cast<std::size_t>(i)] = table[static_cast<std::size_t>(i) - 1] * 10.0L;
+        return table;
+    }();
+    return powers[static_cast<std::size_t>(k)];
+}
+
+// Scales the value so that its twelve digits stand before the point: one
+// rounding, so the result is within 2^-64 of the exact product.
+long double scaled(double magnitude, int k) {
+    return k >= 0 ? static_cast<long double>(magnitude) * power_of_ten(k)
+                  : static_cast<long double>(magnitude) / power_of_ten(-k);
+}
+
+// The common case, without big-number arithmetic: v * 10^k in extended
+// precision lies within 6e-8 of the exact product (below 10^12), so its
+// rounding to an integer is the exact one unless the fraction is near one
+// half. Such near-ties, and values outside 1e-15 to 1e15, go the exact way.
+bool twelve_digits_fast(double magnitude, std::uint64_t& digits, int& exponent) {
+    if constexpr (std::numeric_limits<long double>::digits < 64) return false;
+    if (!(magnitude >= 1e-15 && magnitude < 1e15)) return false;
+    std::uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    int binary_exponent = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+    int k = 11 - ((binary_exponent * 78913) >> 18);  // 11 - floor(log10), give or take one
+    long double r = scaled(magnitude, k);
+    while (r >= 1e12L) r = scaled(magnitude, --k);
+    while (r < 1e11L) r = scaled(magnitude, ++k);
+    if (k > exact_power_limit || k < -exact_power_limit) return false;
+    auto whole = static_cast<std::uint64_t>(r);
+    long double fraction = r - static_cast<long double>(whole);
+    if (fraction > 0.5L - 1e-6L && fraction < 0.5L + 1e-6L) return false;
+    digits = whole + (fraction > 0.5L ? 1 : 0);
+    if (digits == 1000000000000ULL) {
+        digits = 100000000000ULL;
+        --k;
+    }
+    exponent = 12 - k;
+    return true;
+}
+
+// The twelve significant digits of the exact binary value, rounded to
+// nearest with ties to even, and the exponent e of 0.d1d2...d12 x 10^e.
+void twelve_digits(double magnitude, char out[12], int& exponent) {
+    if (magnitude == 0.0) {
+        std::memset(out, '0', 12);
+        exponent = 0;
+        return;
+    }
+    std::uint64_t digits = 0;
+    if (twelve_digits_fast(magnitude, digits, exponent)) {
+        for (int i = 11; i >= 0; --i) {
+            out[i] = static_cast<char>('0' + digits % 10);
+            digits /= 10;
+        }
+        return;
+    }
+    char text[40];
+    auto exact = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 11);
+    const char* e_mark = static_cast<const char*>(std::memchr(text, 'e', static_cast<std::size_t>(exact.ptr - text)));
+    out[0] = text[0];
+    std::memcpy(out + 1, text + 2, 11);
+    std::from_chars(e_mark + 1 + (e_mark[1] == '+'), exact.ptr, exponent);
+    exponent += 1;
+}
+
 }  // namespace
 
 char* write_exponent_field(char* out, double value) {
     if (std::isnan(value)) return write_special(out, "NaN");
     if (std::isinf(value)) return write_special(out, value > 0 ? "Infinity" : "-Infinity");
 
-    // Twelve significant digits, rounded from the exact binary value (ties to
-    // even), as d.ddddddddddde±x; the field shows them as 0.dddddddddddd with
-    // the exponent one higher.
-    char scientific[32];
-    auto result = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value),
-                                std::chars_format::scientific, 11);
-    const char* e_mark = static_cast<const char*>(std::memchr(scientific, 'e', static_cast<std::size_t>(result.ptr - scientific)));
+    char digits[12];
     int exponent = 0;
-    std::from_chars(e_mark + 1 + (e_mark[1] == '+'), result.ptr, exponent);
-    if (value != 0.0) exponent += 1;
+    twelve_digits(std::fabs(value), digits, exponent);
 
     char* p = out;
-    bool negative = std::signbit(value);
     *p++ = ' ';
-    if (!negative) *p++ = ' ';
-    else *p++ = '-';
+    *p++ = std::signbit(value) ? '-' : ' ';
     *p++ = '0';
     *p++ = '.';
-    *p++ = scientific[0];
-    std::memcpy(p, scientific + 2, 11);
-    p += 11;
+    std::memcpy(p, digits, 12);
+    p += 12;
     int magnitude = exponent < 0 ? -exponent : exponent;
     if (magnitude < 100) {
         *p++ = 'E';
@@ -67,14 +131,23 @@ void append_exponent_field(std::string& out, double value) {
 }
 
 char* write_integer_field(char* out, std::int32_t value, int width) {
-    char digits[16];
-    auto result = std::to_chars(digits, digits + sizeof digits, value);
-    std::size_t length = static_cast<std::size_t>(result.ptr - digits);
+    // Digits from the right; the magnitude of the most negative value fits
+    // an unsigned 32-bit number.
+    char digits[12];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--p = '-';
+    std::size_t length = static_cast<std::size_t>(end - p);
     if (length > static_cast<std::size_t>(width)) {
         std::memset(out, '*', static_cast<std::size_t>(width));
         return out + width;
     }
-    return right_justify(out, digits, length, width);
+    return right_justify(out, p, length, width);
 }
 
 void append_integer_field(std::string& out, std::int32_t value, int width) {

@@ -80,6 +80,34 @@ TEST(Exponent_Field, AgreesWithExactDecimalConversionOnRandomBitPatterns) {
     }
 }
 
+TEST(Exponent_Field, AgreesWithExactDecimalConversionOnRandomValuesOfDeckMagnitude) {
+    std::mt19937_64 generator(7);
+    std::uniform_real_distribution<double> exponent(-17.0, 17.0);
+    for (int i = 0; i < 300000; ++i) {
+        double value = std::pow(10.0, exponent(generator)) * (generator() % 2 ? 1.0 : -1.0);
+        ASSERT_EQ(exponent_field(value), reference_field(value)) << std::hexfloat << value;
+    }
+}
+
+TEST(Exponent_Field, AgreesWithExactDecimalConversionOnShortDecimals) {
+    // Values read from decks mostly have few digits: the field's fast path.
+    std::mt19937_64 generator(42);
+    for (int i = 0; i < 200000; ++i) {
+        int digits = 1 + static_cast<int>(generator() % 13);
+        std::uint64_t mantissa = generator() % 10000000000000ULL;
+        int exponent = static_cast<int>(generator() % 640) - 320;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*llue%d", digits, static_cast<unsigned long long>(mantissa), exponent);
+        double value = std::strtod(text, nullptr);
+        if (generator() % 2) value = -value;
+        if (!std::isfinite(value)) continue;
+        ASSERT_EQ(exponent_field(value), reference_field(value)) << text;
+    }
+    for (double value : {std::numeric_limits<double>::min(), std::nextafter(std::numeric_limits<double>::min(), 0.0),
+                         0.999999999999, 0.9999999999995, 123456789012.0, 1234567890123.0, 5e-324, 1e-310})
+        EXPECT_EQ(exponent_field(value), reference_field(value)) << value;
+}
+
 TEST(Integer_Field, WidthsAndOverflow) {
     struct Case {
         std::int32_t value;
