@@ -13,7 +13,7 @@
 #include "Runtime_Error.hpp"
 
 // Reads each line of the block as a list of as many values as its item
-// count (at most `max_values`; the rest of a longer line is not read) and
+// count (from `shape`; at most `max_values`; the rest of a longer line is not read) and
 // keeps values 2 to columns + 1 of line i in row i of `table` (`columns`
 // values a row). The first value, the label, is read but not kept. Places
 // that a line leaves empty stay 0.
@@ -21,7 +21,8 @@
 // The parts are read at the same time; the failing line reported is the
 // first of the block, as a reading in order would find it.
 template <typename Value, int max_values>
-void Read_Block_Lines(const Deck_Block& block, int columns, Value* table, std::string_view block_name) {
+void Read_Block_Lines(const Deck_Block& block, const Block_Shape& shape, int columns, Value* table,
+                      std::string_view block_name) {
     struct Line_Failure {
         std::int32_t row = -1;  // -1: none
         record::List_Read_Result result;
@@ -31,7 +32,7 @@ void Read_Block_Lines(const Deck_Block& block, int columns, Value* table, std::s
     parallel::run(parts, [&](unsigned part) {
         For_Each_Line(block.parts[part], [&](std::int32_t row, std::string_view line) {
             Value values[max_values] = {};
-            std::int32_t wanted = std::min<std::int32_t>(Item_Count(line), max_values);
+            std::int32_t wanted = std::min<std::int32_t>(shape.item_counts[static_cast<std::size_t>(row)], max_values);
             auto result = record::read_list(line, values, wanted);
             if (!result.ok()) {
                 failures[part] = {row, result};

@@ -101,17 +101,19 @@ std::int32_t Item_Count(std::string_view line) {
 Block_Shape Block_Item_Counts(const Deck_Block& block, std::int32_t plane_count, std::int32_t solid_count) {
     const unsigned parts = static_cast<unsigned>(block.parts.size());
     std::vector<Block_Shape> shapes(parts);
+    Block_Shape result;
+    result.item_counts.resize(static_cast<std::size_t>(block.records));
     parallel::run(parts, [&](unsigned part) {
         Block_Shape& shape = shapes[part];
         For_Each_Line(block.parts[part], [&](std::int32_t row, std::string_view line) {
             std::int32_t count = Item_Count(line);
+            result.item_counts[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(std::min(count, 255));
             if (count == plane_count) shape.num_dim = 2;
             else if (count == solid_count) shape.num_dim = 3;
             else shape.illegal_lines.push_back(row + 1);
             return true;
         });
     });
-    Block_Shape result;
     for (auto& shape : shapes) {
         if (shape.num_dim != 0) result.num_dim = shape.num_dim;
         result.illegal_lines.insert(result.illegal_lines.end(), shape.illegal_lines.begin(), shape.illegal_lines.end());

@@ -40,6 +40,9 @@ std::int32_t Item_Count(std::string_view line);
 struct Block_Shape {
     std::int32_t num_dim = 0;
     std::vector<std::int32_t> illegal_lines;
+    // Item count of every line, for the reading pass (counts above 255,
+    // which no reader needs in full, are kept as 255).
+    std::vector<std::uint8_t> item_counts;
 };
 Block_Shape Block_Item_Counts(const Deck_Block& block, std::int32_t plane_count, std::int32_t solid_count);
 

@@ -144,7 +144,7 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, std::string
     Mesh_Table<std::int32_t> table(static_cast<std::size_t>(num_elem) * columns, "allocating the element table");
     // Only the node numbers that the element file shows are kept: four for a
     // plane mesh, eight for a solid one.
-    Read_Block_Lines<std::int32_t, values_per_line>(block, columns, table.data(), "*Element");
+    Read_Block_Lines<std::int32_t, values_per_line>(block, shape, columns, table.data(), "*Element");
     if (num_dim == 2 || num_dim == 3) say_count("    Number of DOFs: ", num_dim * num_node);
 
     Mesh_Table<std::int32_t> elem_mat(static_cast<std::size_t>(num_elem), "allocating the element materials");

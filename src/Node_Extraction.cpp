@@ -70,7 +70,7 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
     Mesh_Table<double> table(static_cast<std::size_t>(result.num_node) * columns, "allocating the node table");
     // Only the coordinates that the node file shows are kept: x and y of a
     // plane mesh, x, y and z of a solid one.
-    Read_Block_Lines<double, values_per_line>(block, columns, table.data(), "*Node");
+    Read_Block_Lines<double, values_per_line>(block, shape, columns, table.data(), "*Node");
 
     say("    Saving node file to *.node....");
     write_node_file(node_path, table, result.num_node, columns);

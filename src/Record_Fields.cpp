@@ -20,6 +20,19 @@ char* write_special(char* out, const char* text) {
     return right_justify(out, text, std::strlen(text), exponent_field_width);
 }
 
+// Two decimal digits at a time.
+constexpr char pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Six digits of a number below 10^6, with leading zeros.
+void write_six_digits(char* out, std::uint32_t value) {
+    std::memcpy(out, pairs + 2 * (value / 10000), 2);
+    std::memcpy(out + 2, pairs + 2 * (value / 100 % 100), 2);
+    std::memcpy(out + 4, pairs + 2 * (value % 100), 2);
+}
+
 // Powers of ten that an 80-bit long double holds exactly (5^27 < 2^64).
 constexpr int exact_power_limit = 27;
 
@@ -77,10 +90,8 @@ void twelve_digits(double magnitude, char out[12], int& exponent) {
     }
     std::uint64_t digits = 0;
     if (twelve_digits_fast(magnitude, digits, exponent)) {
-        for (int i = 11; i >= 0; --i) {
-            out[i] = static_cast<char>('0' + digits % 10);
-            digits /= 10;
-        }
+        write_six_digits(out, static_cast<std::uint32_t>(digits / 1000000));
+        write_six_digits(out + 6, static_cast<std::uint32_t>(digits % 1000000));
         return;
     }
     char text[40];
@@ -131,23 +142,33 @@ void append_exponent_field(std::string& out, double value) {
 }
 
 char* write_integer_field(char* out, std::int32_t value, int width) {
-    // Digits from the right; the magnitude of the most negative value fits
-    // an unsigned 32-bit number.
+    // Digits from the right, two at a time; the magnitude of the most
+    // negative value fits an unsigned 32-bit number.
     char digits[12];
     char* end = digits + sizeof digits;
     char* p = end;
     std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    do {
-        *--p = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    while (magnitude >= 100) {
+        p -= 2;
+        std::memcpy(p, pairs + 2 * (magnitude % 100), 2);
+        magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+        p -= 2;
+        std::memcpy(p, pairs + 2 * magnitude, 2);
+    } else {
+        *--p = static_cast<char>('0' + magnitude);
+    }
     if (value < 0) *--p = '-';
     std::size_t length = static_cast<std::size_t>(end - p);
-    if (length > static_cast<std::size_t>(width)) {
-        std::memset(out, '*', static_cast<std::size_t>(width));
+    std::size_t w = static_cast<std::size_t>(width);
+    if (length > w) {
+        std::memset(out, '*', w);
         return out + width;
     }
-    return right_justify(out, p, length, width);
+    for (std::size_t i = 0; i < w - length; ++i) out[i] = ' ';
+    std::memcpy(out + (w - length), p, length);
+    return out + width;
 }
 
 void append_integer_field(std::string& out, std::int32_t value, int width) {

@@ -195,13 +195,68 @@ List_Read_Result read_values(std::string_view line, Value* places, int count) {
     return result;
 }
 
+// The shape nearly every deck line has: plain values, each followed by
+// blanks or one comma. Anything else (a null value, a slash, a repeat, a
+// sign-only exponent, a value that does not read, the end of the line) makes
+// it give up, and the general rule reads the line from its start; it writes
+// the same values to the same places, so nothing the fast path did is lost.
+const char* skip_blanks(const char* p, const char* end) {
+    while (p < end && is_blank(*p)) ++p;
+    return p;
+}
+
+const char* after_separator(const char* p, const char* end) {
+    p = skip_blanks(p, end);
+    return (p < end && *p == ',') ? p + 1 : p;
+}
+
+bool ends_plain_value(const char* p, const char* end) { return p == end || is_blank(*p) || *p == ','; }
+
+bool read_plain(std::string_view line, double* places, int count) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    for (int place = 0; place < count; ++place) {
+        p = skip_blanks(p, end);
+        if (p == end) return false;
+        bool plain_start = is_digit(*p) || *p == '.' || (*p == '-' && p + 1 < end && (is_digit(p[1]) || p[1] == '.'));
+        if (!plain_start) return false;
+        double value;
+        auto result = std::from_chars(p, end, value, std::chars_format::general);
+        if (result.ec != std::errc() || !ends_plain_value(result.ptr, end)) return false;
+        places[place] = value;
+        p = after_separator(result.ptr, end);
+    }
+    return true;
+}
+
+bool read_plain(std::string_view line, std::int32_t* places, int count) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    for (int place = 0; place < count; ++place) {
+        p = skip_blanks(p, end);
+        if (p == end) return false;
+        bool negative = *p == '-';
+        p += negative;
+        const char* digits = p;
+        std::uint64_t value = 0;
+        while (p < end && is_digit(*p) && p - digits < 11) value = value * 10 + static_cast<unsigned>(*p++ - '0');
+        if (p == digits || p - digits > 10 || !ends_plain_value(p, end)) return false;
+        if (value > (negative ? 2147483648ULL : 2147483647ULL)) return false;
+        places[place] = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
+        p = after_separator(p, end);
+    }
+    return true;
+}
+
 }  // namespace
 
 List_Read_Result read_list(std::string_view line, double* places, int count) {
+    if (read_plain(line, places, count)) return {};
     return read_values(line, places, count);
 }
 
 List_Read_Result read_list(std::string_view line, std::int32_t* places, int count) {
+    if (read_plain(line, places, count)) return {};
     return read_values(line, places, count);
 }
 
