@@ -212,6 +212,43 @@ const char* after_separator(const char* p, const char* end) {
 
 bool ends_plain_value(const char* p, const char* end) { return p == end || is_blank(*p) || *p == ','; }
 
+// A plain decimal ([-]digits[.digits][E|e[sign]digits]) whose digits form
+// an integer below 2^53 and whose power of ten is at most 22 in size: both
+// are exact doubles, so one multiplication or division gives the correctly
+// rounded value. Returns the end of the number, or null for every other
+// text, which then goes to the full conversion.
+const char* read_plain_decimal(const char* p, const char* end, double& value) {
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    bool negative = p < end && *p == '-';
+    p += negative;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction_digits = 0;
+    for (; p < end && is_digit(*p); ++p, ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    if (p < end && *p == '.') {
+        for (++p; p < end && is_digit(*p); ++p, ++digits, ++fraction_digits)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (digits == 0 || digits > 19) return nullptr;
+    int exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool exponent_negative = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        const char* exponent_digits = p;
+        for (; p < end && is_digit(*p) && p - exponent_digits < 4; ++p) exponent = exponent * 10 + (*p - '0');
+        if (p == exponent_digits || (p < end && is_digit(*p))) return nullptr;
+        if (exponent_negative) exponent = -exponent;
+    }
+    int power = exponent - fraction_digits;
+    if (mantissa > (std::uint64_t{1} << 53) || power < -22 || power > 22) return nullptr;
+    double magnitude = static_cast<double>(mantissa);
+    magnitude = power < 0 ? magnitude / powers[-power] : magnitude * powers[power];
+    value = negative ? -magnitude : magnitude;
+    return p;
+}
+
 bool read_plain(std::string_view line, double* places, int count) {
     const char* p = line.data();
     const char* end = p + line.size();
@@ -221,10 +258,15 @@ bool read_plain(std::string_view line, double* places, int count) {
         bool plain_start = is_digit(*p) || *p == '.' || (*p == '-' && p + 1 < end && (is_digit(p[1]) || p[1] == '.'));
         if (!plain_start) return false;
         double value;
-        auto result = std::from_chars(p, end, value, std::chars_format::general);
-        if (result.ec != std::errc() || !ends_plain_value(result.ptr, end)) return false;
+        const char* number_end = read_plain_decimal(p, end, value);
+        if (number_end == nullptr) {
+            auto result = std::from_chars(p, end, value, std::chars_format::general);
+            if (result.ec != std::errc()) return false;
+            number_end = result.ptr;
+        }
+        if (!ends_plain_value(number_end, end)) return false;
         places[place] = value;
-        p = after_separator(result.ptr, end);
+        p = after_separator(number_end, end);
     }
     return true;
 }

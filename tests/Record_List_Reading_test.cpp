@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -68,6 +70,24 @@ TEST(List_Reading, NearestDoubleOfLongDecimalText) {
     EXPECT_EQ(place, 9007199254740994.0);
     ASSERT_TRUE(record::read_list("2.2250738585072011e-308", &place, 1).ok());
     EXPECT_EQ(place, std::strtod("2.2250738585072011e-308", nullptr));
+}
+
+TEST(List_Reading, NearestDoubleOnRandomDecimalTexts) {
+    // Short and long mantissas, small and large exponents, against the C
+    // library's correctly rounded conversion.
+    std::mt19937_64 generator(11);
+    for (int i = 0; i < 200000; ++i) {
+        int digits = 1 + static_cast<int>(generator() % 20);
+        std::string text = generator() % 2 ? "-" : "";
+        for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + generator() % 10);
+        std::size_t point = generator() % (text.size() + 1);
+        if (point > (text[0] == '-' ? 1u : 0u)) text.insert(point, ".");
+        if (generator() % 3 == 0) text += "e" + std::to_string(static_cast<int>(generator() % 80) - 40);
+        double place = 0;
+        ASSERT_TRUE(record::read_list(text + ", 1", &place, 1).ok()) << text;
+        double expected = std::strtod(text.c_str(), nullptr);
+        ASSERT_EQ(std::memcmp(&place, &expected, sizeof place), 0) << text << " read as " << place;
+    }
 }
 
 struct Integer_Case {
