@@ -26,6 +26,7 @@ void Read_Block_Lines(const Deck_Block& block, const Block_Shape& shape, int col
     struct Line_Failure {
         std::int32_t row = -1;  // -1: none
         record::List_Read_Result result;
+        std::string_view line;  // shown in the report, so that the user can find it
     };
     const unsigned parts = static_cast<unsigned>(block.parts.size());
     std::vector<Line_Failure> failures(parts);
@@ -35,7 +36,7 @@ void Read_Block_Lines(const Deck_Block& block, const Block_Shape& shape, int col
             std::int32_t wanted = std::min<std::int32_t>(shape.item_counts[static_cast<std::size_t>(row)], max_values);
             auto result = record::read_list(line, values, wanted);
             if (!result.ok()) {
-                failures[part] = {row, result};
+                failures[part] = {row, result, line};
                 return false;
             }
             std::copy(values + 1, values + 1 + columns, table + static_cast<std::size_t>(row) * columns);
@@ -45,5 +46,6 @@ void Read_Block_Lines(const Deck_Block& block, const Block_Shape& shape, int col
     for (const auto& failure : failures)
         if (failure.row >= 0)
             Runtime_Error(failure.result.message(), "reading line " + std::to_string(failure.row + 1) + " of the " +
-                                                        std::string(block_name) + " block");
+                                                        std::string(block_name) + " block, \"" +
+                                                        std::string(failure.line) + "\"");
 }

@@ -376,19 +376,22 @@ TEST(Fault, OddBytesInTheDeck) {
         std::string deck;
         std::vector<std::string> arguments = {"-i", "model.inp"};
         std::string base = "model";
-        // Expected end: status 0 with these files, or status 2 with this message.
+        // Expected end: status 0 with these files, or status 2 with this
+        // message, the report naming the failing line as it stands.
         std::string message;
+        std::string place = "";
     };
     const std::string nul(1, '\0');
     const Case cases[] = {
         {"NUL bytes in a heading and a comment", "*Heading " + nul + nul + "\n**" + nul + "\n" + plane_deck,
          {"-i", "model.inp"}, "model", ""},
         {"a NUL byte in a coordinate", replaced(plane_deck, "3, 1., 1.", "3, 1., 1." + nul),
-         {"-i", "model.inp"}, "model", "Bad real number in item 3 of list input"},
+         {"-i", "model.inp"}, "model", "Bad real number in item 3 of list input",
+         "(reading line 3 of the *Node block, \"3, 1., 1." + nul + "\")\r\n"},
         {"invalid UTF-8 in a heading", "*Heading \xff\xfe\xc3\x28 \xed\xa0\x80\n" + plane_deck, {"-i", "model.inp"},
          "model", ""},
         {"invalid UTF-8 in a coordinate", replaced(plane_deck, "2, 1., 0.", "2, 1.\xc3, 0."), {"-i", "model.inp"},
-         "model", "Bad real number in item 2 of list input"},
+         "model", "Bad real number in item 2 of list input", "(reading line 2 of the *Node block, \"2, 1.\xc3, 0.\")\r\n"},
         {"invalid UTF-8 in the deck's name", plane_deck, {"-i", "m\xff\xc3od.inp"}, "m\xff\xc3od", ""},
     };
     for (const auto& c : cases) {
@@ -405,6 +408,7 @@ TEST(Fault, OddBytesInTheDeck) {
             EXPECT_EQ(dir.read(c.base + ".elem"), plane_elements);
         } else {
             expect_report(result, 2, c.message);
+            EXPECT_NE(result.err.find(c.place), std::string::npos) << result.err;
             EXPECT_FALSE(dir.exists(c.base + ".node"));
         }
     }
