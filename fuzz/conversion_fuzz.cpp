@@ -338,7 +338,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string node_lines = lines_with_commas(deck, 2, 3);
         std::string element_lines = lines_with_commas(deck, 4, 8);
         if (node_lines.empty() && element_lines.empty()) return 0;
-        constexpr std::size_t block_bytes = std::size_t{5} << 19;  // 2.5 MB: several parts
+        constexpr std::size_t block_bytes = std::size_t{17} << 17;  // 2.1 MB: two parts or more
         std::string large = "*Node\n" + repeated_to(node_lines, block_bytes) + "*Element, type=C3D8R\n" +
                             repeated_to(element_lines, block_bytes) + "*Elset, elset=all, generate\n1, 1000000, 1\n";
         Run parallel = run_program(large, 64, false);

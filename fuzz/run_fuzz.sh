@@ -4,9 +4,9 @@
 # at once. Usage: fuzz/run_fuzz.sh [seconds per target, default 60]
 #
 # Environment: A2M_FUZZ_BUILD (build folder, default build/fuzz under the
-# repository), A2M_FUZZ_JOBS (fuzzing processes per target, default 1; they
-# share the target's corpus), A2M_FUZZ_TARGETS (which targets, default all
-# three).
+# repository), A2M_FUZZ_JOBS (fuzzing processes per target, default 1: with
+# more, libFuzzer's fork mode, which loads the corpus once and hands parts of
+# it to its processes), A2M_FUZZ_TARGETS (which targets, default all three).
 # The seed corpora in fuzz/corpus/<target> are only read; what a run finds
 # goes to <build>/corpus/<target>, crashes to <build>/artifacts/<target>/.
 # Exits non-zero when a target found a crash.
@@ -39,15 +39,16 @@ for target in $targets; do
     corpus=$build/corpus/$target
     artifacts=$build/artifacts/$target
     mkdir -p "$corpus" "$artifacts"
-    logs=$build/logs/$target
-    rm -rf "$logs"
-    mkdir -p "$logs"
     options=(-max_total_time="$seconds" -max_len="$(max_len_of "$target")" -timeout=25 -rss_limit_mb=4096
              -error_exitcode=77 -artifact_prefix="$artifacts/" -print_final_stats=1)
-    # Several processes: each logs to fuzz-<n>.log in the log folder.
-    if [ "$jobs" -gt 1 ]; then options+=(-jobs="$jobs" -workers="$jobs"); fi
-    echo "== $target: ${seconds}s, logs in $logs"
-    (cd "$logs" && exec "$build/fuzz/$target" "${options[@]}" "$corpus" "$top/fuzz/corpus/$target" >main.log 2>&1) &
+    if [ "$jobs" -gt 1 ]; then options+=(-fork="$jobs"); fi
+    # The conversion target forks a child per input: a small quarantine
+    # keeps the fuzzing process, and so each fork, small.
+    asan_options=$ASAN_OPTIONS
+    if [ "$target" = conversion_fuzz ]; then asan_options=$ASAN_OPTIONS:quarantine_size_mb=16; fi
+    echo "== $target: ${seconds}s, log in $build/$target.log"
+    ASAN_OPTIONS=$asan_options "$build/fuzz/$target" "${options[@]}" "$corpus" "$top/fuzz/corpus/$target" \
+        >"$build/$target.log" 2>&1 &
     pids+=($!)
 done
 
@@ -59,9 +60,8 @@ for i in "${!pids[@]}"; do
 done
 for target in $targets; do
     echo "== $target"
-    for log in "$build/logs/$target"/*.log; do
-        grep -E "^#[0-9]+.*DONE|stat::number_of_executed_units|ERROR|SUMMARY|artifact" "$log" | tail -4 || true
-    done
+    grep -E "^#[0-9]+.*(DONE|cov:)|stat::number_of_executed_units|ERROR: |SUMMARY|artifact" "$build/$target.log" |
+        tail -3 || true
     ls "$build/artifacts/$target" | sed 's/^/   found: /'
 done
 exit $failed
