@@ -156,6 +156,8 @@ void check_file(const std::string& name, long long records, int fields, int widt
 
 [[noreturn]] void run_child(int answers_fd, int out_fd, int err_fd, bool one_processor) {
     in_child = true;
+    // A run that hangs is a timeout of the parent; this ends the child too.
+    alarm(60);
     // The program writes its files into the working directory.
     if (chdir(work_dir.c_str()) != 0) fail("cannot enter the scratch directory");
     if (one_processor) {
