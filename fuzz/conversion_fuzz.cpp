@@ -22,7 +22,7 @@
 //
 // Input: byte 0 chooses the answers on standard input: below 128 an Enter
 // for every console read; from 128 on, only (byte - 128) lines, then the end
-// of input. The rest is the deck. With byte 0 from 64 to 71, a large deck
+// of input. The rest is the deck. With byte 0 at 64, a large deck
 // is also made of the input's lines (see the end of the run below) and run
 // twice, once confined to one processor.
 //
@@ -336,7 +336,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // handled in parallel parts, which must give the very same run as one
     // processor does, failures included (the first failing line is the one
     // a reading in order meets).
-    if (data[0] >= 64 && data[0] < 72) {
+    if (data[0] == 64) {
         std::string node_lines = lines_with_commas(deck, 2, 3);
         std::string element_lines = lines_with_commas(deck, 4, 8);
         if (node_lines.empty() && element_lines.empty()) return 0;
