@@ -50,6 +50,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -268,6 +269,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/a2m-conversion-fuzz-XXXXXX";
     if (mkdtemp(pattern) == nullptr) fail("cannot make a scratch directory");
     work_dir = pattern;
+    // Gone when the fuzzer ends normally (the children end through _Exit,
+    // which runs no exit handlers).
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(work_dir, ignored);
+    });
     if (counter_bytes > 0) {
         void* block = mmap(nullptr, counter_bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (block == MAP_FAILED) fail("cannot map the shared counters");
