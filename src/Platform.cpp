@@ -316,8 +316,12 @@ Status open_for_reading(std::string_view path, File& file) {
     // what the reason is, as elsewhere.
     if (fd < 0) return failure(path_is_directory(path) ? EISDIR : errno);
 #else
-    int fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, so that a named pipe nobody writes to reads
+    // as an empty deck instead of blocking the run; reads then wait as usual.
+    int fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return failure(errno);
+    int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 #endif
     file.handle = fd;
     if (path_is_directory(path)) {

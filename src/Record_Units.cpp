@@ -80,12 +80,12 @@ Unit_Table& units() {
 // Standard input, read in blocks and handed out line by line.
 class Console_Reader {
 public:
+    // A line is complete only with its line feed: input that ends before one
+    // is the end of input, as the user never pressed Enter.
     bool next_line(std::string& line) {
         line.clear();
-        bool got_any = false;
         for (;;) {
-            if (position_ == filled_ && !refill()) return got_any;
-            got_any = true;
+            if (position_ == filled_ && !refill()) return false;
             char c = buffer_[position_++];
             if (c == '\n') break;
             line += c;

@@ -157,6 +157,10 @@ TEST(Fault, EndOfInputAtEachConsoleRead) {
              line("    Error :: no legal elements found in Abaqus *.inp file!") + report_cut(),
          plane_nodes, std::nullopt, replaced(plane_deck, "*Element", "*ELEMENT")},
         {"the closing pause", {"-i", "model.inp"}, "", plane_run + closing(), plane_nodes, plane_elements},
+        // Text without its line feed is no line: Enter was never pressed.
+        {"the closing pause, text without Enter", {"-i", "model.inp"}, "x", plane_run + closing(), plane_nodes,
+         plane_elements},
+        {"the file-name prompt, a name without Enter", {}, "model.inp", prompt, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,11 +244,15 @@ TEST(Fault, DecksWithNothingToConvert) {
          [](const Scratch_Directory& dir) { dir.write("model.inp", "** comment\n\n   \r\n   ** indented\r   \n"); }},
         {"a read that fails",
          [](const Scratch_Directory& dir) { ASSERT_EQ(symlink("/proc/self/mem", dir.file("model.inp").c_str()), 0); }},
+        // A named pipe that nobody writes to: it must not hold the run.
+        {"a named pipe without a writer",
+         [](const Scratch_Directory& dir) { ASSERT_EQ(mkfifo(dir.file("model.inp").c_str(), 0644), 0); }},
     };
     const std::string expected =
         opening("model") + node_stage_head() + node_stage_tail(0, 0) + element_stage(0, 0, 0) + closing();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (under_launcher() && std::string_view(c.what) == "a named pipe without a writer") continue;
         Scratch_Directory dir;
         c.make_deck(dir);
         auto result = run_program({"-i", "model.inp"}, "\n\n\n", dir.path());
