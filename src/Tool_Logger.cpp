@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "Fixed_Text.hpp"
 #include "Platform.hpp"
 #include "Record_Units.hpp"
 #include "Runtime_Error.hpp"
@@ -58,11 +59,7 @@ constexpr std::array<std::string_view, 4> delimiters{
     "+++++++++++++++",
 };
 
-// The text without its trailing blanks; only the blank counts.
-std::string_view trimmed(std::string_view text) {
-    auto last = text.find_last_not_of(' ');
-    return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
-}
+using fixed_text::trimmed;
 
 bool option_is(std::string_view option, std::string_view name) { return trimmed(option) == name; }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Fixed_Text.hpp"
 #include "Record_Units.hpp"
 #include "Tool_Logger.hpp"
 
@@ -13,10 +14,7 @@ constexpr std::string_view frame_line = "     ?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-?-
 constexpr std::string_view prompt =
     "\x1b[31m    Close the Program and Check Input Files or Press Enter to Continue.\x1b[0m";
 
-std::string_view trimmed(std::string_view text) {
-    auto last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}
+using fixed_text::trimmed;
 
 std::string compose(char kind, std::string_view keyword) {
     std::string message;
