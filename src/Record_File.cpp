@@ -1,8 +1,9 @@
 #include "Record_File.hpp"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -99,27 +100,39 @@ void Record_File::write_fixed_records(std::size_t count, std::size_t record_size
     const unsigned parts = static_cast<unsigned>(std::min<std::size_t>(blocks, parallel::worker_count()));
     const std::uint64_t start = written_;
 
-    std::vector<std::vector<char>> buffers(parts, std::vector<char>(records_per_block * record_size));
-    std::mutex failure_lock;
-    std::uint64_t failed_at = UINT64_MAX;
+    // Workers compose blocks at the same time but write them one after the
+    // other, in file order: several writers of one file only queue on the
+    // file system's lock. A worker composes its next block while the others
+    // write theirs.
+    std::vector<std::unique_ptr<char[]>> buffers;
+    for (unsigned part = 0; part < parts; ++part) buffers.emplace_back(new char[records_per_block * record_size]);
+    std::mutex turn_lock;
+    std::condition_variable turn_changed;
+    std::size_t next_block = 0;  // the block whose turn it is to be written
+    bool failed = false;
+    std::uint64_t failed_at = 0;
     std::string failure;
-    std::atomic<bool> failed{false};
     parallel::run(parts, [&](unsigned part) {
-        char* out = buffers[part].data();
-        for (std::size_t block = part; block < blocks && !failed; block += parts) {
+        char* out = buffers[part].get();
+        for (std::size_t block = part; block < blocks; block += parts) {
             std::size_t first = block * records_per_block;
             std::size_t last = std::min(count, first + records_per_block);
             compose(first, last, out);
+            std::unique_lock<std::mutex> hold(turn_lock);
+            turn_changed.wait(hold, [&] { return failed || next_block == block; });
+            if (failed) return;
+            hold.unlock();
             std::uint64_t offset = start + first * record_size;
             auto status = platform::write_file_at(file_, offset, out, (last - first) * record_size);
+            hold.lock();
             if (!status) {
-                std::lock_guard<std::mutex> hold(failure_lock);
-                if (offset < failed_at) {
-                    failed_at = offset;
-                    failure = status.reason;
-                }
                 failed = true;
+                failed_at = offset;
+                failure = status.reason;
             }
+            ++next_block;
+            turn_changed.notify_all();
+            if (failed) return;
         }
     });
     // The file is cut after the last record written, or before the first
