@@ -398,15 +398,23 @@ Status write_file(File file, const char* data, std::size_t size) {
     return {};
 }
 
+#ifdef _WIN32
+// The offset of a read or write that does not move the file position.
+OVERLAPPED overlapped_at(std::uint64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return at;
+}
+#endif
+
 Status read_file_at(File file, std::uint64_t offset, char* data, std::size_t size, std::size_t& got) {
     got = 0;
     std::size_t chunk = size < max_chunk ? size : max_chunk;
 #ifdef _WIN32
     // A read with its own offset; on a handle opened for plain (not
     // overlapped) use, Windows runs such reads one after the other.
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    OVERLAPPED at = overlapped_at(offset);
     DWORD n = 0;
     if (ReadFile(os_handle(file), data, static_cast<DWORD>(chunk), &n, &at) || GetLastError() == ERROR_HANDLE_EOF) {
         got = n;
@@ -429,9 +437,7 @@ Status write_file_at(File file, std::uint64_t offset, const char* data, std::siz
     while (size > 0) {
         std::size_t chunk = size < max_chunk ? size : max_chunk;
 #ifdef _WIN32
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(offset);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        OVERLAPPED at = overlapped_at(offset);
         DWORD n = 0;
         if (!WriteFile(os_handle(file), data, static_cast<DWORD>(chunk), &n, &at)) return last_windows_failure();
 #else
