@@ -35,8 +35,6 @@ namespace {
 
 using namespace test_support;
 
-const std::string illegal_line =
-    "    Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!";
 const std::string log_lines = "ERROR OCCUR!\r\nERROR OCCUR!\r\n";
 const std::string termination = "Error termination.\r\n";
 
@@ -53,20 +51,6 @@ std::string opening_prompt() {
            line("    (for example: abaqus.inp or X:\\abaqus.inp)");
 }
 
-std::string node_stage_head() { return line("    ") + line("    Extracting node coordinates...."); }
-std::string node_stage_tail(int dim, int count) {
-    std::string out = count_line("    Dimension: ", dim);
-    if (count == 0) out += line("    Error :: no legal nodes found in Abaqus *.inp file!") + report_s();
-    return out + count_line("    Number of nodes: ", count) + line("    Saving node file to *.node....");
-}
-std::string element_stage(int dim, int count, int num_node) {
-    std::string out = line("    Extracting element nodes....");
-    if (count == 0) out += line("    Error :: no legal elements found in Abaqus *.inp file!") + report_s();
-    out += count_line("    Number of elements: ", count);
-    if (dim == 2 || dim == 3) out += count_line("    Number of DOFs: ", dim * num_node);
-    return out + line("    Saving elem file to *.elem....");
-}
-
 const std::string plane_deck =
     "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n"
     "*Element, type=CPS4R\n1, 1, 2, 3, 4\n"
@@ -74,13 +58,6 @@ const std::string plane_deck =
 const std::string plane_nodes = node_record({0, 0}) + node_record({1, 0}) + node_record({1, 1}) + node_record({0, 1});
 const std::string plane_elements = element_record({1, 2, 3, 4}, 1);
 const std::string plane_run = opening("model") + node_stage_head() + node_stage_tail(2, 4) + element_stage(2, 1, 4);
-
-// The text with every `from` replaced by `to`.
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 // True when the program runs through a launcher (a Windows build under
 // Wine): cases that rest on Linux file types, limits or names are skipped.

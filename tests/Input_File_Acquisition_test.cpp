@@ -65,12 +65,7 @@ std::string saved_as(const std::string& base) {
     return line("    The output file well be saved as: " + base + ".elem, " + base + ".node, etc.");
 }
 
-std::string conversion() {
-    return line("    ") + line("    Extracting node coordinates....") + count_line("    Dimension: ", 2) +
-           count_line("    Number of nodes: ", 4) + line("    Saving node file to *.node....") +
-           line("    Extracting element nodes....") + count_line("    Number of elements: ", 1) +
-           count_line("    Number of DOFs: ", 8) + line("    Saving elem file to *.elem....") + closing();
-}
+std::string conversion() { return node_stage(2, 4) + element_stage(2, 1, 4) + closing(); }
 
 const std::string start = banner() + line("    Reading inp file....");
 const std::string not_found = line("    Abaqus inp file was not found!");

@@ -17,26 +17,6 @@ namespace {
 
 using namespace test_support;
 
-const std::string illegal_line =
-    "    Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!";
-
-std::string node_stage(int dim, int count, int illegal = 0) {
-    std::string out = line("    ") + line("    Extracting node coordinates....");
-    for (int i = 0; i < illegal; ++i) out += line(illegal_line) + report_s();
-    out += count_line("    Dimension: ", dim);
-    if (count == 0) out += line("    Error :: no legal nodes found in Abaqus *.inp file!") + report_s();
-    return out + count_line("    Number of nodes: ", count) + line("    Saving node file to *.node....");
-}
-
-std::string element_stage(int dim, int count, int num_node, int illegal = 0) {
-    std::string out = line("    Extracting element nodes....");
-    for (int i = 0; i < illegal; ++i) out += line(illegal_line) + report_s();
-    if (count == 0) out += line("    Error :: no legal elements found in Abaqus *.inp file!") + report_s();
-    out += count_line("    Number of elements: ", count);
-    if (dim == 2 || dim == 3) out += count_line("    Number of DOFs: ", dim * num_node);
-    return out + line("    Saving elem file to *.elem....");
-}
-
 const std::string plane_deck =
     "*Heading\n"
     "*Node\n"
@@ -92,11 +72,6 @@ void check_run(const Run_Case& c) {
     else EXPECT_FALSE(dir.exists("model.elem"));
 }
 
-std::string replace_all(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 TEST(Conversion, PlaneAndSolidDecks) {
     const std::string solid_deck =
@@ -113,18 +88,18 @@ TEST(Conversion, PlaneAndSolidDecks) {
         {"plane", plane_deck, plane_transcript, plane_nodes, plane_elements},
         {"solid", solid_deck, opening("model") + node_stage(3, 8) + element_stage(3, 1, 8) + closing(), solid_nodes,
          element_record({5, 6, 7, 8, 1, 2, 3, 4}, 0)},
-        {"CR LF line ends", replace_all(plane_deck, "\n", "\r\n"), plane_transcript, plane_nodes, plane_elements},
-        {"CR line ends", replace_all(plane_deck, "\n", "\r"), plane_transcript, plane_nodes, plane_elements},
+        {"CR LF line ends", replaced(plane_deck, "\n", "\r\n"), plane_transcript, plane_nodes, plane_elements},
+        {"CR line ends", replaced(plane_deck, "\n", "\r"), plane_transcript, plane_nodes, plane_elements},
         {"last line without its end", plane_deck.substr(0, plane_deck.size() - 1), plane_transcript, plane_nodes,
          plane_elements},
         {"comments, blank and indented lines",
          "** comment\n\n   \n" +
-             replace_all(replace_all(plane_deck, "*Element", "   ** indented comment\n   *Element"), "6, 2.", "\t6, 2."),
+             replaced(replaced(plane_deck, "*Element", "   ** indented comment\n   *Element"), "6, 2.", "\t6, 2."),
          plane_transcript, plane_nodes, plane_elements},
         // A line of TABs is content, not blank: here it is an illegal node
         // line of one item, and reading it finds no value.
-        {"a line of TABs", replace_all(plane_deck, "6, 2., -1.5\n", "6, 2., -1.5\n\t\t\n"),
-         opening("model") + replace_all(node_stage(2, 7, 1), line("    Saving node file to *.node...."), ""),
+        {"a line of TABs", replaced(plane_deck, "6, 2., -1.5\n", "6, 2., -1.5\n\t\t\n"),
+         opening("model") + replaced(node_stage(2, 7, 1), line("    Saving node file to *.node...."), ""),
          std::nullopt, std::nullopt, 2},
     };
     for (const auto& c : cases) check_run(c);
@@ -156,22 +131,22 @@ TEST(Conversion, LinesAtTheCut) {
 
 TEST(Conversion, IllegalLinesAndMissingBlocks) {
     const Run_Case cases[] = {
-        {"node line with two items", replace_all(plane_deck, "3, 1., 1.\n", "3, 1.\n"),
+        {"node line with two items", replaced(plane_deck, "3, 1., 1.\n", "3, 1.\n"),
          opening("model") + node_stage(2, 6, 1) + element_stage(2, 2, 6) + closing(),
-         replace_all(plane_nodes, "  0.100000000000E+01  0.100000000000E+01\r\n",
+         replaced(plane_nodes, "  0.100000000000E+01  0.100000000000E+01\r\n",
                      "  0.100000000000E+01  0.000000000000E+00\r\n"),
          plane_elements, 0, "\n\n"},
-        {"element line with six items", replace_all(plane_deck, "1, 1, 2, 3, 4\n", "1, 1, 2, 3, 4, 7\n"),
+        {"element line with six items", replaced(plane_deck, "1, 1, 2, 3, 4\n", "1, 1, 2, 3, 4, 7\n"),
          opening("model") + node_stage(2, 6) + element_stage(2, 2, 6, 1) + closing(), plane_nodes, plane_elements, 0,
          "\n\n"},
-        {"upper-case node header", replace_all(plane_deck, "*Node", "*NODE"),
+        {"upper-case node header", replaced(plane_deck, "*Node", "*NODE"),
          opening("model") + node_stage(0, 0) + element_stage(2, 2, 0) + closing(), "", plane_elements, 0, "\n\n"},
-        {"upper-case element header", replace_all(plane_deck, "*Element", "*ELEMENT"),
+        {"upper-case element header", replaced(plane_deck, "*Element", "*ELEMENT"),
          opening("model") + node_stage(2, 6) + element_stage(0, 0, 6) + closing(), plane_nodes, "", 0, "\n\n"},
         {"no significant line", "** only a comment\n\n",
          opening("model") + node_stage(0, 0) + element_stage(0, 0, 0) + closing(), "", "", 0, "\n\n\n"},
         // Node lines of three and four items: the last one decides.
-        {"mixed node lines", replace_all(replace_all(plane_deck, ", 0.\n", ", 0., 0.\n"), ", 1.\n", ", 1., 0.\n"),
+        {"mixed node lines", replaced(replaced(plane_deck, ", 0.\n", ", 0., 0.\n"), ", 1.\n", ", 1., 0.\n"),
          plane_transcript, plane_nodes, plane_elements},
     };
     for (const auto& c : cases) check_run(c);
@@ -200,7 +175,7 @@ TEST(Conversion, OutputFilesOfAnEarlierRun) {
     // A file that receives no record keeps its content; one that does is
     // cut to what this run wrote.
     Scratch_Directory dir;
-    dir.write("model.inp", replace_all(plane_deck, "*Node", "*NODE"));
+    dir.write("model.inp", replaced(plane_deck, "*Node", "*NODE"));
     dir.write("model.node", "old node content\r\n");
     dir.write("model.elem", std::string(5000, 'x'));
     auto result = run_program({"-i", "model.inp"}, "\n\n", dir.path());
@@ -210,7 +185,7 @@ TEST(Conversion, OutputFilesOfAnEarlierRun) {
 }
 
 TEST(Conversion, UnreadableNumberEndsTheRun) {
-    const std::string bad_element = replace_all(plane_deck, "2, 2, 5, 6, 3", "2, 2, 5.0, 6, 3");
+    const std::string bad_element = replaced(plane_deck, "2, 2, 5, 6, 3", "2, 2, 5.0, 6, 3");
     Scratch_Directory dir;
     dir.write("model.inp", bad_element);
     auto result = run_program({"-i", "model.inp"}, "\n", dir.path());
@@ -224,7 +199,7 @@ TEST(Conversion, UnreadableNumberEndsTheRun) {
     EXPECT_FALSE(dir.exists("model.elem"));
 
     Scratch_Directory node_dir;
-    node_dir.write("model.inp", replace_all(plane_deck, "1., 0.", "1., 0.,"));
+    node_dir.write("model.inp", replaced(plane_deck, "1., 0.", "1., 0.,"));
     result = run_program({"-i", "model.inp"}, "\n", node_dir.path());
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("End of file"), std::string::npos) << result.err;

@@ -59,6 +59,38 @@ std::string opening(std::string_view base_name) {
                    line(joined({"    The output file well be saved as: ", base_name, ".elem, ", base_name, ".node, etc."}))});
 }
 
+const std::string illegal_line =
+    "    Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!";
+
+std::string node_stage_head() { return line("    ") + line("    Extracting node coordinates...."); }
+
+std::string node_stage_tail(int dim, int count) {
+    std::string out = count_line("    Dimension: ", dim);
+    if (count == 0) out += line("    Error :: no legal nodes found in Abaqus *.inp file!") + report_s();
+    return out + count_line("    Number of nodes: ", count) + line("    Saving node file to *.node....");
+}
+
+std::string node_stage(int dim, int count, int illegal) {
+    std::string out = node_stage_head();
+    for (int i = 0; i < illegal; ++i) out += line(illegal_line) + report_s();
+    return out + node_stage_tail(dim, count);
+}
+
+std::string element_stage(int dim, int count, int num_node, int illegal) {
+    std::string out = line("    Extracting element nodes....");
+    for (int i = 0; i < illegal; ++i) out += line(illegal_line) + report_s();
+    if (count == 0) out += line("    Error :: no legal elements found in Abaqus *.inp file!") + report_s();
+    out += count_line("    Number of elements: ", count);
+    if (dim == 2 || dim == 3) out += count_line("    Number of DOFs: ", dim * num_node);
+    return out + line("    Saving elem file to *.elem....");
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 std::string node_record(const std::vector<double>& coordinates) {
     std::string out;
     for (double value : coordinates) record::append_exponent_field(out, value);

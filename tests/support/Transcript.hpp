@@ -24,6 +24,19 @@ std::string closing();
 // given its deck with -i.
 std::string opening(std::string_view base_name);
 
+// The error line of a node or element line with an illegal item count.
+extern const std::string illegal_line;
+// The node stage: its first two lines, and from the dimension line on.
+std::string node_stage_head();
+std::string node_stage_tail(int dim, int count);
+// The whole node stage, with a report for each of `illegal` lines.
+std::string node_stage(int dim, int count, int illegal = 0);
+// The whole element stage, with a report for each of `illegal` lines.
+std::string element_stage(int dim, int count, int num_node, int illegal = 0);
+
+// The text with every `from` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to);
+
 // Node and element records as the files hold them.
 std::string node_record(const std::vector<double>& coordinates);
 std::string element_record(const std::vector<std::int32_t>& nodes, std::int32_t material);
