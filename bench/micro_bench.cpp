@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "Deck_Generator.hpp"
-#include "Deck_Store.hpp"
-#include "Record_Fields.hpp"
-#include "Record_List_Reading.hpp"
+#include "conversion/Deck_Store.hpp"
+#include "record/Record_Fields.hpp"
+#include "record/Record_List_Reading.hpp"
 
 namespace {
 

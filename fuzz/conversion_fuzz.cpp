@@ -56,10 +56,10 @@
 #include <string>
 #include <string_view>
 
-#include "Platform.hpp"
-#include "Record_Units.hpp"
-#include "Runtime_Error.hpp"
-#include "Tool_Abaqus2Morvex.hpp"
+#include "base/Platform.hpp"
+#include "record/Record_Units.hpp"
+#include "base/Runtime_Error.hpp"
+#include "conversion/Tool_Abaqus2Morvex.hpp"
 
 extern "C" {
 [[noreturn]] void __real__Exit(int status);

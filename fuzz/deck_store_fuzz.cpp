@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Deck_Store.hpp"
+#include "conversion/Deck_Store.hpp"
 
 namespace {
 

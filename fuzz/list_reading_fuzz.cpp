@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "Record_List_Reading.hpp"
+#include "record/Record_List_Reading.hpp"
 
 namespace {
 

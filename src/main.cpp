@@ -2,10 +2,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "Platform.hpp"
-#include "Record_Units.hpp"
-#include "Runtime_Error.hpp"
-#include "Tool_Abaqus2Morvex.hpp"
+#include "base/Platform.hpp"
+#include "record/Record_Units.hpp"
+#include "base/Runtime_Error.hpp"
+#include "conversion/Tool_Abaqus2Morvex.hpp"
 
 // Working memory of the program comes from here: when it cannot be had, the
 // run ends with the allocation report (status 1) instead of an exception

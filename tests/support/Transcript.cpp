@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "Record_Fields.hpp"
+#include "record/Record_Fields.hpp"
 
 namespace test_support {
 

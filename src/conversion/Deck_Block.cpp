@@ -1,0 +1,122 @@
+#include "conversion/Deck_Block.hpp"
+
+#include <algorithm>
+
+#include "base/Parallel.hpp"
+#include "text/Tool_Get_num_Data_from_a_String.hpp"
+
+namespace {
+
+// Blocks below this many bytes are handled as one part.
+constexpr std::size_t bytes_per_part_minimum = std::size_t{1} << 20;
+
+// The first line at or after `from` whose first character is '*'.
+const char* next_keyword_line(const char* block_begin, const char* from, const char* end) {
+    for (const char* p = from; p < end;) {
+        const char* star = static_cast<const char*>(std::memchr(p, '*', static_cast<std::size_t>(end - p)));
+        if (star == nullptr) return end;
+        if (star == block_begin || star[-1] == '\n') return star;
+        p = star + 1;
+    }
+    return end;
+}
+
+const char* after_line(const char* p, const char* end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    return lf ? lf + 1 : end;
+}
+
+std::int32_t count_lines(const char* begin, const char* end) {
+    std::int32_t lines = 0;
+    for (const char* p = begin; p < end; ++p) lines += *p == '\n';
+    return lines;
+}
+
+}  // namespace
+
+const char* Find_Line_Starting_With(const Deck_Store& deck, std::string_view text, const char* from) {
+    const char* begin = deck.data();
+    const char* end = begin + deck.bytes();
+    if (from == nullptr) from = begin;
+    std::string_view rest(from, static_cast<std::size_t>(end - from));
+    for (std::size_t at = 0; at < rest.size();) {
+        std::size_t found = rest.find(text, at);
+        if (found == std::string_view::npos) return nullptr;
+        const char* line = from + found;
+        if (line == begin || line[-1] == '\n') return line;
+        at = found + 1;
+    }
+    return nullptr;
+}
+
+Deck_Block Find_Deck_Block(const Deck_Store& deck, std::string_view keyword) {
+    Deck_Block block;
+    const char* deck_begin = deck.data();
+    const char* deck_end = deck_begin + deck.bytes();
+    const char* header = Find_Line_Starting_With(deck, keyword);
+    if (header == nullptr) return block;
+    const char* first = after_line(header, deck_end);
+    const char* end = next_keyword_line(deck_begin, first, deck_end);
+
+    // Parts of about equal size at line starts; their line counts give the
+    // row numbers, and the block ends after 10,000,000 lines.
+    std::size_t bytes = static_cast<std::size_t>(end - first);
+    unsigned parts = static_cast<unsigned>(
+        std::clamp<std::size_t>(bytes / bytes_per_part_minimum, 1, parallel::worker_count()));
+    std::vector<Block_Part> split(parts);
+    for (unsigned part = 0; part < parts; ++part) {
+        const char* nominal = first + parallel::share_begin(bytes, part, parts);
+        split[part].begin = part == 0 ? first : (nominal[-1] == '\n' ? nominal : after_line(nominal, end));
+    }
+    for (unsigned part = 0; part < parts; ++part) {
+        split[part].end = part + 1 < parts ? split[part + 1].begin : end;
+        split[part].end = std::max(split[part].end, split[part].begin);
+    }
+    parallel::run(parts, [&](unsigned part) { split[part].rows = count_lines(split[part].begin, split[part].end); });
+
+    std::int64_t row = 0;
+    for (auto& part : split) {
+        if (row >= max_block_records) break;
+        part.first_row = static_cast<std::int32_t>(row);
+        if (row + part.rows > max_block_records) {
+            part.rows = static_cast<std::int32_t>(max_block_records - row);
+            const char* p = part.begin;
+            for (std::int32_t k = 0; k < part.rows; ++k) p = after_line(p, part.end);
+            part.end = p;
+        }
+        row += part.rows;
+        if (part.rows > 0) block.parts.push_back(part);
+    }
+    block.records = static_cast<std::int32_t>(row);
+    return block;
+}
+
+std::int32_t Item_Count(std::string_view line) {
+    std::int32_t num_data = 0;
+    std::int32_t ok_flag = 0;
+    Tool_Get_num_Data_from_a_String(line, static_cast<std::int32_t>(Deck_Store::line_length), num_data, ok_flag);
+    return num_data;
+}
+
+Block_Shape Block_Item_Counts(const Deck_Block& block, std::int32_t plane_count, std::int32_t solid_count) {
+    const unsigned parts = static_cast<unsigned>(block.parts.size());
+    std::vector<Block_Shape> shapes(parts);
+    Block_Shape result;
+    result.item_counts.resize(static_cast<std::size_t>(block.records));
+    parallel::run(parts, [&](unsigned part) {
+        Block_Shape& shape = shapes[part];
+        For_Each_Line(block.parts[part], [&](std::int32_t row, std::string_view line) {
+            std::int32_t count = Item_Count(line);
+            result.item_counts[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(std::min(count, 255));
+            if (count == plane_count) shape.num_dim = 2;
+            else if (count == solid_count) shape.num_dim = 3;
+            else shape.illegal_lines.push_back(row + 1);
+            return true;
+        });
+    });
+    for (auto& shape : shapes) {
+        if (shape.num_dim != 0) result.num_dim = shape.num_dim;
+        result.illegal_lines.insert(result.illegal_lines.end(), shape.illegal_lines.begin(), shape.illegal_lines.end());
+    }
+    return result;
+}

@@ -1,0 +1,59 @@
+// A data block of the deck: the lines after the first header line that
+// starts with a keyword, up to the next keyword line ("*" first), the end of
+// the deck, or 10,000,000 lines. Large blocks are handled in parts, each a
+// run of whole lines that knows the row number of its first line.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "conversion/Deck_Store.hpp"
+
+inline constexpr std::int32_t max_block_records = 10'000'000;
+
+struct Block_Part {
+    const char* begin = nullptr;  // first byte of its first line
+    const char* end = nullptr;    // one past the LF of its last line
+    std::int32_t first_row = 0;   // 0-based row of its first line in the block
+    std::int32_t rows = 0;
+};
+
+struct Deck_Block {
+    std::int32_t records = 0;  // 0 when there is no header or no data line
+    std::vector<Block_Part> parts;
+};
+
+// Finds the first line beginning with `keyword` (case-sensitive) and splits
+// its data lines into parts for the worker threads.
+Deck_Block Find_Deck_Block(const Deck_Store& deck, std::string_view keyword);
+
+// The first line of the deck beginning with `text`, or null.
+const char* Find_Line_Starting_With(const Deck_Store& deck, std::string_view text, const char* from = nullptr);
+
+// The item count of a deck line: its commas plus one.
+std::int32_t Item_Count(std::string_view line);
+
+// The dimension a block's item counts give (the last line with one of the
+// two legal counts decides), and the lines (1-based within the block) whose
+// count is neither.
+struct Block_Shape {
+    std::int32_t num_dim = 0;
+    std::vector<std::int32_t> illegal_lines;
+    // Item count of every line, for the reading pass (counts above 255,
+    // which no reader needs in full, are kept as 255).
+    std::vector<std::uint8_t> item_counts;
+};
+Block_Shape Block_Item_Counts(const Deck_Block& block, std::int32_t plane_count, std::int32_t solid_count);
+
+// Calls line_body(row, line) for every line of the part, in order; stops
+// early when it returns false.
+template <typename Line_Body>
+void For_Each_Line(const Block_Part& part, Line_Body&& line_body) {
+    const char* p = part.begin;
+    for (std::int32_t row = part.first_row; row < part.first_row + part.rows; ++row) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(part.end - p)));
+        if (!line_body(row, std::string_view(p, static_cast<std::size_t>(lf - p)))) return;
+        p = lf + 1;
+    }
+}

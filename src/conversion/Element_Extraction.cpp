@@ -1,0 +1,155 @@
+#include "conversion/Element_Extraction.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "conversion/Block_Reading.hpp"
+#include "conversion/Console_Lines.hpp"
+#include "conversion/Deck_Block.hpp"
+#include "conversion/Mesh_Table.hpp"
+#include "record/Record_Fields.hpp"
+#include "record/Record_File.hpp"
+#include "record/Record_List_Reading.hpp"
+#include "record/Record_Units.hpp"
+#include "base/Runtime_Error.hpp"
+#include "text/Tool_chrpak_case.hpp"
+#include "text/Tool_chrpak_ch_index.hpp"
+#include "text/Tool_chrpak_s_to_i4.hpp"
+#include "console/Warning_Message.hpp"
+
+namespace {
+
+// An element line holds the label and up to eight node numbers; more items
+// than that are not read.
+constexpr int values_per_line = 9;
+constexpr int field_width = 10;
+
+std::int32_t leading_integer(std::string_view piece) {
+    std::int32_t value = 0, error_flag = 0, used_length = 0;
+    Tool_chrpak_s_to_i4(piece, value, error_flag, used_length);
+    return value;
+}
+
+// The range line "first, last, step": first before the first comma, last
+// between the first and the last comma; the step is never read.
+Elset_Range read_range_line(std::string_view line) {
+    std::int32_t x = Tool_chrpak_ch_index_first(line, ',');
+    std::int32_t y = Tool_chrpak_ch_index_last(line, ',');
+    Elset_Range range;
+    if (x > 1) range.first = leading_integer(line.substr(0, static_cast<std::size_t>(x - 1)));
+    if (y - x - 1 > 0) range.last = leading_integer(line.substr(static_cast<std::size_t>(x), static_cast<std::size_t>(y - x - 1)));
+    return range;
+}
+
+bool is_accepted_elset_header(std::string_view line) {
+    return line.starts_with("*Elset") && Tool_chrpak_s_indexi(line, "instance") == 0;
+}
+
+void write_element_file(std::string_view path, const Mesh_Table<std::int32_t>& table,
+                        const Mesh_Table<std::int32_t>& elem_mat, std::int32_t num_elem, int columns) {
+    record::Record_File file;
+    file.open(path, record::Record_File::Start::cut_after_first_write);
+    if (columns > 0) {
+        const std::size_t record_size = static_cast<std::size_t>(columns + 1) * field_width + 2;
+        file.write_fixed_records(static_cast<std::size_t>(num_elem), record_size,
+                                 [&](std::size_t first, std::size_t last, char* out) {
+                                     for (std::size_t i = first; i < last; ++i) {
+                                         const std::int32_t* row = &table[i * static_cast<std::size_t>(columns)];
+                                         for (int c = 0; c < columns; ++c)
+                                             out = record::write_integer_field(out, row[c], field_width);
+                                         out = record::write_integer_field(out, elem_mat[i], field_width);
+                                         *out++ = '\r';
+                                         *out++ = '\n';
+                                     }
+                                 });
+    }
+    file.close();
+}
+
+}  // namespace
+
+std::vector<Elset_Range> Read_Elset_Ranges(const Deck_Store& deck) {
+    std::vector<Elset_Range> ranges;
+    for (const char* header = Find_Line_Starting_With(deck, "*Elset"); header != nullptr;
+         header = Find_Line_Starting_With(deck, "*Elset", header + 1)) {
+        auto cursor = deck.at(header);
+        if (!is_accepted_elset_header(cursor.line())) continue;
+        auto range_line = cursor;
+        range_line.next();
+        // A header on the deck's last line has no range: it still takes its
+        // material number, and marks nothing.
+        ranges.push_back(range_line.at_end() ? Elset_Range{} : read_range_line(range_line.line()));
+    }
+    return ranges;
+}
+
+void Number_Materials(const std::vector<Elset_Range>& ranges, std::int32_t* elem_mat, std::int32_t num_elem) {
+    // Ranges are clipped to the elements that exist. Marking them in order is
+    // direct; when they overlap heavily, they are marked from the last one
+    // back instead, each element only once, skipping marked runs.
+    std::uint64_t work = 0;
+    for (const auto& range : ranges) {
+        std::int64_t first = std::max<std::int64_t>(range.first, 1);
+        std::int64_t last = std::min<std::int64_t>(range.last, num_elem);
+        if (first <= last) work += static_cast<std::uint64_t>(last - first + 1);
+    }
+    if (work <= 4 * static_cast<std::uint64_t>(num_elem) + 1'000'000) {
+        for (std::size_t k = 0; k < ranges.size(); ++k) {
+            std::int64_t first = std::max<std::int64_t>(ranges[k].first, 1);
+            std::int64_t last = std::min<std::int64_t>(ranges[k].last, num_elem);
+            for (std::int64_t e = first; e <= last; ++e) elem_mat[e - 1] = static_cast<std::int32_t>(k + 1);
+        }
+        return;
+    }
+    // next_unmarked[e] leads to the first unmarked element at or after e
+    // (num_elem + 1 when none), with path halving.
+    std::vector<std::int32_t> next_unmarked(static_cast<std::size_t>(num_elem) + 2);
+    for (std::size_t e = 0; e < next_unmarked.size(); ++e) next_unmarked[e] = static_cast<std::int32_t>(e);
+    auto find = [&](std::int32_t e) {
+        while (next_unmarked[static_cast<std::size_t>(e)] != e) {
+            auto& link = next_unmarked[static_cast<std::size_t>(e)];
+            link = next_unmarked[static_cast<std::size_t>(link)];
+            e = link;
+        }
+        return e;
+    };
+    for (std::size_t k = ranges.size(); k-- > 0;) {
+        std::int64_t first = std::max<std::int64_t>(ranges[k].first, 1);
+        std::int64_t last = std::min<std::int64_t>(ranges[k].last, num_elem);
+        if (first > last) continue;
+        for (std::int32_t e = find(static_cast<std::int32_t>(first)); e <= last; e = find(e)) {
+            elem_mat[e - 1] = static_cast<std::int32_t>(k + 1);
+            next_unmarked[static_cast<std::size_t>(e)] = e + 1;
+        }
+    }
+}
+
+void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, std::string_view elem_path) {
+    say("    Extracting element nodes....");
+    Deck_Block block = Find_Deck_Block(deck, "*Element");
+    Block_Shape shape = Block_Item_Counts(block, 5, 9);
+    for (std::size_t k = 0; k < shape.illegal_lines.size(); ++k) {
+        say("    Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!");
+        Warning_Message("S", " ");
+    }
+    const std::int32_t num_dim = shape.num_dim;
+    const std::int32_t num_elem = block.records;
+    if (num_elem == 0) {
+        say("    Error :: no legal elements found in Abaqus *.inp file!");
+        Warning_Message("S", " ");
+    }
+    say_count("    Number of elements: ", num_elem);
+
+    const int columns = num_dim == 2 ? 4 : num_dim == 3 ? 8 : 0;
+    Mesh_Table<std::int32_t> table(static_cast<std::size_t>(num_elem) * columns, "allocating the element table");
+    // Only the node numbers that the element file shows are kept: four for a
+    // plane mesh, eight for a solid one.
+    Read_Block_Lines<std::int32_t, values_per_line>(block, shape, columns, table.data(), "*Element");
+    if (num_dim == 2 || num_dim == 3) say_count("    Number of DOFs: ", num_dim * num_node);
+
+    Mesh_Table<std::int32_t> elem_mat(static_cast<std::size_t>(num_elem), "allocating the element materials");
+    Number_Materials(Read_Elset_Ranges(deck), elem_mat.data(), num_elem);
+
+    say("    Saving elem file to *.elem....");
+    write_element_file(elem_path, table, elem_mat, num_elem, columns);
+}

@@ -1,0 +1,28 @@
+#include "conversion/Tool_Abaqus2Morvex.hpp"
+
+#include "conversion/Console_Lines.hpp"
+#include "conversion/Deck_Store.hpp"
+#include "conversion/Element_Extraction.hpp"
+#include "base/Fixed_Text.hpp"
+#include "conversion/Input_File_Acquisition.hpp"
+#include "conversion/Node_Extraction.hpp"
+#include "record/Record_Units.hpp"
+#include "console/Welcome.hpp"
+
+void Tool_Abaqus2Morvex() {
+    Welcome();
+    say("    Reading inp file....");
+    Input_Names names = Acquire_Input_File();
+
+    Deck_Store deck;
+    deck.load(fixed_text::trimmed(names.inp_file_name));
+    Node_Stage_Result nodes = Extract_Nodes(deck, Output_Path(names, ".node"));
+    Extract_Elements(deck, nodes.num_node, Output_Path(names, ".elem"));
+    deck.release();
+
+    say(" ");
+    say("    Congratulations, the conversion is complete!");
+    say(" ");
+    say("    Press any key to exit Abaqus2Morvex.");
+    record::read_console_line("waiting for Enter at the closing pause");
+}

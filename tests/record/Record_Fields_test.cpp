@@ -1,0 +1,169 @@
+#include "record/Record_Fields.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace {
+
+std::string exponent_field(double value) {
+    std::string out;
+    record::append_exponent_field(out, value);
+    return out;
+}
+
+struct Exponent_Case {
+    double value;
+    const char* field;
+};
+
+TEST(Exponent_Field, Shapes) {
+    const Exponent_Case cases[] = {
+        {1.5, "  0.150000000000E+01"},
+        {-1.5, " -0.150000000000E+01"},
+        {0.0, "  0.000000000000E+00"},
+        {-0.0, " -0.000000000000E+00"},
+        {100.0, "  0.100000000000E+03"},
+        {0.1, "  0.100000000000E+00"},
+        {2.0 / 3.0, "  0.666666666667E+00"},
+        {-2.5e-7, " -0.250000000000E-06"},
+        {1e-100, "  0.100000000000E-99"},
+        {1e-101, "  0.100000000000-100"},
+        {1e100, "  0.100000000000+101"},
+        {1e98, "  0.100000000000E+99"},
+        {1e99, "  0.100000000000+100"},
+        {std::numeric_limits<double>::denorm_min(), "  0.494065645841-323"},
+        {std::numeric_limits<double>::max(), "  0.179769313486+309"},
+        {0.5, "  0.500000000000E+00"},
+        {-3.0, " -0.300000000000E+01"},
+        // Rounding that carries into a new leading digit.
+        {0.99999999999951, "  0.100000000000E+01"},
+        {9.9999999999995e99, "  0.100000000000+101"},
+        // The double nearest to 0.9999999999995 lies just below the halfway point.
+        {0.9999999999995, "  0.999999999999E+00"},
+        // Exact ties go to the even digit.
+        {100000000000.5, "  0.100000000000E+12"},
+        {100000000001.5, "  0.100000000002E+12"},
+        {std::numeric_limits<double>::quiet_NaN(), "                 NaN"},
+        {std::numeric_limits<double>::infinity(), "            Infinity"},
+        {-std::numeric_limits<double>::infinity(), "           -Infinity"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(exponent_field(c.value), c.field) << c.value;
+}
+
+// The digits of the C library's exact conversion, in the field's shape.
+std::string reference_field(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.11e", std::fabs(value));
+    int exponent = std::atoi(std::strchr(text, 'e') + 1) + (value != 0.0 ? 1 : 0);
+    std::string digits = std::string(1, text[0]) + std::string(text + 2, 11);
+    char exponent_part[16];
+    if (std::abs(exponent) < 100) std::snprintf(exponent_part, sizeof exponent_part, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    else std::snprintf(exponent_part, sizeof exponent_part, "%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    std::string number = std::string(std::signbit(value) ? "-" : "") + "0." + digits + exponent_part;
+    return std::string(20 - number.size(), ' ') + number;
+}
+
+TEST(Exponent_Field, AgreesWithExactDecimalConversionOnRandomBitPatterns) {
+    std::mt19937_64 generator(20261222);
+    for (int i = 0; i < 200000; ++i) {
+        std::uint64_t bits = generator();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) continue;
+        ASSERT_EQ(exponent_field(value), reference_field(value)) << std::hexfloat << value;
+    }
+}
+
+TEST(Exponent_Field, AgreesWithExactDecimalConversionOnRandomValuesOfDeckMagnitude) {
+    std::mt19937_64 generator(7);
+    std::uniform_real_distribution<double> exponent(-17.0, 17.0);
+    for (int i = 0; i < 300000; ++i) {
+        double value = std::pow(10.0, exponent(generator)) * (generator() % 2 ? 1.0 : -1.0);
+        ASSERT_EQ(exponent_field(value), reference_field(value)) << std::hexfloat << value;
+    }
+}
+
+TEST(Exponent_Field, AgreesWithExactDecimalConversionOnShortDecimals) {
+    // Values read from decks mostly have few digits: the field's fast path.
+    std::mt19937_64 generator(42);
+    for (int i = 0; i < 200000; ++i) {
+        int digits = 1 + static_cast<int>(generator() % 13);
+        std::uint64_t mantissa = generator() % 10000000000000ULL;
+        int exponent = static_cast<int>(generator() % 640) - 320;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*llue%d", digits, static_cast<unsigned long long>(mantissa), exponent);
+        double value = std::strtod(text, nullptr);
+        if (generator() % 2) value = -value;
+        if (!std::isfinite(value)) continue;
+        ASSERT_EQ(exponent_field(value), reference_field(value)) << text;
+    }
+    for (double value : {std::numeric_limits<double>::min(), std::nextafter(std::numeric_limits<double>::min(), 0.0),
+                         0.999999999999, 0.9999999999995, 123456789012.0, 1234567890123.0, 5e-324, 1e-310})
+        EXPECT_EQ(exponent_field(value), reference_field(value)) << value;
+}
+
+TEST(Integer_Field, WidthsAndOverflow) {
+    struct Case {
+        std::int32_t value;
+        int width;
+        const char* field;
+    };
+    const Case cases[] = {
+        {0, 10, "         0"},
+        {7, 10, "         7"},
+        {-7, 10, "        -7"},
+        {2147483647, 10, "2147483647"},
+        {-999999999, 10, "-999999999"},
+        {-1000000000, 10, "**********"},
+        {std::numeric_limits<std::int32_t>::min(), 10, "**********"},
+        {std::numeric_limits<std::int32_t>::min(), 11, "-2147483648"},
+        {12345, 5, "12345"},
+        {123456, 5, "*****"},
+        {-1234, 5, "-1234"},
+        {-12345, 5, "*****"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        record::append_integer_field(out, c.value, c.width);
+        EXPECT_EQ(out, c.field) << c.value << " in " << c.width;
+    }
+}
+
+TEST(Logical_Field, BlanksThenLetter) {
+    std::string out;
+    record::append_logical_field(out, true, 5);
+    record::append_logical_field(out, false, 1);
+    EXPECT_EQ(out, "    TF");
+}
+
+TEST(List_Directed_Line, ItemsAndSeparators) {
+    using record::list_directed;
+    using namespace std::string_view_literals;
+    EXPECT_EQ(list_directed({"    Number of nodes: "sv, 121}), "     Number of nodes:          121");
+    EXPECT_EQ(list_directed({"    Dimension: "sv, 2}), "     Dimension:            2");
+    EXPECT_EQ(list_directed({"    Number of DOFs: "sv, 242}).size(), 33u);
+    EXPECT_EQ(list_directed({"    "sv}), "     ");
+    EXPECT_EQ(list_directed({" "sv}), "  ");
+    EXPECT_EQ(list_directed({"a"sv, "b"sv, "c"sv}), " abc");
+    EXPECT_EQ(list_directed({"n"sv, -42, "x"sv}), " n         -42 x");
+    EXPECT_EQ(list_directed({5, 6}), "           5           6");
+    EXPECT_EQ(list_directed({}), "");
+}
+
+TEST(List_Directed_Line, IntoText) {
+    using namespace std::string_view_literals;
+    std::string text(20, 'x');
+    record::list_directed_into(text, {"==="sv});
+    EXPECT_EQ(text, " ===                ");
+    std::string short_text(3, 'x');
+    record::list_directed_into(short_text, {"abcdef"sv});
+    EXPECT_EQ(short_text, " ab");
+}
+
+}  // namespace

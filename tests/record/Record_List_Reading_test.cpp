@@ -1,0 +1,175 @@
+#include "record/Record_List_Reading.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using record::List_Error;
+
+constexpr double keep = -77.0;  // what a place holds before reading
+
+struct Real_Case {
+    const char* line;
+    int count;
+    std::vector<double> expected;  // the places after reading
+};
+
+TEST(List_Reading, RealValues) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const Real_Case cases[] = {
+        {"12345, 0.49999997671, -2.25, -3", 4, {12345, 0.49999997671, -2.25, -3}},
+        {"1, 2.5 , 3", 3, {1, 2.5, 3}},
+        {"1 2.5 3", 3, {1, 2.5, 3}},
+        {"\t1,\t2.5\t,3", 3, {1, 2.5, 3}},
+        {"1,,0.5", 3, {1, keep, 0.5}},
+        {",2,3", 3, {keep, 2, 3}},
+        {"1, ,3", 3, {1, keep, 3}},
+        {"1, 2 / 9", 4, {1, 2, keep, keep}},
+        {"/", 2, {keep, keep}},
+        {"1,2/", 3, {1, 2, keep}},
+        {"3*1.5", 3, {1.5, 1.5, 1.5}},
+        {"2*1.5, 4", 3, {1.5, 1.5, 4}},
+        {"2*, 4", 3, {keep, keep, 4}},
+        {"1, 5*2", 3, {1, 2, 2}},
+        {"1.5E3 1.5e-3 2.5D+2 2.5d2 1Q1 1q-1", 6, {1500, 0.0015, 250, 250, 10, 0.1}},
+        {"1.5+3 1.5-3 -2+1", 3, {1500, 0.0015, -20}},
+        {"+.5 5. -.25", 3, {0.5, 5, -0.25}},
+        {"inf -Infinity +INF", 3, {inf, -inf, inf}},
+        {"1e400 -1e400 1e-400", 3, {inf, -inf, 0}},
+        {"0.1 1, trailing garbage", 2, {0.1, 1}},
+        {"9007199254740993", 1, {9007199254740992.0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> places(static_cast<std::size_t>(c.count), keep);
+        auto result = record::read_list(c.line, places.data(), c.count);
+        EXPECT_TRUE(result.ok()) << c.line << ": " << result.message();
+        EXPECT_EQ(places, c.expected) << c.line;
+    }
+}
+
+TEST(List_Reading, NaNAndNegativeZero) {
+    double places[3] = {};
+    ASSERT_TRUE(record::read_list("NaN nan -0", places, 3).ok());
+    EXPECT_TRUE(std::isnan(places[0]));
+    EXPECT_TRUE(std::isnan(places[1]));
+    EXPECT_TRUE(std::signbit(places[2]));
+}
+
+TEST(List_Reading, NearestDoubleOfLongDecimalText) {
+    double place = 0;
+    // Halfway between two doubles, decided by the digit far out.
+    ASSERT_TRUE(record::read_list("9007199254740993.0000000000000000000001", &place, 1).ok());
+    EXPECT_EQ(place, 9007199254740994.0);
+    ASSERT_TRUE(record::read_list("2.2250738585072011e-308", &place, 1).ok());
+    EXPECT_EQ(place, std::strtod("2.2250738585072011e-308", nullptr));
+}
+
+TEST(List_Reading, NearestDoubleOnRandomDecimalTexts) {
+    // Short and long mantissas, small and large exponents, against the C
+    // library's correctly rounded conversion.
+    std::mt19937_64 generator(11);
+    for (int i = 0; i < 200000; ++i) {
+        int digits = 1 + static_cast<int>(generator() % 20);
+        std::string text = generator() % 2 ? "-" : "";
+        for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + generator() % 10);
+        std::size_t point = generator() % (text.size() + 1);
+        if (point > (text[0] == '-' ? 1u : 0u)) text.insert(point, ".");
+        if (generator() % 3 == 0) text += "e" + std::to_string(static_cast<int>(generator() % 80) - 40);
+        double place = 0;
+        ASSERT_TRUE(record::read_list(text + ", 1", &place, 1).ok()) << text;
+        double expected = std::strtod(text.c_str(), nullptr);
+        ASSERT_EQ(std::memcmp(&place, &expected, sizeof place), 0) << text << " read as " << place;
+    }
+}
+
+struct Integer_Case {
+    const char* line;
+    int count;
+    std::vector<std::int32_t> expected;
+};
+
+TEST(List_Reading, IntegerValues) {
+    const Integer_Case cases[] = {
+        {"1, 1, 2, 5, 4", 5, {1, 1, 2, 5, 4}},
+        {"1 2\t3", 3, {1, 2, 3}},
+        {"+7, -8", 2, {7, -8}},
+        {"2147483647, -2147483648", 2, {2147483647, -2147483647 - 1}},
+        {"1,,3", 3, {1, -77, 3}},
+        {"4*9", 4, {9, 9, 9, 9}},
+        {"1 / 2", 2, {1, -77}},
+        {"1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11", 9, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::int32_t> places(static_cast<std::size_t>(c.count), -77);
+        auto result = record::read_list(c.line, places.data(), c.count);
+        EXPECT_TRUE(result.ok()) << c.line << ": " << result.message();
+        EXPECT_EQ(places, c.expected) << c.line;
+    }
+}
+
+struct Error_Case {
+    const char* line;
+    int count;
+    bool integers;
+    const char* message;
+};
+
+TEST(List_Reading, ErrorsNameTheItem) {
+    const Error_Case cases[] = {
+        {"1, 1, 2, 3", 5, true, "End of file"},
+        {"1, 1, 2, 3,", 5, true, "End of file"},
+        {"1, 1, 2, 3,   ", 5, true, "End of file"},
+        {"1, 0., 0.,", 4, false, "End of file"},
+        {"", 1, false, "End of file"},
+        {"1, 1.0, 2, 3, 4", 5, true, "Bad integer for item 2 in list input"},
+        {"1, 2, 3e1", 3, true, "Bad integer for item 3 in list input"},
+        {"-", 1, true, "Bad integer for item 1 in list input"},
+        {"+-5", 1, true, "Bad integer for item 1 in list input"},
+        {"abc", 1, true, "Bad integer for item 1 in list input"},
+        {"1, 2147483648", 2, true, "Integer overflow while reading item 2"},
+        {"-2147483649", 1, true, "Integer overflow while reading item 1"},
+        {"1, x, 2", 3, false, "Bad real number in item 2 of list input"},
+        {"1.5e", 1, false, "Bad real number in item 1 of list input"},
+        {"1.5e+", 1, false, "Bad real number in item 1 of list input"},
+        {".", 1, false, "Bad real number in item 1 of list input"},
+        {"+", 1, false, "Bad real number in item 1 of list input"},
+        {"1..5", 1, false, "Bad real number in item 1 of list input"},
+        {"0x10", 1, false, "Bad real number in item 1 of list input"},
+        {"nan(1)", 1, false, "Bad real number in item 1 of list input"},
+        {"1.0;", 1, false, "Bad real number in item 1 of list input"},
+        {"'1.0'", 1, false, "Bad real number in item 1 of list input"},
+        {"1, 2, 0*5", 3, false, "Zero repeat count in item 3 of list input"},
+        {"1, 2*x", 3, false, "Bad real number in item 2 of list input"},
+        {"2*1, 5", 4, true, "End of file"},
+    };
+    for (const auto& c : cases) {
+        record::List_Read_Result result;
+        if (c.integers) {
+            std::vector<std::int32_t> places(static_cast<std::size_t>(c.count));
+            result = record::read_list(c.line, places.data(), c.count);
+        } else {
+            std::vector<double> places(static_cast<std::size_t>(c.count));
+            result = record::read_list(c.line, places.data(), c.count);
+        }
+        EXPECT_FALSE(result.ok()) << c.line;
+        EXPECT_EQ(result.message(), c.message) << c.line;
+    }
+}
+
+TEST(List_Reading, ReadsNothingPastTheLine) {
+    // A line that is a view into a larger block ends where the view ends.
+    const char block[] = "1, 2, 3\n4, 5";
+    double places[4] = {};
+    auto result = record::read_list(std::string_view(block, 7), places, 4);
+    EXPECT_EQ(result.message(), "End of file");
+}
+
+}  // namespace
