@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "conversion/Run_Options.hpp"
+#include "conversion/Run_Status.hpp"
 #include "record/Record_Units.hpp"
 
 inline void say(std::string_view text) { record::write_list_line(record::unit_stdout, {text}); }
@@ -12,3 +15,22 @@ inline void say(std::string_view text) { record::write_list_line(record::unit_st
 inline void say_count(std::string_view text, std::int32_t value) {
     record::write_list_line(record::unit_stdout, {text, value});
 }
+
+namespace a2m {
+
+// Progress and count lines: left out with --quiet.
+inline void say_progress(std::string_view text) {
+    if (!run_options().quiet) say(text);
+}
+inline void say_progress_count(std::string_view text, std::int32_t value) {
+    if (!run_options().quiet) say_count(text, value);
+}
+
+// "    Note :: <text>": something of the deck that was left out or is wrong.
+// Every note is a problem of the deck's conversion.
+inline void say_note(std::string_view text) {
+    say(std::string("    Note :: ").append(text));
+    note_deck_problem();
+}
+
+}  // namespace a2m

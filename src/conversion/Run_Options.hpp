@@ -1,0 +1,31 @@
+// What the command line asks of a run beyond the deck's name. A run that
+// names no option keeps these defaults and behaves as the converter always
+// has.
+#pragma once
+
+#include <string>
+
+namespace a2m {
+
+enum class Materials_Mode { sections, elsets };
+
+struct Run_Options {
+    bool batch = false;        // never read standard input: no prompt, no pauses
+    bool quiet = false;        // only error lines, notes and reports on the console
+    bool ignore_case = false;  // block headers in any letter case
+    std::string output_dir;    // empty: the current working directory
+
+    bool whole_model = false;  // every part, instance and block of the deck
+    Materials_Mode materials = Materials_Mode::sections;
+
+    std::string preview_path;  // empty: no picture
+    int preview_width = 1200;
+    int preview_height = 900;
+    std::string vtu_path;      // empty: no VTK file
+};
+
+// The options of this run, set once by the process entry before the driver
+// starts.
+Run_Options& run_options();
+
+}  // namespace a2m
