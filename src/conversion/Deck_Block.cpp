@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Parallel.hpp"
+#include "conversion/Header_Case.hpp"
 #include "text/Tool_Get_num_Data_from_a_String.hpp"
 
 namespace {
@@ -53,7 +54,7 @@ Deck_Block Find_Deck_Block(const Deck_Store& deck, std::string_view keyword) {
     Deck_Block block;
     const char* deck_begin = deck.data();
     const char* deck_end = deck_begin + deck.bytes();
-    const char* header = Find_Line_Starting_With(deck, keyword);
+    const char* header = a2m::Find_Header_Line(deck, keyword);
     if (header == nullptr) return block;
     const char* first = after_line(header, deck_end);
     const char* end = next_keyword_line(deck_begin, first, deck_end);

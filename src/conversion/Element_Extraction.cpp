@@ -16,6 +16,7 @@
 #include "text/Tool_chrpak_ch_index.hpp"
 #include "text/Tool_chrpak_s_to_i4.hpp"
 #include "console/Warning_Message.hpp"
+#include "conversion/Header_Case.hpp"
 
 namespace {
 
@@ -42,7 +43,7 @@ Elset_Range read_range_line(std::string_view line) {
 }
 
 bool is_accepted_elset_header(std::string_view line) {
-    return line.starts_with("*Elset") && Tool_chrpak_s_indexi(line, "instance") == 0;
+    return a2m::Is_Header(line, "*Elset") && Tool_chrpak_s_indexi(line, "instance") == 0;
 }
 
 void write_element_file(std::string_view path, const Mesh_Table<std::int32_t>& table,
@@ -70,8 +71,8 @@ void write_element_file(std::string_view path, const Mesh_Table<std::int32_t>& t
 
 std::vector<Elset_Range> Read_Elset_Ranges(const Deck_Store& deck) {
     std::vector<Elset_Range> ranges;
-    for (const char* header = Find_Line_Starting_With(deck, "*Elset"); header != nullptr;
-         header = Find_Line_Starting_With(deck, "*Elset", header + 1)) {
+    for (const char* header = a2m::Find_Header_Line(deck, "*Elset"); header != nullptr;
+         header = a2m::Find_Header_Line(deck, "*Elset", header + 1)) {
         auto cursor = deck.at(header);
         if (!is_accepted_elset_header(cursor.line())) continue;
         auto range_line = cursor;
@@ -136,6 +137,7 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, std::string
     const std::int32_t num_elem = block.records;
     if (num_elem == 0) {
         say("    Error :: no legal elements found in Abaqus *.inp file!");
+        a2m::Note_Header_Case(deck, "*Element");
         Warning_Message("S", " ");
     }
     a2m::say_progress_count("    Number of elements: ", num_elem);

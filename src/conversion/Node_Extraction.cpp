@@ -14,6 +14,7 @@
 #include "record/Record_Units.hpp"
 #include "base/Runtime_Error.hpp"
 #include "console/Warning_Message.hpp"
+#include "conversion/Header_Case.hpp"
 
 namespace {
 
@@ -62,6 +63,7 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
     a2m::say_progress_count("    Dimension: ", result.num_dim);
     if (result.num_node == 0) {
         say("    Error :: no legal nodes found in Abaqus *.inp file!");
+        a2m::Note_Header_Case(deck, "*Node");
         Warning_Message("S", " ");
     }
     a2m::say_progress_count("    Number of nodes: ", result.num_node);

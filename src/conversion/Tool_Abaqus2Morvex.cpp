@@ -3,6 +3,7 @@
 #include "conversion/Console_Lines.hpp"
 #include "conversion/Deck_Store.hpp"
 #include "conversion/Element_Extraction.hpp"
+#include "conversion/Header_Case.hpp"
 #include "base/Fixed_Text.hpp"
 #include "conversion/Input_File_Acquisition.hpp"
 #include "conversion/Node_Extraction.hpp"
@@ -16,6 +17,7 @@ void Tool_Abaqus2Morvex() {
     Input_Names names = Acquire_Input_File();
 
     Deck_Store deck;
+    a2m::Remember_Deck_File(fixed_text::trimmed(names.inp_file_name));
     deck.load(fixed_text::trimmed(names.inp_file_name));
     Node_Stage_Result nodes = Extract_Nodes(deck, Output_Path(names, ".node"));
     Extract_Elements(deck, nodes.num_node, Output_Path(names, ".elem"));
