@@ -7,6 +7,8 @@
 #include "base/Runtime_Error.hpp"
 #include "conversion/Tool_Abaqus2Morvex.hpp"
 
+using namespace a2m;
+
 // Working memory of the program comes from here: when it cannot be had, the
 // run ends with the allocation report (status 1) instead of an exception
 // that nothing catches.

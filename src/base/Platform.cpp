@@ -21,7 +21,7 @@
 #include <unistd.h>
 #endif
 
-namespace platform {
+namespace a2m::platform {
 namespace {
 
 std::vector<std::string>& arguments() {
@@ -570,4 +570,4 @@ void exit_process(int status) {
     std::_Exit(status);
 }
 
-}  // namespace platform
+}  // namespace a2m::platform

@@ -8,6 +8,8 @@
 #include "base/Platform.hpp"
 #include "record/Record_Units.hpp"
 
+namespace a2m {
+
 namespace {
 
 // The report is written piece by piece, without taking memory from the
@@ -64,3 +66,5 @@ void Runtime_Error_Allocation(std::size_t bytes, std::string_view doing, const c
     std::snprintf(message, sizeof message, "Error allocating %zu bytes: %s", bytes, std::strerror(ENOMEM));
     report_and_exit(message, doing, 1, file, line);
 }
+
+}  // namespace a2m

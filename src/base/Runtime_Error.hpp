@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace a2m {
+
 // Writes out whatever standard output holds, then a report on standard error:
 // the place (source position and, when given, what the program was doing),
 // the message, and the line "Error termination.". Ends the process with
@@ -21,3 +23,5 @@
 // message "Error allocating <bytes> bytes: <reason>" and status 1.
 [[noreturn]] void Runtime_Error_Allocation(std::size_t bytes, std::string_view doing,
                                            const char* file = __builtin_FILE(), int line = __builtin_LINE());
+
+}  // namespace a2m

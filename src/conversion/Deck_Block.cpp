@@ -5,6 +5,8 @@
 #include "base/Parallel.hpp"
 #include "text/Tool_Get_num_Data_from_a_String.hpp"
 
+namespace a2m {
+
 namespace {
 
 // Blocks below this many bytes are handled as one part.
@@ -120,3 +122,5 @@ Block_Shape Block_Item_Counts(const Deck_Block& block, std::int32_t plane_count,
     }
     return result;
 }
+
+}  // namespace a2m

@@ -17,6 +17,8 @@
 #include "text/Tool_chrpak_s_to_i4.hpp"
 #include "console/Warning_Message.hpp"
 
+namespace a2m {
+
 namespace {
 
 // An element line holds the label and up to eight node numbers; more items
@@ -153,3 +155,5 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, std::string
     say("    Saving elem file to *.elem....");
     write_element_file(elem_path, table, elem_mat, num_elem, columns);
 }
+
+}  // namespace a2m

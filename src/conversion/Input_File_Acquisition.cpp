@@ -9,6 +9,8 @@
 #include "text/Tool_chrpak_ch_index.hpp"
 #include "console/Warning_Message.hpp"
 
+namespace a2m {
+
 namespace {
 
 constexpr std::size_t name_length = 256;
@@ -105,3 +107,5 @@ Input_Names Acquire_Input_File() {
     names.work_dir = platform::current_directory();
     return names;
 }
+
+}  // namespace a2m

@@ -9,6 +9,8 @@
 
 #include "base/Runtime_Error.hpp"
 
+namespace a2m {
+
 template <typename Value>
 class Mesh_Table {
 public:
@@ -38,3 +40,5 @@ private:
     std::unique_ptr<Value[], Free> values_;
     std::size_t count_ = 0;
 };
+
+}  // namespace a2m

@@ -7,7 +7,7 @@
 #include "record/Record_File.hpp"
 #include "base/Runtime_Error.hpp"
 
-namespace record {
+namespace a2m::record {
 namespace {
 
 bool is_standard_unit(int unit) { return unit == unit_stderr || unit == unit_stdin || unit == unit_stdout; }
@@ -147,4 +147,4 @@ void close_unit(int unit) { units().close(unit); }
 
 bool flush_all_units(std::string& reason) { return units().flush_all(reason); }
 
-}  // namespace record
+}  // namespace a2m::record

@@ -10,7 +10,7 @@
 
 #include "record/Record_Fields.hpp"
 
-namespace record {
+namespace a2m::record {
 
 inline constexpr int unit_stderr = 0;
 inline constexpr int unit_stdin = 5;
@@ -51,4 +51,4 @@ void close_unit(int unit);
 // Returns false when a write failed; `reason` then tells why.
 bool flush_all_units(std::string& reason);
 
-}  // namespace record
+}  // namespace a2m::record
