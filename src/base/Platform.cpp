@@ -26,6 +26,8 @@ std::string argument(int n) {
     return arguments[static_cast<std::size_t>(n)];
 }
 
+int argument_count() { return static_cast<int>(detail::arguments().size()); }
+
 Status write_stream(Stream stream, const char* data, std::size_t size) {
     File file{static_cast<int>(stream)};
     return write_file(file, data, size);
@@ -33,6 +35,24 @@ Status write_stream(Stream stream, const char* data, std::size_t size) {
 
 Status read_stream(char* data, std::size_t size, std::size_t& got) {
     return read_file(File{0}, data, size, got);
+}
+
+Status create_directories(std::string_view path) {
+    using detail::failure;
+    using detail::is_separator;
+    if (path.empty()) return failure(ENOENT);
+    if (path.find('\0') != std::string_view::npos) return failure(EINVAL);
+    if (path_is_directory(path)) return {};
+    // Each prefix that ends before a separator, then the whole path.
+    for (std::size_t at = detail::first_component(path); at <= path.size(); ++at) {
+        if (at < path.size() && !is_separator(path[at])) continue;
+        if (at > 0 && is_separator(path[at - 1])) continue;  // "a//b": one separator
+        std::string prefix(path.substr(0, at));
+        if (prefix.empty() || path_is_directory(prefix)) continue;
+        Status status = detail::make_one_directory(prefix);
+        if (!status) return status;
+    }
+    return {};
 }
 
 std::string last_error_reason() { return detail::reason_of(errno); }

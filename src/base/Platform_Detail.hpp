@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Platform.hpp"
@@ -20,6 +21,16 @@ Status failure(int error_number);
 
 // Largest chunk handed to one read or write call; Windows takes an unsigned int.
 inline constexpr std::size_t max_chunk = std::size_t{1} << 30;
+
+// Paths, as each platform spells them:
+// a directory separator ('/'; on Windows also '\\');
+bool is_separator(char c);
+// where the first folder of a path starts: after its root, which is never
+// made (a leading separator; on Windows also a drive, a server and share,
+// or the extended prefix with its drive);
+std::size_t first_component(std::string_view path);
+// makes one directory whose parent exists; an existing directory is fine.
+Status make_one_directory(const std::string& path);
 
 // Windows (Platform_Windows.cpp), for its console bridge:
 // UTF-16 text as UTF-8.

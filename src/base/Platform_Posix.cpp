@@ -138,6 +138,25 @@ bool path_is_directory(std::string_view path) {
     return stat(std::string(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+namespace detail {
+
+bool is_separator(char c) { return c == '/'; }
+
+std::size_t first_component(std::string_view path) {
+    std::size_t at = 0;
+    while (at < path.size() && is_separator(path[at])) ++at;
+    return at;
+}
+
+Status make_one_directory(const std::string& path) {
+    if (mkdir(path.c_str(), 0777) == 0) return {};
+    int error = errno;
+    if (error == EEXIST) return path_is_directory(path) ? Status{} : failure(ENOTDIR);
+    return failure(error);
+}
+
+}  // namespace detail
+
 std::string current_directory() {
     std::vector<char> buffer(4096);
     for (;;) {

@@ -267,6 +267,35 @@ bool path_is_directory(std::string_view path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+namespace detail {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+std::size_t first_component(std::string_view path) {
+    std::size_t at = 0;
+    if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) {
+        // A server and its share, or the extended prefix and its drive.
+        at = 2;
+        for (int component = 0; component < 2 && at < path.size(); ++component) {
+            while (at < path.size() && !is_separator(path[at])) ++at;
+            while (at < path.size() && is_separator(path[at])) ++at;
+        }
+        return at;
+    }
+    if (path.size() >= 2 && path[1] == ':') at = 2;
+    while (at < path.size() && is_separator(path[at])) ++at;
+    return at;
+}
+
+Status make_one_directory(const std::string& path) {
+    if (CreateDirectoryW(system_path(path).c_str(), nullptr)) return {};
+    DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS) return path_is_directory(path) ? Status{} : failure(EEXIST);
+    return failure(error_number_of(error));
+}
+
+}  // namespace detail
+
 std::string current_directory() {
     for (;;) {
         DWORD length = GetCurrentDirectoryW(0, nullptr);
