@@ -10,6 +10,8 @@
 
 #include "conversion/Deck_Store.hpp"
 
+namespace a2m {
+
 inline constexpr std::int32_t max_block_records = 10'000'000;
 
 struct Block_Part {
@@ -58,3 +60,5 @@ void For_Each_Line(const Block_Part& part, Line_Body&& line_body) {
         p = lf + 1;
     }
 }
+
+}  // namespace a2m

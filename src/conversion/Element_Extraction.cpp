@@ -18,6 +18,8 @@
 #include "console/Warning_Message.hpp"
 #include "conversion/Header_Case.hpp"
 
+namespace a2m {
+
 namespace {
 
 // An element line holds the label and up to eight node numbers; more items
@@ -155,3 +157,5 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, std::string
     a2m::say_progress("    Saving elem file to *.elem....");
     write_element_file(elem_path, table, elem_mat, num_elem, columns);
 }
+
+}  // namespace a2m

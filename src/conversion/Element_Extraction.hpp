@@ -9,6 +9,8 @@
 
 #include "conversion/Deck_Store.hpp"
 
+namespace a2m {
+
 // First and last element number of an element-set block's range line.
 struct Elset_Range {
     std::int32_t first = 0;
@@ -25,3 +27,5 @@ void Number_Materials(const std::vector<Elset_Range>& ranges, std::int32_t* elem
 
 // Extracts the elements and writes them to the file at `elem_path`.
 void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, std::string_view elem_path);
+
+}  // namespace a2m

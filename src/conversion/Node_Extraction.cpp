@@ -16,6 +16,8 @@
 #include "console/Warning_Message.hpp"
 #include "conversion/Header_Case.hpp"
 
+namespace a2m {
+
 namespace {
 
 // A node line holds the label and up to three coordinates; more items than
@@ -78,3 +80,5 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
     write_node_file(node_path, table, result.num_node, columns);
     return result;
 }
+
+}  // namespace a2m
