@@ -5,6 +5,7 @@
 #include "base/Platform.hpp"
 #include "record/Record_Units.hpp"
 #include "base/Runtime_Error.hpp"
+#include "conversion/Run_Status.hpp"
 #include "conversion/Tool_Abaqus2Morvex.hpp"
 
 // Working memory of the program comes from here: when it cannot be had, the
@@ -22,5 +23,5 @@ int main(int argc, char** argv) {
     Tool_Abaqus2Morvex();
     std::string reason;
     if (!record::flush_all_units(reason)) Runtime_Error("Cannot write standard output: " + reason, "ending the run");
-    return 0;
+    return a2m::run_exit_status();
 }
