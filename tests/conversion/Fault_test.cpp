@@ -1,7 +1,7 @@
 // Faults around the built program: the end of standard input at every
 // console read, decks that cannot be read or hold odd bytes, output that
 // cannot be created or written, tables that cannot be allocated, and a block
-// longer than the program counts. Each run must end in the documented way
+// of more than ten million records. Each run must end in the documented way
 // (status, last report line) without losing what was already complete.
 #include <gtest/gtest.h>
 
@@ -210,7 +210,8 @@ TEST(Fault, DecksWithNothingToConvert) {
     // Empty, or nothing but blank and comment lines, or a file whose reading
     // fails (the memory file of the reading process: opening it works, its
     // first read fails). All give a deck of no lines: both stages report,
-    // both files are created empty, and the run ends normally.
+    // both files are created empty, and the run goes to its end with the
+    // status of a deck with problems.
     struct Case {
         const char* what;
         std::function<void(const Scratch_Directory&)> make_deck;
@@ -233,7 +234,7 @@ TEST(Fault, DecksWithNothingToConvert) {
         Scratch_Directory dir;
         c.make_deck(dir);
         auto result = run_program({"-i", "model.inp"}, "\n\n\n", dir.path());
-        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.status, 3) << result.err;
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out, expected);
         expect_file(dir, "model.node", "");
@@ -429,18 +430,28 @@ TEST(Fault, HundredMegabyteLines) {
 }
 
 TEST(Fault, BlockLongerThanTenMillionRecords) {
-    // The node block counts 10,000,000 records and stops there. The record
-    // after them is a line of one item: had it been counted, it would be
-    // reported as illegal (a pause that the input does not answer) and its
-    // reading would fail.
-    constexpr long limit = 10'000'000;
+    // Every record of a long block is converted: 10,000,001 node lines
+    // "<label>,0,0" (labels in order), then one element.
+    constexpr long count = 10'000'001;
     Scratch_Directory dir;
-    write_node_block(dir.file("model.inp"), "*Node\n", limit, 3, "7\n*Element\n1, 1, 2, 3, 4\n");
+    {
+        std::ofstream stream(dir.file("model.inp"), std::ios::binary);
+        stream << "*Node\n";
+        std::string chunk;
+        for (long label = 1; label <= count; ++label) {
+            chunk += std::to_string(label) + ",0,0\n";
+            if (chunk.size() > (1u << 20) || label == count) {
+                stream << chunk;
+                chunk.clear();
+            }
+        }
+        stream << "*Element\n1, 1, 2, 3, 4\n";
+    }
     auto result = run_program({"-i", "model.inp"}, "\n", dir.path());
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, opening("model") + node_stage_head() + node_stage_tail(2, limit) +
-                              element_stage(2, 1, limit) + closing());
-    EXPECT_EQ(std::filesystem::file_size(dir.file("model.node")), static_cast<std::uintmax_t>(limit) * 42);
+    EXPECT_EQ(result.out, opening("model") + node_stage_head() + node_stage_tail(2, count) +
+                              element_stage(2, 1, count) + closing());
+    EXPECT_EQ(std::filesystem::file_size(dir.file("model.node")), static_cast<std::uintmax_t>(count) * 42);
     EXPECT_EQ(dir.read("model.elem"), element_record({1, 2, 3, 4}, 0));
 }
 
