@@ -356,6 +356,49 @@ TEST(Fault, TablesThatCannotBeAllocated) {
 #endif
 }
 
+TEST(Fault, RunsUnderAnAddressSpaceLimitEnd) {
+#ifdef A2M_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer cannot run under a small address-space limit";
+#else
+    if (under_launcher()) GTEST_SKIP() << "Wine cannot start under a small address-space limit";
+    // Under such limits some worker threads cannot start. The run must
+    // still end: converted, or with the allocation report. A run takes well
+    // under a second; a hang is ended after a minute.
+    constexpr int side = 1000;
+    Scratch_Directory dir;
+    {
+        std::ofstream stream(dir.file("model.inp"), std::ios::binary);
+        std::string text = "*Node\n";
+        for (int k = 0; k < side * side; ++k)
+            text += std::to_string(k + 1) + ", " + std::to_string(k % side) + ".5, " + std::to_string(k / side) + ".25\n";
+        text += "*Element, type=CPS4R\n";
+        for (int k = 0; k < side - 1; ++k)
+            text += std::to_string(k + 1) + ", " + std::to_string(k + 1) + ", " + std::to_string(k + 2) + ", " +
+                    std::to_string(k + side + 2) + ", " + std::to_string(k + side + 1) + "\n";
+        stream << text;
+    }
+    for (std::size_t megabytes : {180, 220, 260, 300}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        std::filesystem::remove(dir.file("model.node"));
+        std::filesystem::remove(dir.file("model.elem"));
+        Run_Options options;
+        options.address_space_limit = megabytes << 20;
+        options.time_limit_seconds = 60;
+        auto result = run_program({"-i", "model.inp"}, "\n", dir.path(), options);
+        ASSERT_TRUE(result.status == 0 || result.status == 1) << "status " << result.status << "\n" << result.err;
+        if (result.status == 1) {
+            expect_report(result, 1, "Error allocating ");
+            continue;
+        }
+        EXPECT_EQ(std::filesystem::file_size(dir.file("model.node")), std::uintmax_t{side * side} * 42);
+        EXPECT_EQ(std::filesystem::file_size(dir.file("model.elem")), std::uintmax_t{side - 1} * 52);
+        // The last node record: x = 999.5, y = 999.25.
+        const std::string nodes = dir.read("model.node");
+        EXPECT_EQ(nodes.substr(nodes.size() - 42), "  0.999500000000E+03  0.999250000000E+03\r\n");
+    }
+#endif
+}
+
 TEST(Fault, OddBytesInTheDeck) {
     struct Case {
         const char* what;
