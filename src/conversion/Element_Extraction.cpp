@@ -129,14 +129,14 @@ void Number_Materials(const std::vector<Elset_Range>& ranges, std::int32_t* elem
 
 void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::Node_Numbering& numbering,
                       std::string_view elem_path) {
-    say("    Extracting element nodes....");
+    a2m::say_progress("    Extracting element nodes....");
     Deck_Block block = Find_Deck_Block(deck, "*Element");
     Block_Shape shape = Block_Item_Counts(block, 5, 9);
     a2m::report_illegal_lines(shape);
     const std::int32_t num_dim = shape.num_dim;
     const std::int32_t num_elem = block.records;
     if (num_elem == 0) a2m::report_deck_problem("    Error :: no legal elements found in Abaqus *.inp file!");
-    say_count("    Number of elements: ", num_elem);
+    a2m::say_progress_count("    Number of elements: ", num_elem);
 
     const int columns = num_dim == 2 ? 4 : num_dim == 3 ? 8 : 0;
     Mesh_Table<std::int32_t> table(static_cast<std::size_t>(num_elem) * columns, "allocating the element table");
@@ -157,7 +157,7 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
                 if (missing[part].lines++ == 0) missing[part].first_row = row;
             }
         });
-    if (num_dim == 2 || num_dim == 3) say_count("    Number of DOFs: ", num_dim * num_node);
+    if (num_dim == 2 || num_dim == 3) a2m::say_progress_count("    Number of DOFs: ", num_dim * num_node);
     a2m::note_further_blocks(Count_Further_Blocks(deck, block, "*Element"), "*Element", "element", "elements");
 
     Missing_Nodes all;
@@ -174,6 +174,6 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
     Mesh_Table<std::int32_t> elem_mat(static_cast<std::size_t>(num_elem), "allocating the element materials");
     Number_Materials(Read_Elset_Ranges(deck), elem_mat.data(), num_elem);
 
-    say("    Saving elem file to *.elem....");
+    a2m::say_progress("    Saving elem file to *.elem....");
     write_element_file(elem_path, table, elem_mat, num_elem, columns);
 }

@@ -66,8 +66,8 @@ std::vector<std::int32_t> read_labels(const Deck_Block& block) {
 }  // namespace
 
 Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_path) {
-    say("    ");
-    say("    Extracting node coordinates....");
+    a2m::say_progress("    ");
+    a2m::say_progress("    Extracting node coordinates....");
     Node_Stage_Result result;
 
     Deck_Block block = Find_Deck_Block(deck, "*Node");
@@ -76,9 +76,9 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
     result.num_dim = shape.num_dim;
     result.num_node = block.records;
 
-    say_count("    Dimension: ", result.num_dim);
+    a2m::say_progress_count("    Dimension: ", result.num_dim);
     if (result.num_node == 0) a2m::report_deck_problem("    Error :: no legal nodes found in Abaqus *.inp file!");
-    say_count("    Number of nodes: ", result.num_node);
+    a2m::say_progress_count("    Number of nodes: ", result.num_node);
     a2m::note_further_blocks(Count_Further_Blocks(deck, block, "*Node"), "*Node", "node", "nodes");
 
     const int columns = result.num_dim == 2 ? 2 : result.num_dim == 3 ? 3 : 0;
@@ -106,7 +106,7 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
                                      "; elements refer to the first line of each.");
     }
 
-    say("    Saving node file to *.node....");
+    a2m::say_progress("    Saving node file to *.node....");
     write_node_file(node_path, table, result.num_node, columns);
     return result;
 }
