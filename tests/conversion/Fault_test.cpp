@@ -292,7 +292,7 @@ TEST(Fault, StandardOutputOnAFullDevice) {
 
 // A deck of `count` node lines that take no value ("/" ends the reading)
 // but count `items` items, so that they are legal and small.
-void write_node_block(const std::string& path, const std::string& head, long count, int items,
+[[maybe_unused]] void write_node_block(const std::string& path, const std::string& head, long count, int items,
                       const std::string& tail) {
     std::string data_line = "/" + std::string(static_cast<std::size_t>(items - 1), ',') + "\n";
     std::string chunk;
