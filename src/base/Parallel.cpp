@@ -7,7 +7,7 @@
 
 #include "base/Platform.hpp"
 
-namespace parallel {
+namespace a2m::parallel {
 
 unsigned worker_count() {
     static const unsigned count = [] {
@@ -37,4 +37,4 @@ void run(unsigned parts, const std::function<void(unsigned part)>& body) {
     for (auto& thread : threads) thread.join();
 }
 
-}  // namespace parallel
+}  // namespace a2m::parallel

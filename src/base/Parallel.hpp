@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <functional>
 
-namespace parallel {
+namespace a2m::parallel {
 
 // Threads a stage uses: the processors the process may run on, at most 32.
 unsigned worker_count();
@@ -33,4 +33,4 @@ inline std::size_t share_begin(std::size_t count, unsigned part, unsigned parts)
     return count / parts * part + (part < count % parts ? part : count % parts);
 }
 
-}  // namespace parallel
+}  // namespace a2m::parallel

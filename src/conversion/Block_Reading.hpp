@@ -12,6 +12,8 @@
 #include "record/Record_List_Reading.hpp"
 #include "base/Runtime_Error.hpp"
 
+namespace a2m {
+
 // Reads each line of the block as a list of as many values as its item
 // count (from `shape`; at most `max_values`; the rest of a longer line is not read) and
 // keeps values 2 to columns + 1 of line i in row i of `table` (`columns`
@@ -55,3 +57,5 @@ void Read_Block_Lines(const Deck_Block& block, const Block_Shape& shape, int col
                                                         std::string(block_name) + " block, \"" +
                                                         std::string(failure.line) + "\"");
 }
+
+}  // namespace a2m

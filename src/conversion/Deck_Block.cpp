@@ -6,6 +6,8 @@
 #include "base/Runtime_Error.hpp"
 #include "text/Tool_Get_num_Data_from_a_String.hpp"
 
+namespace a2m {
+
 namespace {
 
 // Blocks below this many bytes are handled as one part.
@@ -164,3 +166,5 @@ Block_Shape Block_Item_Counts(const Deck_Block& block, std::int32_t plane_count,
     }
     return result;
 }
+
+}  // namespace a2m

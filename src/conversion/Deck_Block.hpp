@@ -10,6 +10,8 @@
 
 #include "conversion/Deck_Store.hpp"
 
+namespace a2m {
+
 // The most data lines a block may have: the record counts are 32-bit and
 // the integer field of the console lines holds ten digits. A longer block
 // ends the run with a report.
@@ -74,3 +76,5 @@ void For_Each_Line(const Block_Part& part, Line_Body&& line_body) {
         p = lf + 1;
     }
 }
+
+}  // namespace a2m

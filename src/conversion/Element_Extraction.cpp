@@ -18,6 +18,8 @@
 #include "text/Tool_chrpak_ch_index.hpp"
 #include "text/Tool_chrpak_s_to_i4.hpp"
 
+namespace a2m {
+
 namespace {
 
 // An element line holds the label and up to eight node numbers; more items
@@ -177,3 +179,5 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
     a2m::say_progress("    Saving elem file to *.elem....");
     write_element_file(elem_path, table, elem_mat, num_elem, columns);
 }
+
+}  // namespace a2m

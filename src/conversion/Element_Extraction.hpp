@@ -10,6 +10,8 @@
 #include "conversion/Deck_Store.hpp"
 #include "conversion/Node_Numbering.hpp"
 
+namespace a2m {
+
 // First and last element number of an element-set block's range line.
 struct Elset_Range {
     std::int32_t first = 0;
@@ -26,5 +28,7 @@ void Number_Materials(const std::vector<Elset_Range>& ranges, std::int32_t* elem
 
 // Extracts the elements and writes them to the file at `elem_path`, with
 // each node label turned into the node's record position in the node file.
-void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::Node_Numbering& numbering,
+void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const Node_Numbering& numbering,
                       std::string_view elem_path);
+
+}  // namespace a2m

@@ -11,6 +11,8 @@
 #include "base/Runtime_Error.hpp"
 #include "console/Warning_Message.hpp"
 
+namespace a2m {
+
 namespace {
 
 constexpr std::size_t name_length = 256;
@@ -123,3 +125,5 @@ Input_Names Acquire_Input_File() {
     names.work_dir = options.output_dir.empty() ? platform::current_directory() : Output_Folder(options.output_dir);
     return names;
 }
+
+}  // namespace a2m

@@ -17,6 +17,8 @@
 #include "record/Record_Units.hpp"
 #include "base/Runtime_Error.hpp"
 
+namespace a2m {
+
 namespace {
 
 // A node line holds the label and up to three coordinates; more items than
@@ -110,3 +112,5 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
     write_node_file(node_path, table, result.num_node, columns);
     return result;
 }
+
+}  // namespace a2m

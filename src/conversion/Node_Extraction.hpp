@@ -8,6 +8,8 @@
 #include "conversion/Deck_Store.hpp"
 #include "conversion/Node_Numbering.hpp"
 
+namespace a2m {
+
 struct Node_Stage_Result {
     std::int32_t num_dim = 0;
     std::int32_t num_node = 0;
@@ -17,3 +19,5 @@ struct Node_Stage_Result {
 
 // Extracts the nodes and writes them to the file at `node_path`.
 Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_path);
+
+}  // namespace a2m

@@ -9,6 +9,8 @@
 #include "record/Record_Units.hpp"
 #include "console/Welcome.hpp"
 
+using namespace a2m;
+
 void Tool_Abaqus2Morvex() {
     const a2m::Run_Options& options = a2m::run_options();
     if (!options.quiet) Welcome();

@@ -12,7 +12,7 @@
 
 #include "base/Runtime_Error.hpp"
 
-namespace record {
+namespace a2m::record {
 
 Record_File::~Record_File() {
     // A file still open here was abandoned by a run that is ending anyway;
@@ -174,4 +174,4 @@ void Record_File::close() {
 
 std::string Record_File::described() const { return is_stream_ ? name_ : "file '" + name_ + "'"; }
 
-}  // namespace record
+}  // namespace a2m::record

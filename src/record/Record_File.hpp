@@ -11,7 +11,7 @@
 
 #include "base/Platform.hpp"
 
-namespace record {
+namespace a2m::record {
 
 class Record_File {
 public:
@@ -76,4 +76,4 @@ private:
     std::size_t used_ = 0;
 };
 
-}  // namespace record
+}  // namespace a2m::record

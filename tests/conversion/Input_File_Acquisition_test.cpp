@@ -13,6 +13,8 @@
 #include "base/Fixed_Text.hpp"
 #include "Transcript.hpp"
 
+using namespace a2m;
+
 namespace {
 
 using namespace test_support;

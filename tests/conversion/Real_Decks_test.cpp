@@ -11,6 +11,8 @@
 #include "conversion/Element_Extraction.hpp"
 #include "Transcript.hpp"
 
+using namespace a2m;
+
 namespace {
 
 using namespace test_support;
