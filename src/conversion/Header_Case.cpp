@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Platform.hpp"
+#include "console/Warning_Message.hpp"
 #include "conversion/Console_Lines.hpp"
 #include "conversion/Deck_Block.hpp"
 #include "conversion/Run_Options.hpp"
@@ -95,6 +96,10 @@ bool Is_Header(std::string_view line, std::string_view keyword) {
     return line.substr(0, keyword.size()) == keyword;
 }
 
+bool Same_Header_Letter(char deck_char, char keyword_char) {
+    return run_options().ignore_case ? lower(deck_char) == lower(keyword_char) : deck_char == keyword_char;
+}
+
 void Remember_Deck_File(std::string_view path) { deck_file() = path; }
 
 void Note_Header_Case(const Deck_Store& deck, std::string_view keyword) {
@@ -108,6 +113,13 @@ void Note_Header_Case(const Deck_Store& deck, std::string_view keyword) {
     if (std::int64_t number = file_line_of(keyword); number > 0) note += " at line " + std::to_string(number);
     note += "; keywords are matched in exact case: run with --ignore-case.";
     say_note(note);
+}
+
+void Report_Missing_Block(std::string_view error_line, const Deck_Store& deck, std::string_view keyword) {
+    say(error_line);
+    Note_Header_Case(deck, keyword);
+    Warning_Message("S", " ");
+    note_deck_problem();
 }
 
 }  // namespace a2m

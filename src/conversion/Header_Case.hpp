@@ -17,6 +17,10 @@ const char* Find_Header_Line(const Deck_Store& deck, std::string_view keyword, c
 // True when `line` begins with `keyword` as the run matches headers.
 bool Is_Header(std::string_view line, std::string_view keyword);
 
+// True when a header's character matches the keyword's as the run matches
+// headers (in exact case, or in any case with --ignore-case).
+bool Same_Header_Letter(char deck_char, char keyword_char);
+
 // The deck's file, for the line numbers of the notes.
 void Remember_Deck_File(std::string_view path);
 
@@ -26,5 +30,9 @@ void Remember_Deck_File(std::string_view path);
 // with --ignore-case." with the header as the deck spells it (up to its
 // first comma) and its line number in the file.
 void Note_Header_Case(const Deck_Store& deck, std::string_view keyword);
+
+// A stage that found no block: its error line, the note above, the
+// reporter's pause; the run ends with the status of a deck with problems.
+void Report_Missing_Block(std::string_view error_line, const Deck_Store& deck, std::string_view keyword);
 
 }  // namespace a2m
