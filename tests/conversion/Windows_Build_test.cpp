@@ -243,7 +243,8 @@ TEST(Windows_Build, SameOptionsAsTheLinuxBuild) {
         {{"a deck named alone", {{"plate.inp", plate}}, {}, ".", {"plate.inp"}, "\n"}, 0},
         {{"batch, input at its end", {{"plate.inp", plate}}, {}, ".", {"--batch", "plate.inp"}, ""}, 0},
         {{"batch and quiet, illegal lines", {{"plate.inp", illegal}}, {}, ".", {"plate.inp", "--quiet", "--batch"}, ""}, 3},
-        {{"quiet, with its pauses", {{"plate.inp", illegal}}, {}, ".", {"--quiet", "-i", "plate.inp"}, "\n\n"}, 3},
+        {{"quiet, with its pauses", {{"plate.inp", illegal}}, {}, ".", {"--quiet", "-i", "plate.inp"}, many_enters},
+         3},
         {{"into a new folder with non-ASCII characters", {{"plate.inp", plate}}, {}, ".",
          {"--batch", "-o", "Ausgabe ü/Ergebnis", "plate.inp"}, ""}, 0},
         {{"into a new folder deeper than 260 characters", {{"plate.inp", plate}}, {}, ".",
@@ -282,7 +283,8 @@ TEST(Windows_Build, SameBytesOnEveryDeck) {
         // The deck is read where it lies, by its absolute path.
         const Layout_Case c{deck.filename().string(), {}, {}, ".", {"-i", deck.string()}, many_enters};
         const Outcome linux_run = run_case(linux_build(), c);
-        EXPECT_EQ(linux_run.result.status, 0) << linux_run.result.err;
+        // Converted to the end: cleanly (0), or with problems of the deck (3).
+        EXPECT_TRUE(linux_run.result.status == 0 || linux_run.result.status == 3) << linux_run.result.err;
         expect_same(linux_run, run_case(*windows, c));
     }
 }
