@@ -3,26 +3,32 @@
 #include "conversion/Console_Lines.hpp"
 #include "conversion/Deck_Store.hpp"
 #include "conversion/Element_Extraction.hpp"
+#include "conversion/Header_Case.hpp"
 #include "base/Fixed_Text.hpp"
 #include "conversion/Input_File_Acquisition.hpp"
 #include "conversion/Node_Extraction.hpp"
 #include "record/Record_Units.hpp"
 #include "console/Welcome.hpp"
 
+using namespace a2m;
+
 void Tool_Abaqus2Morvex() {
-    Welcome();
-    say("    Reading inp file....");
+    const a2m::Run_Options& options = a2m::run_options();
+    if (!options.quiet) Welcome();
+    a2m::say_progress("    Reading inp file....");
     Input_Names names = Acquire_Input_File();
 
     Deck_Store deck;
+    a2m::Remember_Deck_File(fixed_text::trimmed(names.inp_file_name));
     deck.load(fixed_text::trimmed(names.inp_file_name));
     Node_Stage_Result nodes = Extract_Nodes(deck, Output_Path(names, ".node"));
-    Extract_Elements(deck, nodes.num_node, Output_Path(names, ".elem"));
+    Extract_Elements(deck, nodes.num_node, nodes.numbering, Output_Path(names, ".elem"));
     deck.release();
 
-    say(" ");
-    say("    Congratulations, the conversion is complete!");
-    say(" ");
-    say("    Press any key to exit Abaqus2Morvex.");
+    a2m::say_progress(" ");
+    a2m::say_progress("    Congratulations, the conversion is complete!");
+    a2m::say_progress(" ");
+    if (options.batch) return;
+    a2m::say_progress("    Press any key to exit Abaqus2Morvex.");
     record::read_console_line("waiting for Enter at the closing pause");
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace record {
+namespace a2m::record {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -367,4 +367,4 @@ std::string List_Read_Result::message() const {
     return {};
 }
 
-}  // namespace record
+}  // namespace a2m::record
