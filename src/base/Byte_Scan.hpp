@@ -46,6 +46,17 @@ inline std::int64_t count_byte(const char* p, const char* end, char byte) {
     return count;
 }
 
+// The first `byte` in [p, end), or end: for short ranges such as a deck
+// line (a library search is faster over long ones).
+inline const char* find_byte(const char* p, const char* end, char byte) {
+    for (; end - p >= 8; p += 8) {
+        const std::uint64_t stop = lanes_equal(load_word(p), byte);
+        if (stop != 0) return p + first_lane(stop);
+    }
+    while (p < end && *p != byte) ++p;
+    return p;
+}
+
 // The first `byte` in [p, end), or end; `others` gets the number of `other`
 // bytes before it.
 inline const char* find_counting(const char* p, const char* end, char byte, char other, std::int32_t& others) {

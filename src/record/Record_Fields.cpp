@@ -25,25 +25,36 @@ constexpr char pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The four digits of every number below 10^4, with leading zeros.
+struct Quads {
+    char digits[10000][4];
+};
+constexpr Quads make_quads() {
+    Quads table{};
+    for (int n = 0; n < 10000; ++n) {
+        table.digits[n][0] = static_cast<char>('0' + n / 1000);
+        table.digits[n][1] = static_cast<char>('0' + n / 100 % 10);
+        table.digits[n][2] = static_cast<char>('0' + n / 10 % 10);
+        table.digits[n][3] = static_cast<char>('0' + n % 10);
+    }
+    return table;
+}
+constexpr Quads quads = make_quads();
+
 // The eight digits of a number below 10^8, with leading zeros, as the
-// bytes of one word in memory order (first digit in the lowest byte):
-// halves of four digits, then pairs, then single digits, side by side in
-// lanes of one 64-bit number (x / 100 as x * 5243 >> 19 for x < 10^4,
-// x / 10 as x * 103 >> 10 for x < 100, both exact there).
-std::uint64_t eight_digits(std::uint32_t value) {
-    std::uint64_t lanes = (value / 10000) | (static_cast<std::uint64_t>(value % 10000) << 32);
-    const std::uint64_t hundreds = ((lanes * 5243) >> 19) & 0x0000007F0000007FULL;
-    lanes = hundreds | ((lanes - hundreds * 100) << 16);
-    const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000FULL;
-    lanes = tens | ((lanes - tens * 10) << 8);
-    return lanes + 0x3030303030303030ULL;
+// bytes of one word in memory order (first digit in the lowest byte).
+[[gnu::always_inline]] inline std::uint64_t eight_digits(std::uint32_t value) {
+    std::uint32_t high, low;
+    std::memcpy(&high, quads.digits[value / 10000], 4);
+    std::memcpy(&low, quads.digits[value % 10000], 4);
+    return high | (static_cast<std::uint64_t>(low) << 32);
 }
 
 constexpr bool little_endian = std::endian::native == std::endian::little;
 
 // Twelve digits of a number below 10^12, with leading zeros, written
 // straight to their place (no copy through a scratch buffer).
-void write_twelve_digits(char* out, std::uint64_t value) {
+[[gnu::always_inline]] inline void write_twelve_digits(char* out, std::uint64_t value) {
     const auto high = static_cast<std::uint32_t>(value / 100000000);
     const auto low = static_cast<std::uint32_t>(value % 100000000);
     std::memcpy(out, pairs + 2 * (high / 100), 2);
@@ -99,14 +110,14 @@ constexpr std::uint64_t powers_of_five[exact_power_limit + 1] = {
 // What lies beyond the whole part of a scaled value.
 enum class Fraction { zero, below_half, half, above_half };
 
-Fraction compare_with_half(Wide rest, Wide half) {
+[[gnu::always_inline]] inline Fraction compare_with_half(Wide rest, Wide half) {
     return rest == 0 ? Fraction::zero : rest < half ? Fraction::below_half : rest == half ? Fraction::half : Fraction::above_half;
 }
 
 // The whole part of m * 2^e * 10^k and its fraction's class, in exact
 // integer arithmetic: 10^k is 5^k * 2^k, and m * 5^k (below 2^53 * 2^63) is
 // held whole in 128 bits. Returns false when the numbers do not fit.
-bool scaled_whole(std::uint64_t m, int e, int k, std::uint64_t& whole, Fraction& fraction) {
+[[gnu::always_inline]] inline bool scaled_whole(std::uint64_t m, int e, int k, std::uint64_t& whole, Fraction& fraction) {
     if (k >= 0) {
         const Wide product = static_cast<Wide>(m) * powers_of_five[k];
         const int shift = e + k;
@@ -147,7 +158,7 @@ bool scaled_whole(std::uint64_t m, int e, int k, std::uint64_t& whole, Fraction&
 }
 
 // One decimal digit fewer: the dropped digit joins the fraction.
-void drop_digit(std::uint64_t& whole, Fraction& fraction) {
+[[gnu::always_inline]] inline void drop_digit(std::uint64_t& whole, Fraction& fraction) {
     const unsigned digit = static_cast<unsigned>(whole % 10);
     whole /= 10;
     if (digit < 5) fraction = (digit == 0 && fraction == Fraction::zero) ? Fraction::zero : Fraction::below_half;
@@ -158,7 +169,7 @@ void drop_digit(std::uint64_t& whole, Fraction& fraction) {
 // The twelve digits of a normal value whose decimal exponent is within
 // reach of the powers of five, in exact integer arithmetic: the same digits
 // as the full conversion, rounded to nearest with ties to even.
-bool twelve_digits_fast(double magnitude, std::uint64_t& digits, int& exponent) {
+[[gnu::always_inline]] inline bool twelve_digits_fast(double magnitude, std::uint64_t& digits, int& exponent) {
     std::uint64_t bits;
     std::memcpy(&bits, &magnitude, sizeof bits);
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
@@ -194,6 +205,16 @@ bool twelve_digits_fast(double, std::uint64_t&, int&) { return false; }
 
 // The twelve significant digits of the exact binary value, rounded to
 // nearest with ties to even, and the exponent e of 0.d1d2...d12 x 10^e.
+[[gnu::noinline]] void twelve_digits_exact(double magnitude, char* out, int& exponent) {
+    char text[40];
+    auto exact = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 11);
+    const char* e_mark = static_cast<const char*>(std::memchr(text, 'e', static_cast<std::size_t>(exact.ptr - text)));
+    out[0] = text[0];
+    std::memcpy(out + 1, text + 2, 11);
+    std::from_chars(e_mark + 1 + (e_mark[1] == '+'), exact.ptr, exponent);
+    exponent += 1;
+}
+
 void twelve_digits(double magnitude, char* out, int& exponent) {
     if (magnitude == 0.0) {
         std::memset(out, '0', 12);
@@ -205,13 +226,7 @@ void twelve_digits(double magnitude, char* out, int& exponent) {
         write_twelve_digits(out, digits);
         return;
     }
-    char text[40];
-    auto exact = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 11);
-    const char* e_mark = static_cast<const char*>(std::memchr(text, 'e', static_cast<std::size_t>(exact.ptr - text)));
-    out[0] = text[0];
-    std::memcpy(out + 1, text + 2, 11);
-    std::from_chars(e_mark + 1 + (e_mark[1] == '+'), exact.ptr, exponent);
-    exponent += 1;
+    twelve_digits_exact(magnitude, out, exponent);
 }
 
 }  // namespace

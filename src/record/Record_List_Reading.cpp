@@ -331,10 +331,10 @@ bool read_plain(std::string_view line, std::int32_t* places, int count) {
         if (p == end) return false;
         bool negative = *p == '-';
         p += negative;
+        const char* digits = p;
         std::uint64_t value = 0;
-        int digits = 0;
-        p = read_digits(p, end, value, digits);
-        if (digits == 0 || digits > 10 || !ends_plain_value(p, end)) return false;
+        while (p < end && is_digit(*p) && p - digits < 11) value = value * 10 + static_cast<unsigned>(*p++ - '0');
+        if (p == digits || p - digits > 10 || !ends_plain_value(p, end)) return false;
         if (value > (negative ? 2147483648ULL : 2147483647ULL)) return false;
         places[place] = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
         p = after_separator(p, end);
