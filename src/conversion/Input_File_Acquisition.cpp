@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "conversion/Console_Lines.hpp"
+#include "conversion/Run_Status.hpp"
 #include "base/Fixed_Text.hpp"
 #include "base/Platform.hpp"
 #include "record/Record_Units.hpp"
@@ -18,7 +19,12 @@ constexpr std::size_t name_length = 256;
 constexpr std::size_t base_name_length = 200;
 constexpr int max_tries = 10;
 
-void report_problem() { Warning_Message("S", " "); }
+// A failed check of the deck's name is a problem of the deck's conversion
+// (a name that fails at the prompt and is then followed by a good one is not).
+void report_problem() {
+    Warning_Message("S", " ");
+    a2m::note_deck_problem();
+}
 
 bool exists(const std::string& name) {
     std::string_view path = fixed_text::trimmed(name);

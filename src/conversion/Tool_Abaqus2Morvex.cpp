@@ -20,7 +20,7 @@ void Tool_Abaqus2Morvex() {
     Deck_Store deck;
     deck.load(fixed_text::trimmed(names.inp_file_name));
     Node_Stage_Result nodes = Extract_Nodes(deck, Output_Path(names, ".node"));
-    Extract_Elements(deck, nodes.num_node, Output_Path(names, ".elem"));
+    Extract_Elements(deck, nodes.num_node, nodes.numbering, Output_Path(names, ".elem"));
     deck.release();
 
     a2m::say_progress(" ");
