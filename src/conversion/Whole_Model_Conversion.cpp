@@ -164,10 +164,13 @@ void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path,
 
     say_progress(source == Material_Source::sections ? "    Materials (from sections):"
                                                      : "    Materials (from element sets):");
-    for (std::size_t k = 0; k < materials.names.size(); ++k)
-        say_progress(record::list_directed({"    Material", static_cast<std::int32_t>(k + 1), "  elements:",
-                                            console_count(materials.counts[k + 1]), "  ", materials.names[k]})
-                         .substr(1));
+    for (std::size_t k = 0; k < materials.names.size(); ++k) {
+        std::string line = "    Material";
+        record::append_integer_field(line, static_cast<std::int32_t>(k + 1), 11);
+        line += "  elements:";
+        record::append_integer_field(line, console_count(materials.counts[k + 1]), 11);
+        say_progress(line.append("  ").append(materials.names[k]));
+    }
 }
 
 }  // namespace a2m
