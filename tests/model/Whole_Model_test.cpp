@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,193 @@ TEST(Whole_Model, SolidInstanceTurnedAboutATiltedAxis) {
                             record({"  0.400000000000E+01", "  0.200000000000E+01", "  0.300000000000E+01"}) +
                             record({"  0.400000000000E+01", "  0.100000000000E+01", "  0.300000000000E+01"}));
     EXPECT_EQ(run.elem, elements({1, 2, 3, 4, 5, 6, 7, 8, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// One numbering without parts: two node blocks, element blocks in upper and
+// lower case with a keyword line and a data line continued, a list set on a
+// line of more than 256 characters, a set made of other sets, and a set
+// generated with a step.
+std::string flat_deck(const std::string& line_end) {
+    std::string deck =
+        "*HEADING\n"
+        "FLAT\n"
+        "*NODE\n"
+        "1, 0., 0.\n"
+        "2, 1., 0.\n"
+        "3, 2., 0.\n"
+        "*NODE, NSET=TOP\n"
+        "4, 0., 1.\n"
+        "5, 1., 1.\n"
+        "6, 2., 1.\n"
+        "  ** a comment among data lines\n"
+        "7, 0., 2.\n"
+        "8, 1., 2.\n"
+        "9, 2., 2.\n"
+        "*ELEMENT, TYPE=CPS4,\n"
+        " ELSET=LOWER\n"
+        "1, 1, 2,\n"
+        " 5, 4\n"
+        "2, 2, 3, 6, 5\n"
+        "*element, type = cpe4r , elset = upper\n"
+        "3, 4, 5, 8, 7\n"
+        "4, 5, 6, 9, 8\n"
+        "*ELEMENT, TYPE=CPS3\n"
+        "5, 1, 2, 5\n"
+        "*ELSET, ELSET=LIST\n"
+        " 1," + std::string(300, ' ') + "4\n"
+        "*ELSET, ELSET=BOTH\n"
+        " LIST, upper\n"
+        "*ELSET, ELSET=STEPPED, GENERATE\n"
+        " 1, 4, 2\n"
+        "*MATERIAL, NAME=SOFT\n"
+        "*MATERIAL, NAME=HARD\n"
+        "*SOLID SECTION, ELSET=lower, MATERIAL=soft\n"
+        "*SOLID SECTION, ELSET=BOTH, MATERIAL=HARD\n";
+    std::string out;
+    for (char c : deck) out += c == '\n' ? line_end : std::string(1, c);
+    return out;
+}
+
+const std::string flat_nodes = record({"  0.000000000000E+00", "  0.000000000000E+00"}) +
+                               record({"  0.100000000000E+01", "  0.000000000000E+00"}) +
+                               record({"  0.200000000000E+01", "  0.000000000000E+00"}) +
+                               record({"  0.000000000000E+00", "  0.100000000000E+01"}) +
+                               record({"  0.100000000000E+01", "  0.100000000000E+01"}) +
+                               record({"  0.200000000000E+01", "  0.100000000000E+01"}) +
+                               record({"  0.000000000000E+00", "  0.200000000000E+01"}) +
+                               record({"  0.100000000000E+01", "  0.200000000000E+01"}) +
+                               record({"  0.200000000000E+01", "  0.200000000000E+01"});
+
+const std::string triangle_note =
+    "    Note :: 1 element of type CPS3 left out: Morvex holds 4-node quadrilaterals and 8-node hexahedra only";
+
+TEST(Whole_Model, FlatDeckWithAnyLineEndsCaseAndContinuations) {
+    struct Case {
+        const char* line_end;
+        std::vector<std::string> options;
+        std::vector<int> materials;
+        std::string table;
+    };
+    const Case cases[] = {
+        // lower: SOFT; BOTH (1, 4 and upper's 3, 4) then HARD.
+        {"\n", {}, {2, 1, 2, 2}, console("    Materials (from sections):") +
+                                     console("    Material          1  elements:          1  SOFT") +
+                                     console("    Material          2  elements:          3  HARD")},
+        {"\r\n", {"--materials=sections"}, {2, 1, 2, 2}, ""},
+        {"\r", {}, {2, 1, 2, 2}, ""},
+        // LIST gives 1 and 4, BOTH 1, 4 and 3, STEPPED 1 and 3 (not 2).
+        {"\n", {"--materials=elsets"}, {3, 0, 3, 2}, console("    Materials (from element sets):") +
+                                                        console("    Material          1  elements:          0  LIST") +
+                                                        console("    Material          2  elements:          1  BOTH") +
+                                                        console("    Material          3  elements:          2  STEPPED")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line end " << (c.line_end[0] == '\r' ? (c.line_end[1] ? "CR LF" : "CR") : "LF")
+                                        << ", " << (c.options.empty() ? "" : c.options[0]));
+        Scratch_Directory dir;
+        dir.write("flat.inp", flat_deck(c.line_end));
+        Conversion run = convert(dir, "flat.inp", c.options);
+        EXPECT_EQ(run.result.status, 3);
+        EXPECT_EQ(run.node, flat_nodes);
+        EXPECT_EQ(run.elem, elements({1, 2, 5, 4, c.materials[0]}) + elements({2, 3, 6, 5, c.materials[1]}) +
+                                elements({4, 5, 8, 7, c.materials[2]}) + elements({5, 6, 9, 8, c.materials[3]}));
+        std::string expected_elements = console("    Extracting element nodes....") + console(triangle_note) +
+                                        console("    Number of elements: ", 4) + console("    Number of DOFs: ", 18);
+        EXPECT_NE(run.result.out.find(expected_elements), std::string::npos) << run.result.out;
+        if (!c.table.empty()) {
+            EXPECT_NE(run.result.out.find(console("    Saving elem file to *.elem....") + c.table), std::string::npos)
+                << run.result.out;
+        }
+    }
+}
+
+TEST(Whole_Model, IncludeFilesStandInPlaceOfTheirLines) {
+    Scratch_Directory dir;
+    dir.write("main.inp",
+              "*Part, name=P\n*Node\n*Include, input=sub/nodes.inp\n*Element, type=CPS4R\n1, 1, 2, 3, 4\n"
+              "*End Part\n*Assembly, name=A\n*Instance, name=I, part=P\n*End Instance\n*End Assembly\n");
+    std::filesystem::create_directory(dir.file("sub"));
+    // Data lines of the including block, then a nested include beside this
+    // file, named in quotes.
+    dir.write("sub/nodes.inp", "1, 0., 0.\n2, 1., 0.\n*INCLUDE, INPUT=\"more.inp\"\n");
+    dir.write("sub/more.inp", "** the last two nodes\n3, 1., 1.\n4, 0., 1.\n");
+    Conversion run = convert(dir, "main.inp");
+    EXPECT_EQ(run.result.status, 3);  // no material
+    EXPECT_EQ(run.node, record({"  0.000000000000E+00", "  0.000000000000E+00"}) +
+                            record({"  0.100000000000E+01", "  0.000000000000E+00"}) +
+                            record({"  0.100000000000E+01", "  0.100000000000E+01"}) +
+                            record({"  0.000000000000E+00", "  0.100000000000E+01"}));
+    EXPECT_EQ(run.elem, elements({1, 2, 3, 4, 0}));
+}
+
+TEST(Whole_Model, IncludeFilesThatCannotBeReadEndTheRunNamingThem) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing", {{"main.inp", "*Node\n1, 0., 0.\n*Include, input=none.inp\n"}}, "Cannot open file 'none.inp'"},
+        {"itself", {{"main.inp", "*Node\n*include, input=main.inp\n"}}, "The include file 'main.inp' includes itself"},
+        {"loop",
+         {{"main.inp", "*Node\n*Include, input=sub/b.inp\n"}, {"sub/b.inp", "*Include, input=../main.inp\n"}},
+         "The include file 'sub/../main.inp' includes itself"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch_Directory dir;
+        std::filesystem::create_directory(dir.file("sub"));
+        for (const auto& [name, text] : c.files) dir.write(name, text);
+        Conversion run = convert(dir, "main.inp");
+        EXPECT_EQ(run.result.status, 2);
+        EXPECT_NE(run.result.err.find(c.message), std::string::npos) << run.result.err;
+        EXPECT_NE(run.result.err.find("Error termination."), std::string::npos) << run.result.err;
+    }
+}
+
+TEST(Whole_Model, WhatIsLeftOutOrWrongIsNotedOncePerKind) {
+    Scratch_Directory dir;
+    dir.write("mixed.inp",
+              "*Node\n1, 0., 0., 0.\n2, 1., 0., 0.\n3, 1., 1., 0.\n4, 0., 1., 0.\n"
+              "5, 0., 0., 1.\n6, 1., 0., 1.\n7, 1., 1., 1.\n8, 0., 1., 1.\n3, 9., 9., 9.\n"
+              "*Element, type=C3D8\n1, 1, 2, 3, 4, 5, 6, 7, 8\n2, 1, 2, 3, 4, 5, 6, 7, 99\n1, 8, 7, 6, 5, 4, 3, 2, 1\n"
+              "*Element, type=S4R\n10, 1, 2, 3, 4\n"
+              "*Element, type=C3D10\n20, 1, 2, 3, 4, 5, 6, 7, 8,\n 9, 10\n21, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10\n");
+    Conversion run = convert(dir, "mixed.inp");
+    EXPECT_EQ(run.result.status, 3);
+    EXPECT_EQ(run.elem, elements({1, 2, 3, 4, 5, 6, 7, 8, 0}) + elements({1, 2, 3, 4, 5, 6, 7, 0, 0}) +
+                            elements({8, 7, 6, 5, 4, 3, 2, 1, 0}));
+    EXPECT_EQ(run.node.size(), 9u * 62u);
+    std::string notes =
+        console("    Extracting element nodes....") +
+        console("    Note :: 2 elements of type C3D10 left out: Morvex holds 4-node quadrilaterals and 8-node "
+                "hexahedra only") +
+        console("    Note :: 1 quadrilateral left out: the model has hexahedra, so its mesh is solid") +
+        console("    Note :: 1 element node names no node and is written as 0 (the first: node 99 of element 2 of "
+                "the model)") +
+        console("    Note :: 1 node label is defined again; the first definition counts (the first: node 3 of the "
+                "model)") +
+        console("    Note :: 1 element label is defined again; the first definition counts (the first: element 1 "
+                "of the model)") +
+        console("    Number of elements: ", 3) + console("    Number of DOFs: ", 27) +
+        console("    Note :: 3 elements have no material (no section covers it; written as 0; the first: element 1 "
+                "of the model)");
+    EXPECT_NE(run.result.out.find(notes), std::string::npos) << run.result.out;
+
+    dir.write("lifted.inp", "*Node\n1, 0., 0.\n2, 1., 0., 0.5\n3, 1., 1., 0.\n4, 0., 1.\n"
+                            "*Element, type=CPS4\n1, 1, 2, 3, 4\n*Elset, elset=E\n1\n");
+    run = convert(dir, "lifted.inp", {"--materials=elsets"});
+    EXPECT_EQ(run.result.status, 3);
+    EXPECT_NE(run.result.out.find(console("    Number of nodes: ", 4) +
+                                  console("    Note :: 1 node has a z other than 0 in a plane model; the node file "
+                                          "keeps x and y (the first: node 2 of the model)")),
+              std::string::npos)
+        << run.result.out;
+    EXPECT_EQ(run.elem, elements({1, 2, 3, 4, 1}));
 }
 
 }  // namespace
