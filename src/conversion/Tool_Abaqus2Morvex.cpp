@@ -10,6 +10,8 @@
 #include "record/Record_Units.hpp"
 #include "console/Welcome.hpp"
 
+using namespace a2m;
+
 void Tool_Abaqus2Morvex() {
     const a2m::Run_Options& options = a2m::run_options();
     if (!options.quiet) Welcome();
@@ -23,7 +25,7 @@ void Tool_Abaqus2Morvex() {
         Deck_Store deck;
         deck.load(fixed_text::trimmed(names.inp_file_name));
         Node_Stage_Result nodes = Extract_Nodes(deck, Output_Path(names, ".node"));
-        Extract_Elements(deck, nodes.num_node, Output_Path(names, ".elem"));
+        Extract_Elements(deck, nodes.num_node, nodes.numbering, Output_Path(names, ".elem"));
         deck.release();
     }
 

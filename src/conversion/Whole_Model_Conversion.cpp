@@ -4,8 +4,6 @@
 #include <climits>
 #include <string>
 
-#include "base/Platform.hpp"
-#include "base/Runtime_Error.hpp"
 #include "console/Warning_Message.hpp"
 #include "conversion/Console_Lines.hpp"
 #include "model/Deck_Reading.hpp"
@@ -29,21 +27,14 @@ std::string plural(std::int64_t count, std::string_view one, std::string_view ma
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-// Opens the output file from its start; a file that receives no record is
-// left empty, so that nothing of an earlier run stays in it.
+// A file that receives no record is left empty, so that nothing of an
+// earlier run stays in it.
 void write_records(std::string_view path, std::size_t count, std::size_t record_size,
                    const record::Record_File::Compose& compose) {
     record::Record_File file;
-    file.open(path, record::Record_File::Start::cut_after_first_write);
+    file.open(path, record::Record_File::Start::replace);
     if (count > 0) file.write_fixed_records(count, record_size, compose);
     file.close();
-    if (count == 0) {
-        platform::File handle;
-        auto status = platform::open_for_writing(path, false, handle);
-        if (status) status = platform::truncate_file(handle, 0);
-        if (!status) Runtime_Error("Cannot write file '" + std::string(path) + "': " + status.reason, "emptying the file");
-        platform::close_file(handle);
-    }
 }
 
 template <typename Segment>

@@ -379,3 +379,22 @@ TEST(Whole_Model, WhatIsLeftOutOrWrongIsNotedOncePerKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// A model with nothing to convert: the element file of an earlier run is
+// left empty, and the run reports it as a default run does.
+TEST(Whole_Model, NothingConvertedLeavesTheElementFileEmpty) {
+    Scratch_Directory dir;
+    dir.write("tri.inp", "*Node\n1, 0., 0.\n2, 1., 0.\n3, 0., 1.\n*Element, type=CPS3\n1, 1, 2, 3\n");
+    dir.write("tri.elem", "stale\r\n");
+    Conversion run = convert(dir, "tri.inp");
+    EXPECT_EQ(run.result.status, 3);
+    EXPECT_EQ(run.elem, "");
+    EXPECT_EQ(run.node.size(), 3u * 42u);
+    EXPECT_NE(run.result.out.find(console("    Error :: no legal elements found in Abaqus *.inp file!")),
+              std::string::npos)
+        << run.result.out;
+}
+
+}  // namespace
