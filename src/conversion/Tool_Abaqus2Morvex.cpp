@@ -3,6 +3,7 @@
 #include "conversion/Console_Lines.hpp"
 #include "conversion/Deck_Store.hpp"
 #include "conversion/Element_Extraction.hpp"
+#include "conversion/Header_Case.hpp"
 #include "base/Fixed_Text.hpp"
 #include "conversion/Input_File_Acquisition.hpp"
 #include "conversion/Node_Extraction.hpp"
@@ -18,6 +19,7 @@ void Tool_Abaqus2Morvex() {
     a2m::say_progress("    Reading inp file....");
     Input_Names names = Acquire_Input_File();
 
+    a2m::Remember_Deck_File(fixed_text::trimmed(names.inp_file_name));
     if (options.whole_model) {
         a2m::Convert_Whole_Model(fixed_text::trimmed(names.inp_file_name), Output_Path(names, ".node"),
                                  Output_Path(names, ".elem"));
