@@ -114,9 +114,12 @@ void say_element_notes(const Model_Mesh& mesh) {
 void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path, std::string_view elem_path) {
     say_progress("    ");
     say_progress("    Extracting node coordinates....");
-    Deck_Text deck;
-    deck.load(std::string(deck_path));
-    Model model = build_model(deck);
+    // The deck's text goes once the model is built.
+    Model model = [&] {
+        Deck_Text deck;
+        deck.load(std::string(deck_path));
+        return build_model(deck);
+    }();
     Model_Mesh mesh = lay_out_mesh(model);
     const auto source = run_options().materials == Materials_Mode::elsets ? Material_Source::elset_blocks
                                                                          : Material_Source::sections;
