@@ -5,6 +5,7 @@
 #include "conversion/Element_Extraction.hpp"
 #include "base/Fixed_Text.hpp"
 #include "conversion/Input_File_Acquisition.hpp"
+#include "conversion/Mesh_Views.hpp"
 #include "conversion/Node_Extraction.hpp"
 #include "record/Record_Units.hpp"
 #include "console/Welcome.hpp"
@@ -16,9 +17,12 @@ void Tool_Abaqus2Morvex() {
 
     Deck_Store deck;
     deck.load(fixed_text::trimmed(names.inp_file_name));
-    Node_Stage_Result nodes = Extract_Nodes(deck, Output_Path(names, ".node"));
-    Extract_Elements(deck, nodes.num_node, Output_Path(names, ".elem"));
+    const std::string node_path = Output_Path(names, ".node");
+    const std::string elem_path = Output_Path(names, ".elem");
+    Node_Stage_Result nodes = Extract_Nodes(deck, node_path);
+    Extract_Elements(deck, nodes.num_node, elem_path);
     deck.release();
+    a2m::write_mesh_views(fixed_text::trimmed(names.inp_file_name), node_path, elem_path);
 
     say(" ");
     say("    Congratulations, the conversion is complete!");
