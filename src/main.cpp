@@ -3,9 +3,13 @@
 #include <new>
 
 #include "base/Platform.hpp"
-#include "record/Record_Units.hpp"
 #include "base/Runtime_Error.hpp"
+#include "console/Console_Mode.hpp"
+#include "conversion/Command_Line.hpp"
+#include "conversion/Run_Options.hpp"
+#include "conversion/Run_Status.hpp"
 #include "conversion/Tool_Abaqus2Morvex.hpp"
+#include "record/Record_Units.hpp"
 
 // Working memory of the program comes from here: when it cannot be had, the
 // run ends with the allocation report (status 1) instead of an exception
@@ -19,8 +23,13 @@ void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 int main(int argc, char** argv) {
     platform::start(argc, argv);
-    Tool_Abaqus2Morvex();
+    int status = a2m::apply_command_line();
+    if (status < 0) {
+        a2m::set_console_unattended(a2m::run_options().batch);
+        Tool_Abaqus2Morvex();
+        status = a2m::run_exit_status();
+    }
     std::string reason;
     if (!record::flush_all_units(reason)) Runtime_Error("Cannot write standard output: " + reason, "ending the run");
-    return 0;
+    return status;
 }

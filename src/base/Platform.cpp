@@ -292,6 +292,8 @@ std::string argument(int n) {
     return arguments()[static_cast<std::size_t>(n)];
 }
 
+int argument_count() { return static_cast<int>(arguments().size()); }
+
 Status write_stream(Stream stream, const char* data, std::size_t size) {
     File file{static_cast<int>(stream)};
     return write_file(file, data, size);
@@ -500,6 +502,69 @@ bool path_is_directory(std::string_view path) {
     struct stat info;
     return stat(std::string(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 #endif
+}
+
+namespace {
+
+bool is_separator(char c) {
+#ifdef _WIN32
+    return c == '/' || c == '\\';
+#else
+    return c == '/';
+#endif
+}
+
+// Where the first folder to make starts: after the root, which is never
+// made (a leading separator; on Windows also a drive, a server and share,
+// or the extended prefix with its drive).
+std::size_t first_component(std::string_view path) {
+    std::size_t at = 0;
+#ifdef _WIN32
+    if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) {
+        // A server and its share, or the extended prefix and its drive.
+        at = 2;
+        for (int component = 0; component < 2 && at < path.size(); ++component) {
+            while (at < path.size() && !is_separator(path[at])) ++at;
+            while (at < path.size() && is_separator(path[at])) ++at;
+        }
+        return at;
+    }
+    if (path.size() >= 2 && path[1] == ':') at = 2;
+#endif
+    while (at < path.size() && is_separator(path[at])) ++at;
+    return at;
+}
+
+Status make_one_directory(const std::string& path) {
+#ifdef _WIN32
+    if (CreateDirectoryW(system_path(path).c_str(), nullptr)) return {};
+    DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS) return path_is_directory(path) ? Status{} : failure(EEXIST);
+    return failure(error_number_of(error));
+#else
+    if (mkdir(path.c_str(), 0777) == 0) return {};
+    int error = errno;
+    if (error == EEXIST) return path_is_directory(path) ? Status{} : failure(ENOTDIR);
+    return failure(error);
+#endif
+}
+
+}  // namespace
+
+Status create_directories(std::string_view path) {
+    if (path.empty()) return failure(ENOENT);
+    if (path.find('\0') != std::string_view::npos) return failure(EINVAL);
+    if (path_is_directory(path)) return {};
+    // Each prefix that ends before a separator, then the whole path.
+    for (std::size_t at = first_component(path); at <= path.size(); ++at) {
+        if (at < path.size() && !is_separator(path[at])) continue;
+        if (at > 0 && is_separator(path[at - 1])) continue;  // "a//b": one separator
+        std::string prefix(path.substr(0, at));
+        if (prefix.empty() || path_is_directory(prefix)) continue;
+        Status status = make_one_directory(prefix);
+        if (!status) return status;
+    }
+    return {};
 }
 
 std::string current_directory() {

@@ -24,6 +24,8 @@ void start(int argc, char** argv);
 // Command-line argument n (1 is the first after the program name); empty when
 // absent.
 std::string argument(int n);
+// Number of command-line arguments, the program's name included.
+int argument_count();
 
 // Standard streams by descriptor: 0 input, 1 output, 2 error.
 enum class Stream : int { input = 0, output = 1, error = 2 };
@@ -64,6 +66,9 @@ Status close_file(File& file);
 bool path_exists(std::string_view path);
 // True when the path names an existing directory.
 bool path_is_directory(std::string_view path);
+// Makes the directory and every missing parent; an existing directory is
+// fine, an existing file of that name is not.
+Status create_directories(std::string_view path);
 // The current working directory; empty when it cannot be read.
 std::string current_directory();
 

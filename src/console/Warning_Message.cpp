@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/Fixed_Text.hpp"
+#include "console/Console_Mode.hpp"
 #include "record/Record_Units.hpp"
 #include "console/Tool_Logger.hpp"
 
@@ -37,8 +38,10 @@ void Warning_Message(std::string_view kind, std::string_view keyword) {
     char first = kind.empty() ? ' ' : kind[0];
     if (first == 'S' || first == 'E') {
         write_framed(first, keyword);
-        record::write_list_line(record::unit_stdout, {prompt});
-        record::read_console_line("waiting for Enter after an error report");
+        if (!a2m::console_unattended()) {
+            record::write_list_line(record::unit_stdout, {prompt});
+            record::read_console_line("waiting for Enter after an error report");
+        }
     } else if (first == 'W') {
         write_framed(first, keyword);
     }

@@ -157,7 +157,7 @@ void Number_Materials(const std::vector<Elset_Range>& ranges, std::int32_t* elem
 }
 
 void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, std::string_view elem_path) {
-    say("    Extracting element nodes....");
+    a2m::say_progress("    Extracting element nodes....");
     Deck_Block block = Find_Deck_Block(deck, "*Element");
     Block_Shape shape = Block_Item_Counts(block, 5, 9);
     for (std::size_t k = 0; k < shape.illegal_lines.size(); ++k) {
@@ -170,14 +170,14 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, std::string
         say("    Error :: no legal elements found in Abaqus *.inp file!");
         Warning_Message("S", " ");
     }
-    say_count("    Number of elements: ", num_elem);
+    a2m::say_progress_count("    Number of elements: ", num_elem);
 
     const int columns = num_dim == 2 ? 4 : num_dim == 3 ? 8 : 0;
     Mesh_Table<std::int32_t> table(static_cast<std::size_t>(num_elem) * columns, "allocating the element table");
     // Only the node numbers that the element file shows are kept: four for a
     // plane mesh, eight for a solid one.
     Read_Block_Lines<std::int32_t, values_per_line>(block, shape, columns, table.data(), "*Element");
-    if (num_dim == 2 || num_dim == 3) say_count("    Number of DOFs: ", num_dim * num_node);
+    if (num_dim == 2 || num_dim == 3) a2m::say_progress_count("    Number of DOFs: ", num_dim * num_node);
 
     Mesh_Table<std::int32_t> elem_mat(static_cast<std::size_t>(num_elem), "allocating the element materials");
     Number_Materials(Read_Elset_Ranges(deck), elem_mat.data(), num_elem);
@@ -187,6 +187,6 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, std::string
         for (std::size_t k = 0; k < names.size(); ++k) a2m::material_names().set(static_cast<std::int32_t>(k + 1), names[k]);
     }
 
-    say("    Saving elem file to *.elem....");
+    a2m::say_progress("    Saving elem file to *.elem....");
     write_element_file(elem_path, table, elem_mat, num_elem, columns);
 }

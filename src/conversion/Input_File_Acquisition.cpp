@@ -7,6 +7,7 @@
 #include "base/Platform.hpp"
 #include "record/Record_Units.hpp"
 #include "text/Tool_chrpak_ch_index.hpp"
+#include "base/Runtime_Error.hpp"
 #include "console/Warning_Message.hpp"
 
 namespace {
@@ -66,6 +67,16 @@ void check_existence_and_suffix(const std::string& name) {
     }
 }
 
+// The folder of -o, made with its parents when missing; without its
+// trailing separators, since the output path adds one.
+std::string Output_Folder(const std::string& folder) {
+    auto status = platform::create_directories(folder);
+    if (!status) Runtime_Error("Cannot create folder '" + folder + "': " + status.reason, "making the output folder");
+    std::string path = folder;
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    return path;
+}
+
 }  // namespace
 
 std::string Output_Base_Name(std::string_view inp_file_name) {
@@ -89,9 +100,9 @@ std::string Output_Path(const Input_Names& names, std::string_view suffix) {
 
 Input_Names Acquire_Input_File() {
     Input_Names names;
-    std::string switch_text = fixed_text::sized(platform::argument(1), 2);
-    if (switch_text == "-i") {
-        names.inp_file_name = fixed_text::sized(platform::argument(2), name_length);
+    const a2m::Run_Options& options = a2m::run_options();
+    if (options.deck_named) {
+        names.inp_file_name = fixed_text::sized(options.deck, name_length);
         fixed_text::left_adjust(names.inp_file_name);
     } else {
         names.inp_file_name = name_from_console();
@@ -100,8 +111,9 @@ Input_Names Acquire_Input_File() {
 
     names.out_base_name = Output_Base_Name(names.inp_file_name);
     std::string_view base = fixed_text::trimmed(names.out_base_name);
-    record::write_list_line(record::unit_stdout,
-                            {"    The output file well be saved as: ", base, ".elem, ", base, ".node, etc."});
-    names.work_dir = platform::current_directory();
+    if (!options.quiet)
+        record::write_list_line(record::unit_stdout,
+                                {"    The output file well be saved as: ", base, ".elem, ", base, ".node, etc."});
+    names.work_dir = options.output_dir.empty() ? platform::current_directory() : Output_Folder(options.output_dir);
     return names;
 }

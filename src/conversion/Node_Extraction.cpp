@@ -46,8 +46,8 @@ void write_node_file(std::string_view path, const Mesh_Table<double>& table, std
 }  // namespace
 
 Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_path) {
-    say("    ");
-    say("    Extracting node coordinates....");
+    a2m::say_progress("    ");
+    a2m::say_progress("    Extracting node coordinates....");
     Node_Stage_Result result;
 
     Deck_Block block = Find_Deck_Block(deck, "*Node");
@@ -59,12 +59,12 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
     result.num_dim = shape.num_dim;
     result.num_node = block.records;
 
-    say_count("    Dimension: ", result.num_dim);
+    a2m::say_progress_count("    Dimension: ", result.num_dim);
     if (result.num_node == 0) {
         say("    Error :: no legal nodes found in Abaqus *.inp file!");
         Warning_Message("S", " ");
     }
-    say_count("    Number of nodes: ", result.num_node);
+    a2m::say_progress_count("    Number of nodes: ", result.num_node);
 
     const int columns = result.num_dim == 2 ? 2 : result.num_dim == 3 ? 3 : 0;
     Mesh_Table<double> table(static_cast<std::size_t>(result.num_node) * columns, "allocating the node table");
@@ -72,7 +72,7 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
     // plane mesh, x, y and z of a solid one.
     Read_Block_Lines<double, values_per_line>(block, shape, columns, table.data(), "*Node");
 
-    say("    Saving node file to *.node....");
+    a2m::say_progress("    Saving node file to *.node....");
     write_node_file(node_path, table, result.num_node, columns);
     return result;
 }

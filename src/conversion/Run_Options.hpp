@@ -10,6 +10,11 @@ namespace a2m {
 enum class Materials_Mode { sections, elsets };
 
 struct Run_Options {
+    // The deck named on the command line (-i DECK or DECK alone); without
+    // one, the program asks for it at the prompt.
+    bool deck_named = false;
+    std::string deck;          // as given; may be blank (-i as the last argument)
+
     bool batch = false;        // never read standard input: no prompt, no pauses
     bool quiet = false;        // only error lines, notes and reports on the console
     bool ignore_case = false;  // block headers in any letter case

@@ -11,8 +11,9 @@
 #include "console/Welcome.hpp"
 
 void Tool_Abaqus2Morvex() {
-    Welcome();
-    say("    Reading inp file....");
+    const a2m::Run_Options& options = a2m::run_options();
+    if (!options.quiet) Welcome();
+    a2m::say_progress("    Reading inp file....");
     Input_Names names = Acquire_Input_File();
 
     Deck_Store deck;
@@ -24,9 +25,10 @@ void Tool_Abaqus2Morvex() {
     deck.release();
     a2m::write_mesh_views(fixed_text::trimmed(names.inp_file_name), node_path, elem_path);
 
-    say(" ");
-    say("    Congratulations, the conversion is complete!");
-    say(" ");
-    say("    Press any key to exit Abaqus2Morvex.");
+    a2m::say_progress(" ");
+    a2m::say_progress("    Congratulations, the conversion is complete!");
+    a2m::say_progress(" ");
+    if (options.batch) return;
+    a2m::say_progress("    Press any key to exit Abaqus2Morvex.");
     record::read_console_line("waiting for Enter at the closing pause");
 }
