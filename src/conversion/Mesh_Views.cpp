@@ -1,5 +1,6 @@
 #include "conversion/Mesh_Views.hpp"
 
+#include <cstdint>
 #include <string>
 
 #include "base/Runtime_Error.hpp"
@@ -13,10 +14,25 @@
 
 namespace a2m {
 
+namespace {
+
+// The encoder handles pictures whose bytes an int can count.
+constexpr std::uint64_t max_picture_pixels = 100'000'000;
+
+}  // namespace
+
 void write_mesh_views(std::string_view deck_name, std::string_view node_path, std::string_view elem_path) {
     const Run_Options& options = run_options();
     if (options.preview_path.empty() && options.vtu_path.empty()) return;
-    if (!options.preview_path.empty() && !png_writer_available()) report_no_png_writer(options.preview_path);
+    if (!options.preview_path.empty()) {
+        if (!png_writer_available()) report_no_png_writer(options.preview_path);
+        const auto pixels = static_cast<std::uint64_t>(options.preview_width) * static_cast<std::uint64_t>(options.preview_height);
+        if (pixels > max_picture_pixels)
+            Runtime_Error("Cannot write the picture '" + options.preview_path + "': " + std::to_string(options.preview_width) +
+                              "x" + std::to_string(options.preview_height) + " pixels are more than " +
+                              std::to_string(max_picture_pixels) + " pixels",
+                          "writing the picture");
+    }
 
     // The deck's file name without its folders names the picture.
     const std::size_t slash = deck_name.find_last_of("/\\");
