@@ -61,8 +61,10 @@ struct Placement {
         const double sy = h > 0 ? height / h : std::numeric_limits<double>::infinity();
         scale = std::min(sx, sy);
         if (!std::isfinite(scale)) scale = 1;
-        x0 = left + (width - w * scale) / 2 - box.left * scale;
-        y0 = top + (height - h * scale) / 2 + box.top * scale;
+        // A quarter pixel off the pixel grid, so that sides on round
+        // coordinates mark one row of pixels, not the two beside them.
+        x0 = left + (width - w * scale) / 2 - box.left * scale + 0.25;
+        y0 = top + (height - h * scale) / 2 + box.top * scale + 0.25;
     }
     float x(double u) const { return static_cast<float>(x0 + u * scale); }
     float y(double v) const { return static_cast<float>(y0 - v * scale); }
