@@ -49,11 +49,16 @@ void write_vtu_file(std::string_view path, const View_Mesh& mesh) {
     const std::uint64_t offset_bytes = cells.size() * sizeof(std::int32_t);
     const std::uint64_t type_bytes = cells.size();
     const std::uint64_t material_bytes = cells.size() * sizeof(std::int32_t);
+    // The arrays follow each other in the reverse order of their tags:
+    // readers that walk the data block by block and look each block's tag
+    // up by its offset then never take an earlier tag whose offset they have
+    // already rewritten for themselves (the well-known Python reader does).
     const std::uint64_t header = sizeof(std::uint64_t);
-    const std::uint64_t at_connectivity = header + point_bytes;
-    const std::uint64_t at_offsets = at_connectivity + header + connectivity_bytes;
-    const std::uint64_t at_types = at_offsets + header + offset_bytes;
-    const std::uint64_t at_material = at_types + header + type_bytes;
+    const std::uint64_t at_material = 0;
+    const std::uint64_t at_types = at_material + header + material_bytes;
+    const std::uint64_t at_offsets = at_types + header + type_bytes;
+    const std::uint64_t at_connectivity = at_offsets + header + offset_bytes;
+    const std::uint64_t at_points = at_connectivity + header + connectivity_bytes;
 
     auto array = [](const char* type_name, const char* name, const char* components, std::uint64_t offset) {
         return std::string("        <DataArray type=\"") + type_name + "\" Name=\"" + name + "\"" + components +
@@ -64,7 +69,7 @@ void write_vtu_file(std::string_view path, const View_Mesh& mesh) {
             (std::endian::native == std::endian::little ? "LittleEndian" : "BigEndian") + "\" header_type=\"UInt64\">\r\n";
     head += "  <UnstructuredGrid>\r\n";
     head += "    <Piece NumberOfPoints=\"" + std::to_string(points) + "\" NumberOfCells=\"" + std::to_string(cells.size()) + "\">\r\n";
-    head += "      <Points>\r\n" + array("Float64", "Points", " NumberOfComponents=\"3\"", 0) + "      </Points>\r\n";
+    head += "      <Points>\r\n" + array("Float64", "Points", " NumberOfComponents=\"3\"", at_points) + "      </Points>\r\n";
     head += "      <Cells>\r\n" + array("Int32", "connectivity", "", at_connectivity) + array("Int32", "offsets", "", at_offsets) +
             array("UInt8", "types", "", at_types) + "      </Cells>\r\n";
     head += "      <CellData Scalars=\"material\">\r\n" + array("Int32", "material", "", at_material) + "      </CellData>\r\n";
@@ -74,9 +79,17 @@ void write_vtu_file(std::string_view path, const View_Mesh& mesh) {
     file.open(path, record::Record_File::Start::cut_after_first_write);
     write_text(file, head);
 
-    write_byte_count(file, point_bytes);
-    file.write_fixed_records(points, 3 * sizeof(double), [&](std::size_t first, std::size_t last, char* out) {
-        std::memcpy(out, &mesh.xyz[first * 3], (last - first) * 3 * sizeof(double));
+    write_byte_count(file, material_bytes);
+    file.write_fixed_records(cells.size(), sizeof(std::int32_t), [&](std::size_t first, std::size_t last, char* out) {
+        for (std::size_t c = first; c < last; ++c) put(out, mesh.material[cells[c]]);
+    });
+    write_byte_count(file, type_bytes);
+    file.write_fixed_records(cells.size(), 1, [&](std::size_t first, std::size_t last, char* out) {
+        std::memset(out, type, last - first);
+    });
+    write_byte_count(file, offset_bytes);
+    file.write_fixed_records(cells.size(), sizeof(std::int32_t), [&](std::size_t first, std::size_t last, char* out) {
+        for (std::size_t c = first; c < last; ++c) put(out, static_cast<std::int32_t>((c + 1) * per_cell));
     });
     write_byte_count(file, connectivity_bytes);
     file.write_fixed_records(cells.size(), per_cell * sizeof(std::int32_t), [&](std::size_t first, std::size_t last, char* out) {
@@ -85,17 +98,9 @@ void write_vtu_file(std::string_view path, const View_Mesh& mesh) {
             for (std::size_t k = 0; k < per_cell; ++k) put(out, static_cast<std::int32_t>(n[k] - 1));
         }
     });
-    write_byte_count(file, offset_bytes);
-    file.write_fixed_records(cells.size(), sizeof(std::int32_t), [&](std::size_t first, std::size_t last, char* out) {
-        for (std::size_t c = first; c < last; ++c) put(out, static_cast<std::int32_t>((c + 1) * per_cell));
-    });
-    write_byte_count(file, type_bytes);
-    file.write_fixed_records(cells.size(), 1, [&](std::size_t first, std::size_t last, char* out) {
-        std::memset(out, type, last - first);
-    });
-    write_byte_count(file, material_bytes);
-    file.write_fixed_records(cells.size(), sizeof(std::int32_t), [&](std::size_t first, std::size_t last, char* out) {
-        for (std::size_t c = first; c < last; ++c) put(out, mesh.material[cells[c]]);
+    write_byte_count(file, point_bytes);
+    file.write_fixed_records(points, 3 * sizeof(double), [&](std::size_t first, std::size_t last, char* out) {
+        std::memcpy(out, &mesh.xyz[first * 3], (last - first) * 3 * sizeof(double));
     });
     // The raw data ends with a line feed alone: readers take everything up
     // to the last line feed before the closing tag as data.

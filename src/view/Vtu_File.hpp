@@ -2,7 +2,8 @@
 // appended encoding: points as Float64 (x, y, z; z 0 for plane node
 // records), cells as VTK_QUAD (9) or VTK_HEXAHEDRON (12) with Int32
 // connectivity and offsets, and the cell data "material" (Int32). Every
-// array is preceded by its byte count as a UInt64 (header_type). Elements
+// array is preceded by its byte count as a UInt64 (header_type); the data
+// holds them in the reverse order of their tags. Elements
 // that name a node without a node record are left out.
 #pragma once
 

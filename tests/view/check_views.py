@@ -109,6 +109,33 @@ def main():
             check_vtu(folder, base)
             check_png(folder, base, size, mesh_files(folder, base)[1])
 
+    # Strips of 1 to 6 quadrilaterals (one element set each) and of 1 to 3
+    # hexahedra: arrays of many sizes, whose blocks readers must find by
+    # their offsets.
+    for count in range(1, 7):
+        for solid in (False, True):
+            if solid and count > 3:
+                continue
+            if solid:
+                nodes = [f"{k * 4 + c + 1}, {k}, {c % 2}, {c // 2}" for k in range(count + 1) for c in range(4)]
+                elements = [f"{k + 1}, {k * 4 + 1}, {k * 4 + 5}, {k * 4 + 7}, {k * 4 + 3}, "
+                            f"{k * 4 + 2}, {k * 4 + 6}, {k * 4 + 8}, {k * 4 + 4}" for k in range(count)]
+            else:
+                nodes = [f"{k * 2 + c + 1}, {k}, {c}" for k in range(count + 1) for c in range(2)]
+                elements = [f"{k + 1}, {k * 2 + 1}, {k * 2 + 3}, {k * 2 + 4}, {k * 2 + 2}" for k in range(count)]
+            sets = [line for k in range(count) for line in (f"*Elset, elset=E{k + 1}", f"{k + 1}, {k + 1}, 1")]
+            base = f"strip{count}{'s' if solid else 'p'}"
+            with tempfile.TemporaryDirectory() as folder:
+                with open(os.path.join(folder, base + ".inp"), "w") as f:
+                    f.write("\n".join(["*Node", *nodes, "*Element, type=X", *elements, *sets]) + "\n")
+                result = run(folder, "-i", base + ".inp", "--vtu", base + ".vtu")
+                check(result.returncode == 0, f"{base}: status {result.returncode}")
+                if result.returncode == 0:
+                    try:
+                        check_vtu(folder, base)
+                    except Exception as error:
+                        check(False, f"{base}: the .vtu cannot be read: {error!r}")
+
     # Two materials split at x = 0.5: ten columns by four rows of elements,
     # the left five columns in the first element set.
     nodes = [f"{j * 11 + i + 1}, {i / 10}, {j / 10}" for j in range(5) for i in range(11)]
