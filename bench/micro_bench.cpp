@@ -16,6 +16,8 @@
 #include "record/Record_Fields.hpp"
 #include "record/Record_List_Reading.hpp"
 
+using namespace a2m;
+
 namespace {
 
 using bench::Mesh_Kind;

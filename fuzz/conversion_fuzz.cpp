@@ -61,6 +61,8 @@
 #include "base/Runtime_Error.hpp"
 #include "conversion/Tool_Abaqus2Morvex.hpp"
 
+using namespace a2m;
+
 extern "C" {
 [[noreturn]] void __real__Exit(int status);
 [[noreturn]] void __wrap__Exit(int status);

@@ -23,6 +23,8 @@
 
 #include "conversion/Deck_Store.hpp"
 
+using namespace a2m;
+
 namespace {
 
 [[noreturn]] void fail(const char* what, std::size_t line_number) {

@@ -23,6 +23,8 @@
 
 #include "record/Record_List_Reading.hpp"
 
+using namespace a2m;
+
 namespace {
 
 [[noreturn]] void fail(const char* what, std::string_view line) {

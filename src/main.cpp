@@ -11,6 +11,8 @@
 #include "conversion/Tool_Abaqus2Morvex.hpp"
 #include "record/Record_Units.hpp"
 
+using namespace a2m;
+
 // Working memory of the program comes from here: when it cannot be had, the
 // run ends with the allocation report (status 1) instead of an exception
 // that nothing catches.

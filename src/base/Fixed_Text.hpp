@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace fixed_text {
+namespace a2m::fixed_text {
 
 // The text without its trailing blanks.
 inline std::string_view trimmed(std::string_view text) {
@@ -30,4 +30,4 @@ inline void left_adjust(std::string& text) {
     text.append(first, ' ');
 }
 
-}  // namespace fixed_text
+}  // namespace a2m::fixed_text

@@ -1,12 +1,13 @@
 #include "base/Parallel.hpp"
 
+#include <atomic>
 #include <exception>
 #include <thread>
 #include <vector>
 
 #include "base/Platform.hpp"
 
-namespace parallel {
+namespace a2m::parallel {
 
 unsigned worker_count() {
     static const unsigned count = [] {
@@ -21,18 +22,19 @@ void run(unsigned parts, const std::function<void(unsigned part)>& body) {
         if (parts == 1) body(0);
         return;
     }
-    // A thread that cannot be started (a memory limit leaves no room for its
-    // stack) costs only speed: the calling thread takes its part.
+    std::atomic<unsigned> next_part{0};
+    auto claim_parts = [&] {
+        for (unsigned part = next_part.fetch_add(1); part < parts; part = next_part.fetch_add(1)) body(part);
+    };
     std::vector<std::thread> threads;
-    unsigned next_part = 1;
     try {
         threads.reserve(parts - 1);
-        for (; next_part < parts; ++next_part) threads.emplace_back(body, next_part);
+        for (unsigned k = 1; k < parts; ++k) threads.emplace_back(claim_parts);
     } catch (const std::exception&) {
+        // The threads that did start, and this one, take every part.
     }
-    body(0);
-    for (unsigned part = next_part; part < parts; ++part) body(part);
+    claim_parts();
     for (auto& thread : threads) thread.join();
 }
 
-}  // namespace parallel
+}  // namespace a2m::parallel

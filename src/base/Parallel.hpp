@@ -6,14 +6,26 @@
 #include <cstddef>
 #include <functional>
 
-namespace parallel {
+namespace a2m::parallel {
 
 // Threads a stage uses: the processors the process may run on, at most 32.
 unsigned worker_count();
 
-// Runs body(part) for every part in [0, parts), each on its own thread (the
-// calling thread takes part 0), and returns when all have finished. Bodies
-// must not end the process or throw: they record failures for the caller.
+// Runs body(part) once for every part in [0, parts) and returns when all
+// have finished. The calling thread and up to parts - 1 started threads
+// claim the parts from a shared counter, in increasing order, so every part
+// is run by a thread that is already running; threads that cannot be
+// started (an address-space limit leaves no room for their stacks) only
+// cost speed.
+//
+// The rule for bodies that wait on each other: a body may wait only for
+// work of a part with a lower number, or for work that it or such a part
+// claims from a shared counter of its own, never for work handed out in
+// advance to a part that may not have started yet. A part with a lower
+// number has always been claimed, so such waits always end.
+//
+// Bodies must not end the process or throw: they record failures for the
+// caller.
 void run(unsigned parts, const std::function<void(unsigned part)>& body);
 
 // Bounds of part `part` of `parts` of [0, count): even shares.
@@ -21,4 +33,4 @@ inline std::size_t share_begin(std::size_t count, unsigned part, unsigned parts)
     return count / parts * part + (part < count % parts ? part : count % parts);
 }
 
-}  // namespace parallel
+}  // namespace a2m::parallel

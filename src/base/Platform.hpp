@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace a2m::platform {
 
 // Result of a system call: ok, or the system's reason for the failure.
 struct Status {
@@ -88,4 +88,4 @@ unsigned processor_count();
 // whatever was buffered.
 [[noreturn]] void exit_process(int status);
 
-}  // namespace platform
+}  // namespace a2m::platform

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "base/Platform.hpp"
-#include "record/Record_Units.hpp"
+
+namespace a2m {
 
 namespace {
+
+Report_Flush report_flush = nullptr;
 
 // The report is written piece by piece, without taking memory from the
 // heap: it must also come out when memory has run out.
@@ -20,19 +23,18 @@ std::string_view file_name_only(const char* path) {
     return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 
-[[noreturn]] void report_and_exit(std::string_view message, std::string_view doing, int status, const char* file,
-                                  int line) {
+[[noreturn]] void report_and_exit(std::string_view message, std::string_view doing, int status, Source_Place where) {
     // A failure met while the report itself is under way (standard output
     // failing as it is written out) goes straight to the exit.
     static bool reporting = false;
     if (!reporting) {
         reporting = true;
         std::string reason;
-        bool flushed = record::flush_all_units(reason);
+        bool flushed = report_flush == nullptr || report_flush(reason);
         char number[16];
-        std::snprintf(number, sizeof number, "%d", line);
+        std::snprintf(number, sizeof number, "%d", static_cast<int>(where.line()));
         put("At ");
-        put(file_name_only(file));
+        put(file_name_only(where.file_name()));
         put(":");
         put(number);
         if (!doing.empty()) {
@@ -55,12 +57,16 @@ std::string_view file_name_only(const char* path) {
 
 }  // namespace
 
-void Runtime_Error(std::string_view message, std::string_view doing, int status, const char* file, int line) {
-    report_and_exit(message, doing, status, file, line);
+void set_report_flush(Report_Flush flush) { report_flush = flush; }
+
+void Runtime_Error(std::string_view message, std::string_view doing, int status, Source_Place where) {
+    report_and_exit(message, doing, status, where);
 }
 
-void Runtime_Error_Allocation(std::size_t bytes, std::string_view doing, const char* file, int line) {
+void Runtime_Error_Allocation(std::size_t bytes, std::string_view doing, Source_Place where) {
     char message[160];
     std::snprintf(message, sizeof message, "Error allocating %zu bytes: %s", bytes, std::strerror(ENOMEM));
-    report_and_exit(message, doing, 1, file, line);
+    report_and_exit(message, doing, 1, where);
 }
+
+}  // namespace a2m

@@ -5,7 +5,12 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+
+#include "base/Source_Place.hpp"
+
+namespace a2m {
 
 // Writes out whatever standard output holds, then a report on standard error:
 // the place (source position and, when given, what the program was doing),
@@ -15,9 +20,17 @@
 // The source position defaults to the caller's, so every report names the
 // statement that raised it.
 [[noreturn]] void Runtime_Error(std::string_view message, std::string_view doing = {}, int status = 2,
-                                const char* file = __builtin_FILE(), int line = __builtin_LINE());
+                                Source_Place where = Source_Place::current());
 
 // The report for a table of `bytes` bytes that cannot be allocated: the
 // message "Error allocating <bytes> bytes: <reason>" and status 1.
 [[noreturn]] void Runtime_Error_Allocation(std::size_t bytes, std::string_view doing,
-                                           const char* file = __builtin_FILE(), int line = __builtin_LINE());
+                                           Source_Place where = Source_Place::current());
+
+// What writes out the program's buffered output before a report: false, with
+// the reason, when that write failed. The output layer registers it when it
+// first holds output; before that there is nothing to write out.
+using Report_Flush = bool (*)(std::string& reason);
+void set_report_flush(Report_Flush flush);
+
+}  // namespace a2m

@@ -9,6 +9,8 @@
 #include "record/Record_Units.hpp"
 #include "base/Runtime_Error.hpp"
 
+using namespace a2m;
+
 namespace Tool_Logger {
 
 namespace {

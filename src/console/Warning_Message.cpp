@@ -7,6 +7,8 @@
 #include "record/Record_Units.hpp"
 #include "console/Tool_Logger.hpp"
 
+using namespace a2m;
+
 namespace {
 
 constexpr std::size_t message_length = 100;

@@ -6,6 +6,8 @@
 
 #include "record/Record_Units.hpp"
 
+using namespace a2m;
+
 namespace {
 
 constexpr std::size_t body_width = 52;

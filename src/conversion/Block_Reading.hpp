@@ -12,17 +12,23 @@
 #include "record/Record_List_Reading.hpp"
 #include "base/Runtime_Error.hpp"
 
+namespace a2m {
+
 // Reads each line of the block as a list of as many values as its item
 // count (from `shape`; at most `max_values`; the rest of a longer line is not read) and
 // keeps values 2 to columns + 1 of line i in row i of `table` (`columns`
 // values a row). The first value, the label, is read but not kept. Places
 // that a line leaves empty stay 0.
 //
+// After each line, check_line(part, row, values, wanted, kept) sees all
+// values read and the row kept in the table (which it may change): the
+// stages check labels and node numbers there, while the line is at hand.
+//
 // The parts are read at the same time; the failing line reported is the
 // first of the block, as a reading in order would find it.
-template <typename Value, int max_values>
+template <typename Value, int max_values, typename Check_Line>
 void Read_Block_Lines(const Deck_Block& block, const Block_Shape& shape, int columns, Value* table,
-                      std::string_view block_name) {
+                      std::string_view block_name, Check_Line&& check_line) {
     struct Line_Failure {
         std::int32_t row = -1;  // -1: none
         record::List_Read_Result result;
@@ -39,7 +45,9 @@ void Read_Block_Lines(const Deck_Block& block, const Block_Shape& shape, int col
                 failures[part] = {row, result, line};
                 return false;
             }
-            std::copy(values + 1, values + 1 + columns, table + static_cast<std::size_t>(row) * columns);
+            Value* kept = table + static_cast<std::size_t>(row) * columns;
+            std::copy(values + 1, values + 1 + columns, kept);
+            check_line(part, row, static_cast<const Value*>(values), wanted, kept);
             return true;
         });
     });
@@ -49,3 +57,5 @@ void Read_Block_Lines(const Deck_Block& block, const Block_Shape& shape, int col
                                                         std::string(block_name) + " block, \"" +
                                                         std::string(failure.line) + "\"");
 }
+
+}  // namespace a2m

@@ -10,13 +10,13 @@
 #include "conversion/Run_Status.hpp"
 #include "record/Record_Units.hpp"
 
+namespace a2m {
+
 inline void say(std::string_view text) { record::write_list_line(record::unit_stdout, {text}); }
 
 inline void say_count(std::string_view text, std::int32_t value) {
     record::write_list_line(record::unit_stdout, {text, value});
 }
-
-namespace a2m {
 
 // Progress and count lines: left out with --quiet.
 inline void say_progress(std::string_view text) {

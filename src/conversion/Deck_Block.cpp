@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "base/Parallel.hpp"
+#include "base/Runtime_Error.hpp"
+#include "conversion/Header_Case.hpp"
 #include "text/Tool_Get_num_Data_from_a_String.hpp"
+
+namespace a2m {
 
 namespace {
 
@@ -26,8 +30,8 @@ const char* after_line(const char* p, const char* end) {
     return lf ? lf + 1 : end;
 }
 
-std::int32_t count_lines(const char* begin, const char* end) {
-    std::int32_t lines = 0;
+std::int64_t count_lines(const char* begin, const char* end) {
+    std::int64_t lines = 0;
     for (const char* p = begin; p < end; ++p) lines += *p == '\n';
     return lines;
 }
@@ -53,17 +57,21 @@ Deck_Block Find_Deck_Block(const Deck_Store& deck, std::string_view keyword) {
     Deck_Block block;
     const char* deck_begin = deck.data();
     const char* deck_end = deck_begin + deck.bytes();
-    const char* header = Find_Line_Starting_With(deck, keyword);
+    const char* header = a2m::Find_Header_Line(deck, keyword);
     if (header == nullptr) return block;
     const char* first = after_line(header, deck_end);
     const char* end = next_keyword_line(deck_begin, first, deck_end);
 
+    block.header = header;
+    block.end = end;
+
     // Parts of about equal size at line starts; their line counts give the
-    // row numbers, and the block ends after 10,000,000 lines.
+    // row numbers.
     std::size_t bytes = static_cast<std::size_t>(end - first);
     unsigned parts = static_cast<unsigned>(
         std::clamp<std::size_t>(bytes / bytes_per_part_minimum, 1, parallel::worker_count()));
     std::vector<Block_Part> split(parts);
+    std::vector<std::int64_t> rows(parts);
     for (unsigned part = 0; part < parts; ++part) {
         const char* nominal = first + parallel::share_begin(bytes, part, parts);
         split[part].begin = part == 0 ? first : (nominal[-1] == '\n' ? nominal : after_line(nominal, end));
@@ -72,23 +80,62 @@ Deck_Block Find_Deck_Block(const Deck_Store& deck, std::string_view keyword) {
         split[part].end = part + 1 < parts ? split[part + 1].begin : end;
         split[part].end = std::max(split[part].end, split[part].begin);
     }
-    parallel::run(parts, [&](unsigned part) { split[part].rows = count_lines(split[part].begin, split[part].end); });
+    parallel::run(parts, [&](unsigned part) { rows[part] = count_lines(split[part].begin, split[part].end); });
 
     std::int64_t row = 0;
-    for (auto& part : split) {
-        if (row >= max_block_records) break;
-        part.first_row = static_cast<std::int32_t>(row);
-        if (row + part.rows > max_block_records) {
-            part.rows = static_cast<std::int32_t>(max_block_records - row);
-            const char* p = part.begin;
-            for (std::int32_t k = 0; k < part.rows; ++k) p = after_line(p, part.end);
-            part.end = p;
-        }
-        row += part.rows;
-        if (part.rows > 0) block.parts.push_back(part);
+    for (unsigned part = 0; part < parts; ++part) {
+        if (rows[part] > max_block_records - row)
+            Runtime_Error("The " + std::string(keyword) + " block has more than " + std::to_string(max_block_records) +
+                              " data lines",
+                          "finding the " + std::string(keyword) + " block");
+        split[part].first_row = static_cast<std::int32_t>(row);
+        split[part].rows = static_cast<std::int32_t>(rows[part]);
+        row += rows[part];
+        if (split[part].rows > 0) block.parts.push_back(split[part]);
     }
     block.records = static_cast<std::int32_t>(row);
     return block;
+}
+
+std::string_view Block_Line(const Deck_Block& block, std::int32_t row) {
+    for (const auto& part : block.parts) {
+        if (row >= part.first_row + part.rows) continue;
+        std::string_view found;
+        For_Each_Line(part, [&](std::int32_t at, std::string_view line) {
+            found = line;
+            return at < row;
+        });
+        return found;
+    }
+    return {};
+}
+
+Further_Blocks Count_Further_Blocks(const Deck_Store& deck, const Deck_Block& block, std::string_view keyword) {
+    Further_Blocks further;
+    if (block.header == nullptr) return further;
+    const char* deck_begin = deck.data();
+    const char* deck_end = deck_begin + deck.bytes();
+    for (const char* line = next_keyword_line(deck_begin, block.end, deck_end); line < deck_end;) {
+        const char* next = after_line(line, deck_end);
+        // The keyword: the text before the first comma, blanks removed.
+        std::size_t at = 0;
+        bool same = true;
+        for (const char* p = line; p < next && *p != ',' && *p != '\n'; ++p) {
+            if (*p == ' ') continue;
+            if (at >= keyword.size() || !a2m::Same_Header_Letter(*p, keyword[at])) {
+                same = false;
+                break;
+            }
+            ++at;
+        }
+        const char* following = next_keyword_line(deck_begin, next, deck_end);
+        if (same && at == keyword.size()) {
+            ++further.blocks;
+            further.lines += count_lines(next, following);
+        }
+        line = following;
+    }
+    return further;
 }
 
 std::int32_t Item_Count(std::string_view line) {
@@ -120,3 +167,5 @@ Block_Shape Block_Item_Counts(const Deck_Block& block, std::int32_t plane_count,
     }
     return result;
 }
+
+}  // namespace a2m

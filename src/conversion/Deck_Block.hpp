@@ -1,7 +1,7 @@
 // A data block of the deck: the lines after the first header line that
-// starts with a keyword, up to the next keyword line ("*" first), the end of
-// the deck, or 10,000,000 lines. Large blocks are handled in parts, each a
-// run of whole lines that knows the row number of its first line.
+// starts with a keyword, up to the next keyword line ("*" first) or the end
+// of the deck. Large blocks are handled in parts, each a run of whole lines
+// that knows the row number of its first line.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,12 @@
 
 #include "conversion/Deck_Store.hpp"
 
-inline constexpr std::int32_t max_block_records = 10'000'000;
+namespace a2m {
+
+// The most data lines a block may have: the record counts are 32-bit and
+// the integer field of the console lines holds ten digits. A longer block
+// ends the run with a report.
+inline constexpr std::int32_t max_block_records = 2'147'483'647;
 
 struct Block_Part {
     const char* begin = nullptr;  // first byte of its first line
@@ -22,11 +27,26 @@ struct Block_Part {
 struct Deck_Block {
     std::int32_t records = 0;  // 0 when there is no header or no data line
     std::vector<Block_Part> parts;
+    const char* header = nullptr;  // the header line; null when there is none
+    const char* end = nullptr;     // one past the block's last data line
 };
 
-// Finds the first line beginning with `keyword` (case-sensitive) and splits
+// Finds the first line beginning with `keyword` (in exact case, or in any
+// case with --ignore-case) and splits
 // its data lines into parts for the worker threads.
 Deck_Block Find_Deck_Block(const Deck_Store& deck, std::string_view keyword);
+
+// The text of data line `row` (0-based) of the block.
+std::string_view Block_Line(const Deck_Block& block, std::int32_t row);
+
+// The blocks after `block` whose header keyword (the text before the first
+// comma, blanks removed) is exactly `keyword`, and their data lines. Other
+// keywords that begin the same way ("*Node Output") are not such blocks.
+struct Further_Blocks {
+    std::int64_t blocks = 0;
+    std::int64_t lines = 0;
+};
+Further_Blocks Count_Further_Blocks(const Deck_Store& deck, const Deck_Block& block, std::string_view keyword);
 
 // The first line of the deck beginning with `text`, or null.
 const char* Find_Line_Starting_With(const Deck_Store& deck, std::string_view text, const char* from = nullptr);
@@ -57,3 +77,5 @@ void For_Each_Line(const Block_Part& part, Line_Body&& line_body) {
         p = lf + 1;
     }
 }
+
+}  // namespace a2m

@@ -9,6 +9,8 @@
 #include "base/Platform.hpp"
 #include "base/Runtime_Error.hpp"
 
+namespace a2m {
+
 void Deck_Store::Free::operator()(char* p) const { std::free(p); }
 
 namespace {
@@ -181,3 +183,5 @@ void Deck_Store::keep_significant_lines(std::size_t size) {
     used_ = static_cast<std::size_t>(write - block);
     count_ = static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
 }
+
+}  // namespace a2m

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string_view>
 
+namespace a2m {
+
 class Deck_Store {
 public:
     static constexpr std::size_t line_length = 256;
@@ -72,3 +74,5 @@ private:
     std::size_t used_ = 0;
     std::int32_t count_ = 0;
 };
+
+}  // namespace a2m

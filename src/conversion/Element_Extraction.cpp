@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "conversion/Block_Reading.hpp"
 #include "conversion/Console_Lines.hpp"
 #include "conversion/Deck_Block.hpp"
 #include "conversion/Mesh_Table.hpp"
+#include "conversion/Stage_Shared.hpp"
 #include "record/Record_Fields.hpp"
 #include "record/Record_File.hpp"
 #include "record/Record_List_Reading.hpp"
@@ -15,8 +17,10 @@
 #include "text/Tool_chrpak_case.hpp"
 #include "text/Tool_chrpak_ch_index.hpp"
 #include "text/Tool_chrpak_s_to_i4.hpp"
-#include "console/Warning_Message.hpp"
+#include "conversion/Header_Case.hpp"
 #include "view/Material_Names.hpp"
+
+namespace a2m {
 
 namespace {
 
@@ -43,36 +47,38 @@ Elset_Range read_range_line(std::string_view line) {
 }
 
 bool is_accepted_elset_header(std::string_view line) {
-    return line.starts_with("*Elset") && Tool_chrpak_s_indexi(line, "instance") == 0;
+    return a2m::Is_Header(line, "*Elset") && Tool_chrpak_s_indexi(line, "instance") == 0;
 }
 
 void write_element_file(std::string_view path, const Mesh_Table<std::int32_t>& table,
                         const Mesh_Table<std::int32_t>& elem_mat, std::int32_t num_elem, int columns) {
-    record::Record_File file;
-    file.open(path, record::Record_File::Start::cut_after_first_write);
-    if (columns > 0) {
-        const std::size_t record_size = static_cast<std::size_t>(columns + 1) * field_width + 2;
-        file.write_fixed_records(static_cast<std::size_t>(num_elem), record_size,
-                                 [&](std::size_t first, std::size_t last, char* out) {
-                                     for (std::size_t i = first; i < last; ++i) {
-                                         const std::int32_t* row = &table[i * static_cast<std::size_t>(columns)];
-                                         for (int c = 0; c < columns; ++c)
-                                             out = record::write_integer_field(out, row[c], field_width);
-                                         out = record::write_integer_field(out, elem_mat[i], field_width);
-                                         *out++ = '\r';
-                                         *out++ = '\n';
-                                     }
-                                 });
-    }
-    file.close();
+    const std::size_t record_size = columns > 0 ? static_cast<std::size_t>(columns + 1) * field_width + 2 : 0;
+    a2m::write_table_file(path, static_cast<std::size_t>(num_elem), record_size,
+                          [&](std::size_t first, std::size_t last, char* out) {
+                              for (std::size_t i = first; i < last; ++i) {
+                                  const std::int32_t* row = &table[i * static_cast<std::size_t>(columns)];
+                                  for (int c = 0; c < columns; ++c)
+                                      out = record::write_integer_field(out, row[c], field_width);
+                                  out = record::write_integer_field(out, elem_mat[i], field_width);
+                                  *out++ = '\r';
+                                  *out++ = '\n';
+                              }
+                          });
 }
+
+// Element lines that name a node no node line carries: how many, and the
+// first of them. Counted per part of the block, combined in part order.
+struct Missing_Nodes {
+    std::int64_t lines = 0;
+    std::int32_t first_row = -1;
+};
 
 }  // namespace
 
 std::vector<Elset_Range> Read_Elset_Ranges(const Deck_Store& deck) {
     std::vector<Elset_Range> ranges;
-    for (const char* header = Find_Line_Starting_With(deck, "*Elset"); header != nullptr;
-         header = Find_Line_Starting_With(deck, "*Elset", header + 1)) {
+    for (const char* header = a2m::Find_Header_Line(deck, "*Elset"); header != nullptr;
+         header = a2m::Find_Header_Line(deck, "*Elset", header + 1)) {
         auto cursor = deck.at(header);
         if (!is_accepted_elset_header(cursor.line())) continue;
         auto range_line = cursor;
@@ -91,8 +97,8 @@ std::vector<std::string> Read_Elset_Names(const Deck_Store& deck) {
         if (first == std::string_view::npos) return std::string_view{};
         return text.substr(first, text.find_last_not_of(" \t\r\"") - first + 1);
     };
-    for (const char* header = Find_Line_Starting_With(deck, "*Elset"); header != nullptr;
-         header = Find_Line_Starting_With(deck, "*Elset", header + 1)) {
+    for (const char* header = a2m::Find_Header_Line(deck, "*Elset"); header != nullptr;
+         header = a2m::Find_Header_Line(deck, "*Elset", header + 1)) {
         std::string_view line = deck.at(header).line();
         if (!is_accepted_elset_header(line)) continue;
         std::string& name = names.emplace_back();
@@ -156,28 +162,50 @@ void Number_Materials(const std::vector<Elset_Range>& ranges, std::int32_t* elem
     }
 }
 
-void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, std::string_view elem_path) {
+void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::Node_Numbering& numbering,
+                      std::string_view elem_path) {
     a2m::say_progress("    Extracting element nodes....");
     Deck_Block block = Find_Deck_Block(deck, "*Element");
     Block_Shape shape = Block_Item_Counts(block, 5, 9);
-    for (std::size_t k = 0; k < shape.illegal_lines.size(); ++k) {
-        say("    Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!");
-        Warning_Message("S", " ");
-    }
+    a2m::report_illegal_lines(shape);
     const std::int32_t num_dim = shape.num_dim;
     const std::int32_t num_elem = block.records;
-    if (num_elem == 0) {
-        say("    Error :: no legal elements found in Abaqus *.inp file!");
-        Warning_Message("S", " ");
-    }
+    if (num_elem == 0)
+        a2m::Report_Missing_Block("    Error :: no legal elements found in Abaqus *.inp file!", deck, "*Element");
     a2m::say_progress_count("    Number of elements: ", num_elem);
 
     const int columns = num_dim == 2 ? 4 : num_dim == 3 ? 8 : 0;
     Mesh_Table<std::int32_t> table(static_cast<std::size_t>(num_elem) * columns, "allocating the element table");
     // Only the node numbers that the element file shows are kept: four for a
-    // plane mesh, eight for a solid one.
-    Read_Block_Lines<std::int32_t, values_per_line>(block, shape, columns, table.data(), "*Element");
+    // plane mesh, eight for a solid one. Each label that the line gives is
+    // turned into its node's record position (0 when no node line has it).
+    std::vector<Missing_Nodes> missing(block.parts.size());
+    Read_Block_Lines<std::int32_t, values_per_line>(
+        block, shape, columns, table.data(), "*Element",
+        [&](unsigned part, std::int32_t row, const std::int32_t*, std::int32_t wanted, std::int32_t* kept) {
+            const int given = std::min(columns, static_cast<int>(wanted) - 1);
+            bool all_found = true;
+            for (int c = 0; c < given; ++c) {
+                kept[c] = numbering.position(kept[c]);
+                all_found &= kept[c] != 0;
+            }
+            if (!all_found) {
+                if (missing[part].lines++ == 0) missing[part].first_row = row;
+            }
+        });
     if (num_dim == 2 || num_dim == 3) a2m::say_progress_count("    Number of DOFs: ", num_dim * num_node);
+    a2m::note_further_blocks(Count_Further_Blocks(deck, block, "*Element"), "*Element", "element", "elements");
+
+    Missing_Nodes all;
+    for (const auto& part : missing) {
+        if (part.lines > 0 && all.lines == 0) all.first_row = part.first_row;
+        all.lines += part.lines;
+    }
+    if (all.lines > 0)
+        a2m::report_deck_problem("    Error :: " + std::to_string(all.lines) +
+                                 (all.lines == 1 ? " element line refers" : " element lines refer") +
+                                 " to nodes that no *Node line defines, the first: \"" +
+                                 std::string(Block_Line(block, all.first_row)) + "\"");
 
     Mesh_Table<std::int32_t> elem_mat(static_cast<std::size_t>(num_elem), "allocating the element materials");
     Number_Materials(Read_Elset_Ranges(deck), elem_mat.data(), num_elem);
@@ -190,3 +218,5 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, std::string
     a2m::say_progress("    Saving elem file to *.elem....");
     write_element_file(elem_path, table, elem_mat, num_elem, columns);
 }
+
+}  // namespace a2m

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "conversion/Deck_Store.hpp"
+#include "conversion/Node_Numbering.hpp"
+
+namespace a2m {
 
 // First and last element number of an element-set block's range line.
 struct Elset_Range {
@@ -28,5 +31,9 @@ std::vector<std::string> Read_Elset_Names(const Deck_Store& deck);
 // it); a later range overrides an earlier one.
 void Number_Materials(const std::vector<Elset_Range>& ranges, std::int32_t* elem_mat, std::int32_t num_elem);
 
-// Extracts the elements and writes them to the file at `elem_path`.
-void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, std::string_view elem_path);
+// Extracts the elements and writes them to the file at `elem_path`, with
+// each node label turned into the node's record position in the node file.
+void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const Node_Numbering& numbering,
+                      std::string_view elem_path);
+
+}  // namespace a2m

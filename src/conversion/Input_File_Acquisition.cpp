@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "conversion/Console_Lines.hpp"
+#include "conversion/Run_Status.hpp"
 #include "base/Fixed_Text.hpp"
 #include "base/Platform.hpp"
 #include "record/Record_Units.hpp"
@@ -10,13 +11,20 @@
 #include "base/Runtime_Error.hpp"
 #include "console/Warning_Message.hpp"
 
+namespace a2m {
+
 namespace {
 
 constexpr std::size_t name_length = 256;
 constexpr std::size_t base_name_length = 200;
 constexpr int max_tries = 10;
 
-void report_problem() { Warning_Message("S", " "); }
+// A failed check of the deck's name is a problem of the deck's conversion
+// (a name that fails at the prompt and is then followed by a good one is not).
+void report_problem() {
+    Warning_Message("S", " ");
+    a2m::note_deck_problem();
+}
 
 bool exists(const std::string& name) {
     std::string_view path = fixed_text::trimmed(name);
@@ -117,3 +125,5 @@ Input_Names Acquire_Input_File() {
     names.work_dir = options.output_dir.empty() ? platform::current_directory() : Output_Folder(options.output_dir);
     return names;
 }
+
+}  // namespace a2m

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace a2m {
+
 struct Input_Names {
     std::string inp_file_name;  // 256 characters, left-adjusted, blank-padded
     std::string out_base_name;  // at most 200 characters, blank-padded; may be blank
@@ -22,3 +24,5 @@ std::string Output_Base_Name(std::string_view inp_file_name);
 
 // Working directory, "/", base name and suffix (".node", ".elem"); never cut.
 std::string Output_Path(const Input_Names& names, std::string_view suffix);
+
+}  // namespace a2m

@@ -9,16 +9,17 @@
 
 #include "base/Runtime_Error.hpp"
 
+namespace a2m {
+
 template <typename Value>
 class Mesh_Table {
 public:
     Mesh_Table() = default;
-    Mesh_Table(std::size_t count, std::string_view what, const char* file = __builtin_FILE(),
-               int line = __builtin_LINE()) {
+    Mesh_Table(std::size_t count, std::string_view what, Source_Place where = Source_Place::current()) {
         std::size_t bytes = count * sizeof(Value);
         // Zero bits are 0 and 0.0, so a cleared allocation is a cleared table.
         values_.reset(static_cast<Value*>(std::calloc(count == 0 ? 1 : count, sizeof(Value))));
-        if (!values_) Runtime_Error_Allocation(bytes, what, file, line);
+        if (!values_) Runtime_Error_Allocation(bytes, what, where);
         count_ = count;
     }
     Value* data() { return values_.get(); }
@@ -38,3 +39,5 @@ private:
     std::unique_ptr<Value[], Free> values_;
     std::size_t count_ = 0;
 };
+
+}  // namespace a2m

@@ -2,18 +2,23 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "conversion/Block_Reading.hpp"
 #include "conversion/Console_Lines.hpp"
 #include "conversion/Deck_Block.hpp"
 #include "conversion/Mesh_Table.hpp"
+#include "conversion/Stage_Shared.hpp"
+#include "base/Parallel.hpp"
 #include "base/Module_Global.hpp"
 #include "record/Record_Fields.hpp"
 #include "record/Record_File.hpp"
 #include "record/Record_List_Reading.hpp"
 #include "record/Record_Units.hpp"
 #include "base/Runtime_Error.hpp"
-#include "console/Warning_Message.hpp"
+#include "conversion/Header_Case.hpp"
+
+namespace a2m {
 
 namespace {
 
@@ -25,22 +30,40 @@ constexpr int values_per_line = 4;
 static_assert(Global_Float_Type::zr == 0.0);
 
 void write_node_file(std::string_view path, const Mesh_Table<double>& table, std::int32_t num_node, int columns) {
-    record::Record_File file;
-    file.open(path, record::Record_File::Start::cut_after_first_write);
-    if (columns > 0) {
-        const std::size_t record_size = static_cast<std::size_t>(columns) * record::exponent_field_width + 2;
-        file.write_fixed_records(static_cast<std::size_t>(num_node), record_size,
-                                 [&](std::size_t first, std::size_t last, char* out) {
-                                     for (std::size_t i = first; i < last; ++i) {
-                                         const double* row = &table[i * static_cast<std::size_t>(columns)];
-                                         for (int c = 0; c < columns; ++c)
-                                             out = record::write_exponent_field(out, row[c]);
-                                         *out++ = '\r';
-                                         *out++ = '\n';
-                                     }
-                                 });
-    }
-    file.close();
+    const std::size_t record_size = columns > 0 ? static_cast<std::size_t>(columns) * record::exponent_field_width + 2 : 0;
+    a2m::write_table_file(path, static_cast<std::size_t>(num_node), record_size,
+                          [&](std::size_t first, std::size_t last, char* out) {
+                              for (std::size_t i = first; i < last; ++i) {
+                                  const double* row = &table[i * static_cast<std::size_t>(columns)];
+                                  for (int c = 0; c < columns; ++c) out = record::write_exponent_field(out, row[c]);
+                                  *out++ = '\r';
+                                  *out++ = '\n';
+                              }
+                          });
+}
+
+// A label as element lines can name it: a whole number from 1 to
+// 2,147,483,647; 0 for any other.
+std::int32_t element_label(double label) {
+    return label >= 1 && label <= 2147483647.0 && label == static_cast<double>(static_cast<std::int32_t>(label))
+               ? static_cast<std::int32_t>(label)
+               : 0;
+}
+
+// The labels of every node line, read again when they do not run 1, 2, 3,
+// ... in block order.
+std::vector<std::int32_t> read_labels(const Deck_Block& block) {
+    std::vector<std::int32_t> labels(static_cast<std::size_t>(block.records));
+    parallel::run(static_cast<unsigned>(block.parts.size()), [&](unsigned part) {
+        For_Each_Line(block.parts[part], [&](std::int32_t row, std::string_view line) {
+            double label = 0;
+            // The line was read whole before, so its first value reads.
+            record::read_list(line, &label, 1);
+            labels[static_cast<std::size_t>(row)] = element_label(label);
+            return true;
+        });
+    });
+    return labels;
 }
 
 }  // namespace
@@ -52,27 +75,44 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
 
     Deck_Block block = Find_Deck_Block(deck, "*Node");
     Block_Shape shape = Block_Item_Counts(block, 3, 4);
-    for (std::size_t k = 0; k < shape.illegal_lines.size(); ++k) {
-        say("    Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!");
-        Warning_Message("S", " ");
-    }
+    a2m::report_illegal_lines(shape);
     result.num_dim = shape.num_dim;
     result.num_node = block.records;
 
     a2m::say_progress_count("    Dimension: ", result.num_dim);
-    if (result.num_node == 0) {
-        say("    Error :: no legal nodes found in Abaqus *.inp file!");
-        Warning_Message("S", " ");
-    }
+    if (result.num_node == 0)
+        a2m::Report_Missing_Block("    Error :: no legal nodes found in Abaqus *.inp file!", deck, "*Node");
     a2m::say_progress_count("    Number of nodes: ", result.num_node);
+    a2m::note_further_blocks(Count_Further_Blocks(deck, block, "*Node"), "*Node", "node", "nodes");
 
     const int columns = result.num_dim == 2 ? 2 : result.num_dim == 3 ? 3 : 0;
     Mesh_Table<double> table(static_cast<std::size_t>(result.num_node) * columns, "allocating the node table");
     // Only the coordinates that the node file shows are kept: x and y of a
-    // plane mesh, x, y and z of a solid one.
-    Read_Block_Lines<double, values_per_line>(block, shape, columns, table.data(), "*Node");
+    // plane mesh, x, y and z of a solid one. Whether the labels run 1, 2,
+    // 3, ... is checked on the way, one comparison a line.
+    std::vector<char> labels_in_order(block.parts.size(), 1);
+    Read_Block_Lines<double, values_per_line>(
+        block, shape, columns, table.data(), "*Node",
+        [&](unsigned part, std::int32_t row, const double* values, std::int32_t, double*) {
+            if (values[0] != static_cast<double>(row) + 1) labels_in_order[part] = 0;
+        });
+    result.numbering = a2m::Node_Numbering(result.num_node);
+    if (std::find(labels_in_order.begin(), labels_in_order.end(), 0) != labels_in_order.end()) {
+        result.numbering = a2m::Node_Numbering::from_labels(read_labels(block));
+        const std::int64_t repeated = result.numbering.repeated_labels();
+        const std::string first = std::to_string(result.numbering.first_repeated_label());
+        if (repeated == 1)
+            a2m::report_deck_problem("    Error :: node label " + first +
+                                     " stands on more than one *Node line; elements refer to its first line.");
+        else if (repeated > 1)
+            a2m::report_deck_problem("    Error :: " + std::to_string(repeated) +
+                                     " node labels stand on more than one *Node line, the first: " + first +
+                                     "; elements refer to the first line of each.");
+    }
 
     a2m::say_progress("    Saving node file to *.node....");
     write_node_file(node_path, table, result.num_node, columns);
     return result;
 }
+
+}  // namespace a2m

@@ -6,11 +6,18 @@
 #include <string_view>
 
 #include "conversion/Deck_Store.hpp"
+#include "conversion/Node_Numbering.hpp"
+
+namespace a2m {
 
 struct Node_Stage_Result {
     std::int32_t num_dim = 0;
     std::int32_t num_node = 0;
+    // The record position of each node label, for the element file.
+    a2m::Node_Numbering numbering;
 };
 
 // Extracts the nodes and writes them to the file at `node_path`.
 Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_path);
+
+}  // namespace a2m

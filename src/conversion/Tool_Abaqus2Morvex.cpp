@@ -3,12 +3,15 @@
 #include "conversion/Console_Lines.hpp"
 #include "conversion/Deck_Store.hpp"
 #include "conversion/Element_Extraction.hpp"
+#include "conversion/Header_Case.hpp"
 #include "base/Fixed_Text.hpp"
 #include "conversion/Input_File_Acquisition.hpp"
 #include "conversion/Mesh_Views.hpp"
 #include "conversion/Node_Extraction.hpp"
 #include "record/Record_Units.hpp"
 #include "console/Welcome.hpp"
+
+using namespace a2m;
 
 void Tool_Abaqus2Morvex() {
     const a2m::Run_Options& options = a2m::run_options();
@@ -17,11 +20,12 @@ void Tool_Abaqus2Morvex() {
     Input_Names names = Acquire_Input_File();
 
     Deck_Store deck;
+    a2m::Remember_Deck_File(fixed_text::trimmed(names.inp_file_name));
     deck.load(fixed_text::trimmed(names.inp_file_name));
     const std::string node_path = Output_Path(names, ".node");
     const std::string elem_path = Output_Path(names, ".elem");
     Node_Stage_Result nodes = Extract_Nodes(deck, node_path);
-    Extract_Elements(deck, nodes.num_node, elem_path);
+    Extract_Elements(deck, nodes.num_node, nodes.numbering, elem_path);
     deck.release();
     a2m::write_mesh_views(fixed_text::trimmed(names.inp_file_name), node_path, elem_path);
 

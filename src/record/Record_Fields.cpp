@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-namespace record {
+namespace a2m::record {
 namespace {
 
 char* right_justify(char* out, const char* digits, std::size_t length, int width) {
@@ -211,4 +211,4 @@ void list_directed_into(std::string& text, std::initializer_list<List_Item> item
     std::fill(text.begin() + static_cast<std::ptrdiff_t>(keep), text.end(), ' ');
 }
 
-}  // namespace record
+}  // namespace a2m::record

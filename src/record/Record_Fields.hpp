@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-namespace record {
+namespace a2m::record {
 
 // Width of the exponent field: "0.", 12 digits, a 4-character exponent part,
 // right-justified in 20 characters.
@@ -40,4 +40,4 @@ std::string list_directed(std::initializer_list<List_Item> items);
 // longer than the text is cut.
 void list_directed_into(std::string& text, std::initializer_list<List_Item> items);
 
-}  // namespace record
+}  // namespace a2m::record

@@ -1,6 +1,7 @@
 #include "record/Record_File.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -11,7 +12,7 @@
 
 #include "base/Runtime_Error.hpp"
 
-namespace record {
+namespace a2m::record {
 
 Record_File::~Record_File() {
     // A file still open here was abandoned by a run that is ending anyway;
@@ -24,7 +25,8 @@ void Record_File::open(std::string_view path, Start start) {
     auto status = platform::open_for_writing(path, start == Start::append, file_);
     if (!status) Runtime_Error("Cannot open file '" + name_ + "': " + status.reason, "opening a file for writing");
     is_stream_ = false;
-    cut_pending_ = start == Start::cut_after_first_write;
+    cut_pending_ = start != Start::append;
+    empty_when_unwritten_ = start == Start::replace;
     positioned_ = cut_pending_;
     written_ = 0;
     used_ = 0;
@@ -35,6 +37,7 @@ void Record_File::attach(platform::Stream stream, std::string_view name) {
     name_.assign(name);
     is_stream_ = true;
     cut_pending_ = false;
+    empty_when_unwritten_ = false;
     positioned_ = false;
     used_ = 0;
 }
@@ -109,12 +112,15 @@ void Record_File::write_fixed_records(std::size_t count, std::size_t record_size
     std::mutex turn_lock;
     std::condition_variable turn_changed;
     std::size_t next_block = 0;  // the block whose turn it is to be written
+    // Blocks are claimed in file order by running workers only, so the block
+    // a worker waits for is always in the hands of one that runs.
+    std::atomic<std::size_t> next_claim{0};
     bool failed = false;
     std::uint64_t failed_at = 0;
     std::string failure;
     parallel::run(parts, [&](unsigned part) {
         char* out = buffers[part].get();
-        for (std::size_t block = part; block < blocks; block += parts) {
+        for (std::size_t block = next_claim.fetch_add(1); block < blocks; block = next_claim.fetch_add(1)) {
             std::size_t first = block * records_per_block;
             std::size_t last = std::min(count, first + records_per_block);
             compose(first, last, out);
@@ -156,10 +162,16 @@ void Record_File::close() {
         file_.handle = -1;
         return;
     }
+    if (cut_pending_ && empty_when_unwritten_) {
+        // Nothing was written: what an earlier file of that name held goes.
+        auto cut = platform::truncate_file(file_, 0);
+        cut_pending_ = false;
+        if (!cut) Runtime_Error("Cannot write " + described() + ": " + cut.reason, "emptying a file");
+    }
     auto status = platform::close_file(file_);
     if (!status) Runtime_Error("Cannot close file '" + name_ + "': " + status.reason, "closing a file");
 }
 
 std::string Record_File::described() const { return is_stream_ ? name_ : "file '" + name_ + "'"; }
 
-}  // namespace record
+}  // namespace a2m::record

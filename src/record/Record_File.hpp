@@ -11,11 +11,11 @@
 
 #include "base/Platform.hpp"
 
-namespace record {
+namespace a2m::record {
 
 class Record_File {
 public:
-    enum class Start { cut_after_first_write, append };
+    enum class Start { cut_after_first_write, replace, append };
 
     Record_File() = default;
     Record_File(const Record_File&) = delete;
@@ -25,6 +25,8 @@ public:
     // Opens the file for writing, created when missing; with `cut_after_first_write`
     // writing starts at its beginning and the first block written cuts the
     // file after itself, so a file that receives nothing keeps its content.
+    // `replace` is the same, but a file that receives nothing is left empty
+    // when it is closed.
     // Failure is the run-time error "Cannot open file '<path>': <reason>".
     void open(std::string_view path, Start start);
 
@@ -67,10 +69,11 @@ private:
     std::string name_;
     bool is_stream_ = false;
     bool cut_pending_ = false;
+    bool empty_when_unwritten_ = false;
     bool positioned_ = false;  // written at offsets (files opened at their start)
     std::uint64_t written_ = 0;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
 };
 
-}  // namespace record
+}  // namespace a2m::record

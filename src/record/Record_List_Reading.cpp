@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace record {
+namespace a2m::record {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -315,4 +315,4 @@ std::string List_Read_Result::message() const {
     return {};
 }
 
-}  // namespace record
+}  // namespace a2m::record

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace record {
+namespace a2m::record {
 
 enum class List_Error { none, end_of_file, bad_real, bad_integer, integer_overflow, zero_repeat };
 
@@ -33,4 +33,4 @@ enum class Integer_Parse { ok, bad, overflow };
 // One value of the integer form: an optional sign, then digits.
 Integer_Parse parse_integer(std::string_view token, std::int32_t& value);
 
-}  // namespace record
+}  // namespace a2m::record

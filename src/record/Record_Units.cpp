@@ -7,7 +7,7 @@
 #include "record/Record_File.hpp"
 #include "base/Runtime_Error.hpp"
 
-namespace record {
+namespace a2m::record {
 namespace {
 
 bool is_standard_unit(int unit) { return unit == unit_stderr || unit == unit_stdin || unit == unit_stdout; }
@@ -19,6 +19,8 @@ public:
     Unit_Table() {
         standard_output_.attach(platform::Stream::output, "standard output");
         standard_error_.attach(platform::Stream::error, "standard error");
+        // From here on a report writes out what the units hold before it.
+        set_report_flush(&flush_all_units);
     }
 
     Record_File* find(int unit) {
@@ -124,12 +126,12 @@ void write_record(int unit, std::string_view bytes) {
 
 void write_list_line(int unit, std::initializer_list<List_Item> items) { write_record(unit, list_directed(items)); }
 
-std::string read_console_line(std::string_view doing, const char* file, int line_number) {
+std::string read_console_line(std::string_view doing, Source_Place where) {
     std::string reason;
     if (!flush_all_units(reason)) Runtime_Error("Cannot write standard output: " + reason, "writing standard output");
     static Console_Reader reader;
     std::string line;
-    if (!reader.next_line(line)) Runtime_Error("End of file", doing, 2, file, line_number);
+    if (!reader.next_line(line)) Runtime_Error("End of file", doing, 2, where);
     return line;
 }
 
@@ -147,4 +149,4 @@ void close_unit(int unit) { units().close(unit); }
 
 bool flush_all_units(std::string& reason) { return units().flush_all(reason); }
 
-}  // namespace record
+}  // namespace a2m::record

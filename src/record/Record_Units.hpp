@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/Source_Place.hpp"
 #include "record/Record_Fields.hpp"
 
-namespace record {
+namespace a2m::record {
 
 inline constexpr int unit_stderr = 0;
 inline constexpr int unit_stdin = 5;
@@ -28,7 +29,7 @@ void write_list_line(int unit, std::initializer_list<List_Item> items);
 // (which read it was). Standard output is written out first, so the user
 // sees what the program waits for.
 std::string read_console_line(std::string_view doing = "reading a line of standard input",
-                              const char* file = __builtin_FILE(), int line_number = __builtin_LINE());
+                              Source_Place where = Source_Place::current());
 
 // True when the unit is connected (0, 5 and 6 always are).
 bool unit_is_connected(int unit);
@@ -51,4 +52,4 @@ void close_unit(int unit);
 // Returns false when a write failed; `reason` then tells why.
 bool flush_all_units(std::string& reason);
 
-}  // namespace record
+}  // namespace a2m::record

@@ -2,6 +2,8 @@
 
 #include "text/Tool_chrpak_trimmed_length.hpp"
 
+using namespace a2m;
+
 namespace {
 
 constexpr char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }

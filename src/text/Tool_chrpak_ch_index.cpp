@@ -4,6 +4,8 @@
 
 #include "text/Tool_chrpak_trimmed_length.hpp"
 
+using namespace a2m;
+
 namespace {
 
 using chrpak::trimmed_length;

@@ -7,6 +7,8 @@
 #include "text/Tool_chrpak_case.hpp"
 #include "text/Tool_chrpak_trimmed_length.hpp"
 
+using namespace a2m;
+
 namespace {
 
 // Three plain lines, exactly as shown (no list-directed leading blank).

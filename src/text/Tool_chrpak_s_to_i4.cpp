@@ -2,6 +2,8 @@
 
 #include "text/Tool_chrpak_trimmed_length.hpp"
 
+using namespace a2m;
+
 void Tool_chrpak_s_to_i4(std::string_view text, std::int32_t& value, std::int32_t& error_flag,
                          std::int32_t& used_length) {
     value = 0;

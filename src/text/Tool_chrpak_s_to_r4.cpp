@@ -7,6 +7,8 @@
 #include "text/Tool_chrpak_case.hpp"
 #include "text/Tool_chrpak_trimmed_length.hpp"
 
+using namespace a2m;
+
 namespace {
 
 enum Character_Class { white, separator, minus, plus, point, exponent_letter, digit, other, class_count };

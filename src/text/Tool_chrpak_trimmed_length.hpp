@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace chrpak {
+namespace a2m::chrpak {
 
 inline std::size_t trimmed_length(std::string_view text) {
     std::size_t n = text.size();
@@ -13,4 +13,4 @@ inline std::size_t trimmed_length(std::string_view text) {
     return n;
 }
 
-}  // namespace chrpak
+}  // namespace a2m::chrpak

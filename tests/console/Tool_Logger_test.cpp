@@ -13,6 +13,8 @@
 #include "Child_Process.hpp"
 #include "record/Record_Units.hpp"
 
+using namespace a2m;
+
 namespace {
 
 using test_support::Child_Result;

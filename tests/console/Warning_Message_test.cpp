@@ -8,6 +8,8 @@
 #include "record/Record_Units.hpp"
 #include "Transcript.hpp"
 
+using namespace a2m;
+
 namespace {
 
 using namespace test_support;

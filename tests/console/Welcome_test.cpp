@@ -9,6 +9,8 @@
 #include "record/Record_Units.hpp"
 #include "Transcript.hpp"
 
+using namespace a2m;
+
 namespace {
 
 TEST(Welcome, SeventeenLinesOfFixedWidth) {

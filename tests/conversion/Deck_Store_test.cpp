@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace a2m;
+
 namespace {
 
 std::vector<std::string> kept_lines(const std::string& bytes) {

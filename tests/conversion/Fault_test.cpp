@@ -1,7 +1,7 @@
 // Faults around the built program: the end of standard input at every
 // console read, decks that cannot be read or hold odd bytes, output that
 // cannot be created or written, tables that cannot be allocated, and a block
-// longer than the program counts. Each run must end in the documented way
+// of more than ten million records. Each run must end in the documented way
 // (status, last report line) without losing what was already complete.
 #include <gtest/gtest.h>
 
@@ -123,7 +123,10 @@ TEST(Fault, EndOfInputAtEachConsoleRead) {
          std::nullopt, std::nullopt, two_illegal_nodes},
         {"the pause for no nodes", {"-i", "model.inp"}, "",
          opening("model") + node_stage_head() + count_line("    Dimension: ", 0) +
-             line("    Error :: no legal nodes found in Abaqus *.inp file!") + report_cut(),
+             line("    Error :: no legal nodes found in Abaqus *.inp file!") +
+             line("    Note :: the deck has *NODE at line 1; keywords are matched in exact case: run with "
+                  "--ignore-case.") +
+             report_cut(),
          std::nullopt, std::nullopt, replaced(plane_deck, "*Node", "*NODE")},
         {"the pause for an illegal element line", {"-i", "model.inp"}, "",
          opening("model") + node_stage_head() + node_stage_tail(2, 4) + line("    Extracting element nodes....") +
@@ -131,7 +134,10 @@ TEST(Fault, EndOfInputAtEachConsoleRead) {
          plane_nodes, std::nullopt, replaced(plane_deck, "1, 1, 2, 3, 4", "1, 1, 2, 3")},
         {"the pause for no elements", {"-i", "model.inp"}, "",
          opening("model") + node_stage_head() + node_stage_tail(2, 4) + line("    Extracting element nodes....") +
-             line("    Error :: no legal elements found in Abaqus *.inp file!") + report_cut(),
+             line("    Error :: no legal elements found in Abaqus *.inp file!") +
+             line("    Note :: the deck has *ELEMENT at line 6; keywords are matched in exact case: run with "
+                  "--ignore-case.") +
+             report_cut(),
          plane_nodes, std::nullopt, replaced(plane_deck, "*Element", "*ELEMENT")},
         {"the closing pause", {"-i", "model.inp"}, "", plane_run + closing(), plane_nodes, plane_elements},
         // Text without its line feed is no line: Enter was never pressed.
@@ -210,7 +216,8 @@ TEST(Fault, DecksWithNothingToConvert) {
     // Empty, or nothing but blank and comment lines, or a file whose reading
     // fails (the memory file of the reading process: opening it works, its
     // first read fails). All give a deck of no lines: both stages report,
-    // both files are created empty, and the run ends normally.
+    // both files are created empty, and the run goes to its end with the
+    // status of a deck with problems.
     struct Case {
         const char* what;
         std::function<void(const Scratch_Directory&)> make_deck;
@@ -233,7 +240,7 @@ TEST(Fault, DecksWithNothingToConvert) {
         Scratch_Directory dir;
         c.make_deck(dir);
         auto result = run_program({"-i", "model.inp"}, "\n\n\n", dir.path());
-        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.status, 3) << result.err;
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out, expected);
         expect_file(dir, "model.node", "");
@@ -291,7 +298,7 @@ TEST(Fault, StandardOutputOnAFullDevice) {
 
 // A deck of `count` node lines that take no value ("/" ends the reading)
 // but count `items` items, so that they are legal and small.
-void write_node_block(const std::string& path, const std::string& head, long count, int items,
+[[maybe_unused]] void write_node_block(const std::string& path, const std::string& head, long count, int items,
                       const std::string& tail) {
     std::string data_line = "/" + std::string(static_cast<std::size_t>(items - 1), ',') + "\n";
     std::string chunk;
@@ -351,6 +358,49 @@ TEST(Fault, TablesThatCannotBeAllocated) {
         EXPECT_EQ(result.out, c.expected_out);
         if (c.node_file) expect_file(dir, "model.node", c.node_file);
         expect_file(dir, "model.elem", std::nullopt);
+    }
+#endif
+}
+
+TEST(Fault, RunsUnderAnAddressSpaceLimitEnd) {
+#ifdef A2M_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer cannot run under a small address-space limit";
+#else
+    if (under_launcher()) GTEST_SKIP() << "Wine cannot start under a small address-space limit";
+    // Under such limits some worker threads cannot start. The run must
+    // still end: converted, or with the allocation report. A run takes well
+    // under a second; a hang is ended after a minute.
+    constexpr int side = 1000;
+    Scratch_Directory dir;
+    {
+        std::ofstream stream(dir.file("model.inp"), std::ios::binary);
+        std::string text = "*Node\n";
+        for (int k = 0; k < side * side; ++k)
+            text += std::to_string(k + 1) + ", " + std::to_string(k % side) + ".5, " + std::to_string(k / side) + ".25\n";
+        text += "*Element, type=CPS4R\n";
+        for (int k = 0; k < side - 1; ++k)
+            text += std::to_string(k + 1) + ", " + std::to_string(k + 1) + ", " + std::to_string(k + 2) + ", " +
+                    std::to_string(k + side + 2) + ", " + std::to_string(k + side + 1) + "\n";
+        stream << text;
+    }
+    for (std::size_t megabytes : {180, 220, 260, 300}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        std::filesystem::remove(dir.file("model.node"));
+        std::filesystem::remove(dir.file("model.elem"));
+        Run_Options options;
+        options.address_space_limit = megabytes << 20;
+        options.time_limit_seconds = 60;
+        auto result = run_program({"-i", "model.inp"}, "\n", dir.path(), options);
+        ASSERT_TRUE(result.status == 0 || result.status == 1) << "status " << result.status << "\n" << result.err;
+        if (result.status == 1) {
+            expect_report(result, 1, "Error allocating ");
+            continue;
+        }
+        EXPECT_EQ(std::filesystem::file_size(dir.file("model.node")), std::uintmax_t{side * side} * 42);
+        EXPECT_EQ(std::filesystem::file_size(dir.file("model.elem")), std::uintmax_t{side - 1} * 52);
+        // The last node record: x = 999.5, y = 999.25.
+        const std::string nodes = dir.read("model.node");
+        EXPECT_EQ(nodes.substr(nodes.size() - 42), "  0.999500000000E+03  0.999250000000E+03\r\n");
     }
 #endif
 }
@@ -429,18 +479,28 @@ TEST(Fault, HundredMegabyteLines) {
 }
 
 TEST(Fault, BlockLongerThanTenMillionRecords) {
-    // The node block counts 10,000,000 records and stops there. The record
-    // after them is a line of one item: had it been counted, it would be
-    // reported as illegal (a pause that the input does not answer) and its
-    // reading would fail.
-    constexpr long limit = 10'000'000;
+    // Every record of a long block is converted: 10,000,001 node lines
+    // "<label>,0,0" (labels in order), then one element.
+    constexpr long count = 10'000'001;
     Scratch_Directory dir;
-    write_node_block(dir.file("model.inp"), "*Node\n", limit, 3, "7\n*Element\n1, 1, 2, 3, 4\n");
+    {
+        std::ofstream stream(dir.file("model.inp"), std::ios::binary);
+        stream << "*Node\n";
+        std::string chunk;
+        for (long label = 1; label <= count; ++label) {
+            chunk += std::to_string(label) + ",0,0\n";
+            if (chunk.size() > (1u << 20) || label == count) {
+                stream << chunk;
+                chunk.clear();
+            }
+        }
+        stream << "*Element\n1, 1, 2, 3, 4\n";
+    }
     auto result = run_program({"-i", "model.inp"}, "\n", dir.path());
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, opening("model") + node_stage_head() + node_stage_tail(2, limit) +
-                              element_stage(2, 1, limit) + closing());
-    EXPECT_EQ(std::filesystem::file_size(dir.file("model.node")), static_cast<std::uintmax_t>(limit) * 42);
+    EXPECT_EQ(result.out, opening("model") + node_stage_head() + node_stage_tail(2, count) +
+                              element_stage(2, 1, count) + closing());
+    EXPECT_EQ(std::filesystem::file_size(dir.file("model.node")), static_cast<std::uintmax_t>(count) * 42);
     EXPECT_EQ(dir.read("model.elem"), element_record({1, 2, 3, 4}, 0));
 }
 

@@ -13,6 +13,8 @@
 #include "base/Fixed_Text.hpp"
 #include "Transcript.hpp"
 
+using namespace a2m;
+
 namespace {
 
 using namespace test_support;
@@ -80,6 +82,7 @@ struct Name_Case {
     std::string input;
     std::string expected_out;
     std::string output_base;  // the files written: <base>.node and <base>.elem
+    int status = 0;           // 3: the name is a problem of the deck's conversion
 };
 
 TEST(Deck_Name, FoundAndConverted) {
@@ -99,9 +102,9 @@ TEST(Deck_Name, FoundAndConverted) {
         {"second try", {}, "nope.inp\nbeam.inp\n\n",
          start + prompt() + not_found + again + saved_as("beam") + conversion(), "beam"},
         {"a suffix in upper case", {"-i", "Beam.INP"}, "\n\n", start + wrong_suffix + saved_as("Beam") + conversion(),
-         "Beam"},
-        {"another suffix", {"-i", "beam.txt"}, "\n\n", start + wrong_suffix + saved_as("beam") + conversion(), "beam"},
-        {"no dot at all", {"-i", "beam"}, "\n\n", start + wrong_suffix + saved_as("") + conversion(), ""},
+         "Beam", 3},
+        {"another suffix", {"-i", "beam.txt"}, "\n\n", start + wrong_suffix + saved_as("beam") + conversion(), "beam", 3},
+        {"no dot at all", {"-i", "beam"}, "\n\n", start + wrong_suffix + saved_as("") + conversion(), "", 3},
         {"dots in the name", {"-i", "beam.v1.inp"}, "\n", start + saved_as("beam.v1") + conversion(), "beam.v1"},
     };
     for (const auto& c : cases) {
@@ -117,7 +120,7 @@ TEST(Deck_Name, FoundAndConverted) {
         dir.write("sub/beam.inp", deck);
         auto result = run_program(c.arguments, c.input, dir.path());
         EXPECT_EQ(result.out, c.expected_out);
-        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_TRUE(dir.exists(c.output_base + ".node"));
         EXPECT_TRUE(dir.exists(c.output_base + ".elem"));
         EXPECT_FALSE(dir.exists("sub/dir.v2/beam.node"));

@@ -11,6 +11,8 @@
 #include "conversion/Element_Extraction.hpp"
 #include "Transcript.hpp"
 
+using namespace a2m;
+
 namespace {
 
 using namespace test_support;
@@ -23,6 +25,12 @@ struct Deck_Figures {
     int elements;  // data lines of the first element block
     int accepted_sets;
     int illegal_element_lines;
+    // The blocks after the first ones, and their data lines (all blocks
+    // minus the first, as the deck folder's list counts them).
+    int more_node_blocks = 0;
+    int more_nodes = 0;
+    int more_element_blocks = 0;
+    int more_elements = 0;
 };
 
 const Deck_Figures decks[] = {
@@ -33,15 +41,15 @@ const Deck_Figures decks[] = {
     {"c3d8r_cube_8el.inp", 3, 27, 3, 8, 2, 0},
     {"c3d8r_cube_1000el_sets.inp", 3, 1331, 3, 1000, 11, 0},
     {"c3d8r_explicit_crlf.inp", 3, 3465, 3, 2480, 1, 0},
-    {"c3d8r_two_instances.inp", 3, 176, 3, 90, 0, 0},
-    {"multipart_c3d8r_s4r_rivet.inp", 3, 3960, 3, 2490, 50, 0},
-    {"c3d8h_knee_flattened_large.inp", 3, 1372, 3, 864, 112, 0},
-    {"s4r_shell_multipart_large_crlf.inp", 3, 37178, 2, 37120, 7, 0},
-    {"mixed_cps3_cps4r_compact_tension.inp", 2, 1098, 0, 47, 3, 47},
-    {"cps3_particles_127parts.inp", 2, 1235, 0, 1667, 127, 1667},
-    {"c3d4_tet_crlf.inp", 3, 587, 2, 1811, 1, 0},
+    {"c3d8r_two_instances.inp", 3, 176, 3, 90, 0, 0, 1, 176, 1, 90},
+    {"multipart_c3d8r_s4r_rivet.inp", 3, 3960, 3, 2490, 50, 0, 3, 3658, 2, 2544},
+    {"c3d8h_knee_flattened_large.inp", 3, 1372, 3, 864, 112, 0, 12, 31437, 10, 32755},
+    {"s4r_shell_multipart_large_crlf.inp", 3, 37178, 2, 37120, 7, 0, 10, 4068, 5, 3794},
+    {"mixed_cps3_cps4r_compact_tension.inp", 2, 1098, 0, 47, 3, 47, 0, 0, 1, 999},
+    {"cps3_particles_127parts.inp", 2, 1235, 0, 1667, 127, 1667, 126, 1386, 126, 1512},
+    {"c3d4_tet_crlf.inp", 3, 587, 2, 1811, 1, 0, 1, 1},
     {"c3d20_one_element.inp", 3, 20, 2, 2, 0, 1},
-    {"cps8_quadratic_crlf.inp", 2, 613, 3, 180, 4, 0},
+    {"cps8_quadratic_crlf.inp", 2, 613, 3, 180, 4, 0, 1, 1},
 };
 
 std::size_t count_of(const std::string& text, const std::string& part) {
@@ -59,7 +67,9 @@ TEST(Real_Decks, FiguresOfEveryDeck) {
         ASSERT_TRUE(std::filesystem::exists(path));
         Scratch_Directory dir;
         auto result = run_program({"-i", path.string()}, std::string(static_cast<std::size_t>(deck.illegal_element_lines) + 1, '\n'), dir.path());
-        ASSERT_EQ(result.status, 0) << result.err;
+        // Illegal lines and blocks left out are problems of the deck.
+        const bool problems = deck.illegal_element_lines > 0 || deck.more_node_blocks > 0 || deck.more_element_blocks > 0;
+        ASSERT_EQ(result.status, problems ? 3 : 0) << result.err;
 
         EXPECT_NE(result.out.find(count_line("    Dimension: ", deck.node_dim)), std::string::npos);
         EXPECT_NE(result.out.find(count_line("    Number of nodes: ", deck.nodes)), std::string::npos);
@@ -69,6 +79,23 @@ TEST(Real_Decks, FiguresOfEveryDeck) {
         else
             EXPECT_EQ(result.out.find("Number of DOFs"), std::string::npos);
         EXPECT_EQ(count_of(result.out, "illegal node definition"), static_cast<std::size_t>(deck.illegal_element_lines));
+        auto note = [](int blocks, int lines, const std::string& keyword, const std::string& item) {
+            return line("    Note :: " + std::to_string(blocks) + " more " + keyword + (blocks == 1 ? " block (" : " blocks (") +
+                        std::to_string(lines) + " " + item + (lines == 1 ? "" : "s") +
+                        (blocks == 1 ? ") is" : ") are") + " not converted: only the first block is.");
+        };
+        EXPECT_EQ(count_of(result.out, "Note ::"),
+                  static_cast<std::size_t>((deck.more_node_blocks > 0) + (deck.more_element_blocks > 0)));
+        if (deck.more_node_blocks > 0) {
+            EXPECT_NE(result.out.find(note(deck.more_node_blocks, deck.more_nodes, "*Node", "node")), std::string::npos)
+                << result.out;
+        }
+        if (deck.more_element_blocks > 0) {
+            EXPECT_NE(result.out.find(note(deck.more_element_blocks, deck.more_elements, "*Element", "element")),
+                      std::string::npos)
+                << result.out;
+        }
+        EXPECT_EQ(result.out.find("refer to nodes"), std::string::npos) << "every element names nodes of its block";
         EXPECT_NE(result.out.find("Congratulations, the conversion is complete!"), std::string::npos);
 
         const std::string base = std::filesystem::path(deck.file).stem().string();

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +46,9 @@ const std::string plane_nodes = crlf(
 const std::string plane_elements = crlf(
     "         1         2         3         4         1\n"
     "         2         5         6         3         1\n");
+
+const std::string no_nodes_line = line("    Error :: no legal nodes found in Abaqus *.inp file!");
+const std::string no_elements_line = line("    Error :: no legal elements found in Abaqus *.inp file!");
 
 const std::string plane_transcript =
     opening("model") + node_stage(2, 6) + element_stage(2, 2, 6) + closing();
@@ -130,24 +136,142 @@ TEST(Conversion, LinesAtTheCut) {
 }
 
 TEST(Conversion, IllegalLinesAndMissingBlocks) {
+    // Each of these is a problem of the deck: the run goes to its end with
+    // status 3. Elements of a deck without nodes name nodes that do not
+    // exist: one more report, and node numbers 0.
+    const std::string no_nodes_report =
+        line("    Error :: 2 element lines refer to nodes that no *Node line defines, the first: \"1, 1, 2, 3, 4\"") +
+        report_s();
+    const std::string saving_elements = line("    Saving elem file to *.elem....");
     const Run_Case cases[] = {
         {"node line with two items", replaced(plane_deck, "3, 1., 1.\n", "3, 1.\n"),
          opening("model") + node_stage(2, 6, 1) + element_stage(2, 2, 6) + closing(),
          replaced(plane_nodes, "  0.100000000000E+01  0.100000000000E+01\r\n",
                      "  0.100000000000E+01  0.000000000000E+00\r\n"),
-         plane_elements, 0, "\n\n"},
+         plane_elements, 3, "\n\n"},
         {"element line with six items", replaced(plane_deck, "1, 1, 2, 3, 4\n", "1, 1, 2, 3, 4, 7\n"),
-         opening("model") + node_stage(2, 6) + element_stage(2, 2, 6, 1) + closing(), plane_nodes, plane_elements, 0,
+         opening("model") + node_stage(2, 6) + element_stage(2, 2, 6, 1) + closing(), plane_nodes, plane_elements, 3,
          "\n\n"},
+        // A header in another case is no header; a note says where it is.
         {"upper-case node header", replaced(plane_deck, "*Node", "*NODE"),
-         opening("model") + node_stage(0, 0) + element_stage(2, 2, 0) + closing(), "", plane_elements, 0, "\n\n"},
+         replaced(opening("model") + node_stage(0, 0) +
+                      replaced(element_stage(2, 2, 0), saving_elements, no_nodes_report + saving_elements) + closing(),
+                  no_nodes_line,
+                  no_nodes_line + line("    Note :: the deck has *NODE at line 2; keywords are matched in exact "
+                                       "case: run with --ignore-case.")),
+         "",
+         crlf("         0         0         0         0         1\n"
+              "         0         0         0         0         1\n"),
+         3, "\n\n\n"},
         {"upper-case element header", replaced(plane_deck, "*Element", "*ELEMENT"),
-         opening("model") + node_stage(2, 6) + element_stage(0, 0, 6) + closing(), plane_nodes, "", 0, "\n\n"},
+         replaced(opening("model") + node_stage(2, 6) + element_stage(0, 0, 6) + closing(), no_elements_line,
+                  no_elements_line + line("    Note :: the deck has *ELEMENT at line 9; keywords are matched in "
+                                          "exact case: run with --ignore-case.")),
+         plane_nodes, "", 3, "\n\n"},
         {"no significant line", "** only a comment\n\n",
-         opening("model") + node_stage(0, 0) + element_stage(0, 0, 0) + closing(), "", "", 0, "\n\n\n"},
+         opening("model") + node_stage(0, 0) + element_stage(0, 0, 0) + closing(), "", "", 3, "\n\n\n"},
         // Node lines of three and four items: the last one decides.
         {"mixed node lines", replaced(replaced(plane_deck, ", 0.\n", ", 0., 0.\n"), ", 1.\n", ", 1., 0.\n"),
          plane_transcript, plane_nodes, plane_elements},
+    };
+    for (const auto& c : cases) check_run(c);
+}
+
+// A record of the element file, written with the C library's own integer
+// formatting.
+std::string elements_of(std::initializer_list<std::array<int, 5>> records) {
+    std::string out;
+    for (const auto& record : records) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%10d%10d%10d%10d%10d\r\n", record[0], record[1], record[2], record[3],
+                      record[4]);
+        out += text;
+    }
+    return out;
+}
+
+TEST(Conversion, ElementNodesAreNodeFilePositions) {
+    // Four node lines with the given labels, at x = 1, 2, 3, 4; the element
+    // file names each node by its record in the node file.
+    auto deck = [](const std::array<const char*, 4>& labels, const std::string& elements) {
+        std::string text = "*Node\n";
+        for (int k = 0; k < 4; ++k) text += std::string(labels[static_cast<std::size_t>(k)]) + ", " + std::to_string(k + 1) + "., 0.\n";
+        return text + "*Element, type=CPS4R\n" + elements;
+    };
+    const std::string nodes = crlf(
+        "  0.100000000000E+01  0.000000000000E+00\n"
+        "  0.200000000000E+01  0.000000000000E+00\n"
+        "  0.300000000000E+01  0.000000000000E+00\n"
+        "  0.400000000000E+01  0.000000000000E+00\n");
+    const std::string saving = line("    Saving elem file to *.elem....");
+    auto clean = [&](int elements) { return opening("model") + node_stage(2, 4) + element_stage(2, elements, 4) + closing(); };
+    auto with_node_report = [&](const std::string& error, int elements) {
+        return opening("model") +
+               replaced(node_stage(2, 4), line("    Saving node file to *.node...."),
+                        line(error) + report_s() + line("    Saving node file to *.node....")) +
+               element_stage(2, elements, 4) + closing();
+    };
+    auto with_element_report = [&](const std::string& error, int elements) {
+        return opening("model") + node_stage(2, 4) +
+               replaced(element_stage(2, elements, 4), saving, line(error) + report_s() + saving) + closing();
+    };
+    const Run_Case cases[] = {
+        {"labels in order", deck({"1", "2", "3", "4"}, "1, 1, 2, 3, 4\n2, 4, 3, 2, 1\n"), clean(2), nodes,
+         elements_of({{1, 2, 3, 4, 0}, {4, 3, 2, 1, 0}})},
+        {"a gap", deck({"1", "2", "4", "5"}, "1, 1, 2, 5, 4\n"), clean(1), nodes, elements_of({{1, 2, 4, 3, 0}})},
+        {"shuffled", deck({"3", "1", "4", "2"}, "1, 1, 2, 3, 4\n"), clean(1), nodes, elements_of({{2, 4, 1, 3, 0}})},
+        {"starting at 100", deck({"100", "101", "102", "103"}, "1, 100, 101, 102, 103\n"), clean(1), nodes,
+         elements_of({{1, 2, 3, 4, 0}})},
+        {"labels far apart", deck({"1", "2000000000", "5", "7"}, "1, 2000000000, 7, 5, 1\n"), clean(1), nodes,
+         elements_of({{2, 4, 3, 1, 0}})},
+        {"labels written as reals", deck({"2.", "1.0", "3e0", "4"}, "1, 1, 2, 3, 4\n"), clean(1), nodes,
+         elements_of({{2, 1, 3, 4, 0}})},
+        {"a repeated label", deck({"1", "2", "2", "3"}, "1, 1, 2, 3, 2\n"),
+         with_node_report("    Error :: node label 2 stands on more than one *Node line; elements refer to its first line.", 1),
+         nodes, elements_of({{1, 2, 4, 2, 0}}), 3, "\n\n"},
+        {"two repeated labels", deck({"6", "5", "6", "5"}, "1, 5, 6, 5, 6\n"),
+         with_node_report("    Error :: 2 node labels stand on more than one *Node line, the first: 6; elements refer "
+                          "to the first line of each.",
+                          1),
+         nodes, elements_of({{2, 1, 2, 1, 0}}), 3, "\n\n"},
+        {"element lines that name missing nodes", deck({"1", "2", "3", "4"}, "1, 1, 2, 3, 4\n2, 2, 9, 0, 3\n3, 7, 1, 2, 3\n"),
+         with_element_report("    Error :: 2 element lines refer to nodes that no *Node line defines, the first: \"2, 2, 9, 0, 3\"", 3),
+         nodes, elements_of({{1, 2, 3, 4, 0}, {2, 0, 0, 3, 0}, {0, 1, 2, 3, 0}}), 3, "\n\n"},
+        {"a missing node after shuffled labels", deck({"4", "3", "2", "1"}, "1, 1, 2, 3, 4\n2, 1, 2, 3, 5\n"),
+         with_element_report("    Error :: 1 element line refers to nodes that no *Node line defines, the first: \"2, 1, 2, 3, 5\"", 2),
+         nodes, elements_of({{4, 3, 2, 1, 0}, {4, 3, 2, 0, 0}}), 3, "\n\n"},
+    };
+    for (const auto& c : cases) check_run(c);
+}
+
+TEST(Conversion, FurtherBlocksAreNoted) {
+    // Only the first *Node and the first *Element block are converted; every
+    // later block of the same keyword is noted with its data lines. Keywords
+    // that only begin the same way count for nothing.
+    const std::string others =
+        "*Node Output\nU, RF\n*Element Output, directions=YES\nS\n*Node Print\nU\n*NODE\n9, 9., 9.\n"
+        "*Nodes\n9, 9., 9.\n*Elementset\n1\n";
+    const std::string count_lines_end = count_line("    Number of nodes: ", 6);
+    const std::string dofs_end = count_line("    Number of DOFs: ", 12);
+    auto noted = [&](const std::string& node_note, const std::string& element_note) {
+        std::string out = opening("model") + node_stage(2, 6) + element_stage(2, 2, 6) + closing();
+        if (!node_note.empty()) out = replaced(out, count_lines_end, count_lines_end + line(node_note));
+        if (!element_note.empty()) out = replaced(out, dofs_end, dofs_end + line(element_note));
+        return out;
+    };
+    const Run_Case cases[] = {
+        {"other keywords only", plane_deck + others, plane_transcript, plane_nodes, plane_elements},
+        {"one more block of each",
+         plane_deck + "*Node, nset=extra\n7, 5., 5.\n*Element, type=CPS4R\n3, 1, 2, 3, 4\n" + others,
+         noted("    Note :: 1 more *Node block (1 node) is not converted: only the first block is.",
+               "    Note :: 1 more *Element block (1 element) is not converted: only the first block is."),
+         plane_nodes, plane_elements, 3},
+        {"several more blocks, keywords with blanks",
+         plane_deck + others + "* Node\n7, 5., 5.\n8, 6., 6.\n*Element , type=S4\n3, 1, 2, 3, 4\n" +
+             "*Node\n9, 7., 7.\n*Element\n4, 1, 2, 3, 4\n5, 1, 2, 3, 4\n*Element\n*Elset, elset=x\n1, 2\n",
+         noted("    Note :: 2 more *Node blocks (3 nodes) are not converted: only the first block is.",
+               "    Note :: 3 more *Element blocks (3 elements) are not converted: only the first block is."),
+         plane_nodes, plane_elements, 3},
     };
     for (const auto& c : cases) check_run(c);
 }
@@ -172,16 +296,31 @@ TEST(Conversion, MaterialsFromElementSets) {
 }
 
 TEST(Conversion, OutputFilesOfAnEarlierRun) {
-    // A file that receives no record keeps its content; one that does is
-    // cut to what this run wrote.
-    Scratch_Directory dir;
-    dir.write("model.inp", replaced(plane_deck, "*Node", "*NODE"));
-    dir.write("model.node", "old node content\r\n");
-    dir.write("model.elem", std::string(5000, 'x'));
-    auto result = run_program({"-i", "model.inp"}, "\n\n", dir.path());
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(dir.read("model.node"), "old node content\r\n");
-    EXPECT_EQ(dir.read("model.elem"), plane_elements);
+    // A file that receives a record is cut to what this run wrote; one that
+    // receives none is left empty, so that no earlier mesh is taken for
+    // this one.
+    struct Case {
+        const char* what;
+        std::string deck;
+        std::string input;
+        std::string node_file;
+        std::string elem_file;
+    };
+    const Case cases[] = {
+        {"no element block", replaced(plane_deck, "*Element", "*ELEMENT"), "\n\n", plane_nodes, ""},
+        {"no significant line", "** only a comment\n", "\n\n\n", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch_Directory dir;
+        dir.write("model.inp", c.deck);
+        dir.write("model.node", std::string(5000, 'x') + "old node content\r\n");
+        dir.write("model.elem", std::string(5000, 'x'));
+        auto result = run_program({"-i", "model.inp"}, c.input, dir.path());
+        EXPECT_EQ(result.status, 3) << result.err;
+        EXPECT_EQ(dir.read("model.node"), c.node_file);
+        EXPECT_EQ(dir.read("model.elem"), c.elem_file);
+    }
 }
 
 TEST(Conversion, UnreadableNumberEndsTheRun) {

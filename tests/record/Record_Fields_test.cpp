@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+using namespace a2m;
+
 namespace {
 
 std::string exponent_field(double value) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace a2m;
+
 namespace {
 
 using record::List_Error;

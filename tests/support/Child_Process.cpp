@@ -154,6 +154,8 @@ Child_Result run_program(const std::vector<std::string>& arguments, const std::s
                 rlimit limit{options.address_space_limit, options.address_space_limit};
                 if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
             }
+            // A pending alarm stays set across exec.
+            if (options.time_limit_seconds != 0) alarm(options.time_limit_seconds);
             execvp(argv[0], argv.data());
             _exit(127);
         },

@@ -33,6 +33,10 @@ struct Run_Options {
     // When not empty, the program's standard output goes to this file
     // (opened for writing, not emptied) instead of being collected.
     std::string output_file;
+    // When not 0, the program is killed (SIGALRM, status 142) after this
+    // many seconds, so that a run that hangs fails its test instead of
+    // holding the suite.
+    unsigned time_limit_seconds = 0;
 };
 
 // Runs the built program as run_program does, set up by `options`.

@@ -4,6 +4,8 @@
 
 #include "record/Record_Fields.hpp"
 
+using namespace a2m;
+
 namespace test_support {
 
 std::string banner() {

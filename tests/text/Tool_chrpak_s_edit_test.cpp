@@ -8,6 +8,8 @@
 #include "Child_Process.hpp"
 #include "record/Record_Units.hpp"
 
+using namespace a2m;
+
 namespace {
 
 std::string padded(std::string content, std::size_t length) {
