@@ -1,6 +1,7 @@
 // What the run knows about the mesh it converted beyond the two mesh files:
 // the deck's name and, where a stage knows one, a name for each material
-// number (the element set that gave it). The picture's legend shows them.
+// number (the element set that gave it, or the material's own name). The
+// picture's legend shows them.
 // Any stage may fill it; a material without a name shows its number alone.
 #pragma once
 
