@@ -4,6 +4,7 @@
 
 #include "base/Parallel.hpp"
 #include "base/Runtime_Error.hpp"
+#include "conversion/Header_Case.hpp"
 #include "text/Tool_Get_num_Data_from_a_String.hpp"
 
 namespace a2m {
@@ -56,7 +57,7 @@ Deck_Block Find_Deck_Block(const Deck_Store& deck, std::string_view keyword) {
     Deck_Block block;
     const char* deck_begin = deck.data();
     const char* deck_end = deck_begin + deck.bytes();
-    const char* header = Find_Line_Starting_With(deck, keyword);
+    const char* header = a2m::Find_Header_Line(deck, keyword);
     if (header == nullptr) return block;
     const char* first = after_line(header, deck_end);
     const char* end = next_keyword_line(deck_begin, first, deck_end);
@@ -121,7 +122,7 @@ Further_Blocks Count_Further_Blocks(const Deck_Store& deck, const Deck_Block& bl
         bool same = true;
         for (const char* p = line; p < next && *p != ',' && *p != '\n'; ++p) {
             if (*p == ' ') continue;
-            if (at >= keyword.size() || *p != keyword[at]) {
+            if (at >= keyword.size() || !a2m::Same_Header_Letter(*p, keyword[at])) {
                 same = false;
                 break;
             }

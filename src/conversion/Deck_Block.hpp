@@ -31,7 +31,8 @@ struct Deck_Block {
     const char* end = nullptr;     // one past the block's last data line
 };
 
-// Finds the first line beginning with `keyword` (case-sensitive) and splits
+// Finds the first line beginning with `keyword` (in exact case, or in any
+// case with --ignore-case) and splits
 // its data lines into parts for the worker threads.
 Deck_Block Find_Deck_Block(const Deck_Store& deck, std::string_view keyword);
 

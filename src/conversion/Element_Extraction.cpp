@@ -17,6 +17,7 @@
 #include "text/Tool_chrpak_case.hpp"
 #include "text/Tool_chrpak_ch_index.hpp"
 #include "text/Tool_chrpak_s_to_i4.hpp"
+#include "conversion/Header_Case.hpp"
 
 namespace a2m {
 
@@ -45,7 +46,7 @@ Elset_Range read_range_line(std::string_view line) {
 }
 
 bool is_accepted_elset_header(std::string_view line) {
-    return line.starts_with("*Elset") && Tool_chrpak_s_indexi(line, "instance") == 0;
+    return a2m::Is_Header(line, "*Elset") && Tool_chrpak_s_indexi(line, "instance") == 0;
 }
 
 void write_element_file(std::string_view path, const Mesh_Table<std::int32_t>& table,
@@ -75,8 +76,8 @@ struct Missing_Nodes {
 
 std::vector<Elset_Range> Read_Elset_Ranges(const Deck_Store& deck) {
     std::vector<Elset_Range> ranges;
-    for (const char* header = Find_Line_Starting_With(deck, "*Elset"); header != nullptr;
-         header = Find_Line_Starting_With(deck, "*Elset", header + 1)) {
+    for (const char* header = a2m::Find_Header_Line(deck, "*Elset"); header != nullptr;
+         header = a2m::Find_Header_Line(deck, "*Elset", header + 1)) {
         auto cursor = deck.at(header);
         if (!is_accepted_elset_header(cursor.line())) continue;
         auto range_line = cursor;
@@ -137,7 +138,8 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
     a2m::report_illegal_lines(shape);
     const std::int32_t num_dim = shape.num_dim;
     const std::int32_t num_elem = block.records;
-    if (num_elem == 0) a2m::report_deck_problem("    Error :: no legal elements found in Abaqus *.inp file!");
+    if (num_elem == 0)
+        a2m::Report_Missing_Block("    Error :: no legal elements found in Abaqus *.inp file!", deck, "*Element");
     a2m::say_progress_count("    Number of elements: ", num_elem);
 
     const int columns = num_dim == 2 ? 4 : num_dim == 3 ? 8 : 0;

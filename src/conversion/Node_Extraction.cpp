@@ -16,6 +16,7 @@
 #include "record/Record_List_Reading.hpp"
 #include "record/Record_Units.hpp"
 #include "base/Runtime_Error.hpp"
+#include "conversion/Header_Case.hpp"
 
 namespace a2m {
 
@@ -79,7 +80,8 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
     result.num_node = block.records;
 
     a2m::say_progress_count("    Dimension: ", result.num_dim);
-    if (result.num_node == 0) a2m::report_deck_problem("    Error :: no legal nodes found in Abaqus *.inp file!");
+    if (result.num_node == 0)
+        a2m::Report_Missing_Block("    Error :: no legal nodes found in Abaqus *.inp file!", deck, "*Node");
     a2m::say_progress_count("    Number of nodes: ", result.num_node);
     a2m::note_further_blocks(Count_Further_Blocks(deck, block, "*Node"), "*Node", "node", "nodes");
 

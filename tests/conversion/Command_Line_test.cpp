@@ -1,10 +1,16 @@
-// The command line read into the run's options: the old form of -i and the
-// prompt, options before and after the deck, values, and usage errors.
+// The command line read into the run's options (the old form of -i and the
+// prompt, options before and after the deck, values, usage errors), and runs
+// of the built program with the options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Child_Process.hpp"
+#include "Transcript.hpp"
 #include "conversion/Command_Line.hpp"
 
 namespace {
@@ -161,6 +167,260 @@ TEST(Command_Line, UsageErrors) {
         {{"m.inp", "--vtu"}, Action::usage_error, nullptr, {}, "option '--vtu' needs a file (FILE.vtu)"},
     };
     for (const auto& c : cases) check(c);
+}
+
+}  // namespace
+
+// Runs of the built program with options: standard output, standard error,
+// exit status and the files left in the scratch folder, byte for byte.
+namespace {
+
+using namespace test_support;
+
+const std::string mixed_case_deck =
+    "*Heading\n"
+    "*Node, nset=all\n"
+    "1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n"
+    "*Element, type=CPS4R\n"
+    "1, 1, 2, 3, 4\n"
+    "*Elset, elset=all, generate\n"
+    "1, 1, 1\n";
+const std::string upper_case_deck =
+    "** written by a pre-processor\r\n"
+    "\r\n"
+    "*HEADING\r\n"
+    "*NODE, NSET=ALL\r\n"
+    "1, 0., 0.\r\n2, 1., 0.\r\n3, 1., 1.\r\n4, 0., 1.\r\n"
+    "*ELEMENT, TYPE=CPS4R\r\n"
+    "1, 1, 2, 3, 4\r\n"
+    "*ELSET, ELSET=ALL, GENERATE\r\n"
+    "1, 1, 1\r\n";
+const std::string any_case_deck =
+    "*NoDe\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n"
+    "*element, type=CPS4R\n1, 1, 2, 3, 4\n"
+    "*ELSET, ELSET=B, INSTANCE=PART-1-1\n1, 1, 1\n"   // names an instance: no material
+    "*eLsEt, elset=all\n1, 1\n"                       // one comma: material 1 marks nothing
+    "*elset, elset=all, generate\n1, 1, 1\n";
+const std::string illegal_lines_deck =
+    "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1.\n4, 0., 1.\n"
+    "*Element, type=CPS4R\n1, 1, 2, 3, 4, 7\n2, 4, 3, 2, 1\n"
+    "*Elset, elset=all, generate\n1, 2, 1\n";
+
+const std::string nodes =
+    "  0.000000000000E+00  0.000000000000E+00\r\n"
+    "  0.100000000000E+01  0.000000000000E+00\r\n"
+    "  0.100000000000E+01  0.100000000000E+01\r\n"
+    "  0.000000000000E+00  0.100000000000E+01\r\n";
+const std::string nodes_of_illegal_deck =
+    "  0.000000000000E+00  0.000000000000E+00\r\n"
+    "  0.100000000000E+01  0.000000000000E+00\r\n"
+    "  0.100000000000E+01  0.000000000000E+00\r\n"
+    "  0.000000000000E+00  0.100000000000E+01\r\n";
+const std::string elements = "         1         2         3         4         1\r\n";
+const std::string elements_of_illegal_deck =
+    "         1         2         3         4         1\r\n"
+    "         4         3         2         1         1\r\n";
+const std::string elements_material_2 = "         1         2         3         4         2\r\n";
+
+const std::string prompt_line =
+    " \x1b[31m    Close the Program and Check Input Files or Press Enter to Continue.\x1b[0m\r\n";
+// The closing lines of a batch run: no "Press any key" line, no pause.
+const std::string batch_closing = line(" ") + line("    Congratulations, the conversion is complete!") + line(" ");
+const std::string stages = node_stage(2, 4) + element_stage(2, 1, 4);
+const std::string plain_run = opening("model") + stages + closing();
+const std::string batch_run = opening("model") + stages + batch_closing;
+
+struct Option_Run {
+    std::string name;
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string deck;
+    std::string out;
+    int status;
+    // Every file the folder must hold afterwards besides model.inp (and the
+    // folders on their paths), with its bytes.
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string err = {};
+};
+
+// Every regular file under `folder`, as paths relative to it.
+void list_files(const std::string& folder, const std::string& prefix, std::vector<std::string>& found) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = prefix + entry.path().filename().string();
+        if (entry.is_directory()) list_files(entry.path().string(), name + "/", found);
+        else found.push_back(name);
+    }
+}
+
+void check_run(const Option_Run& c) {
+    SCOPED_TRACE(c.name);
+    Scratch_Directory dir;
+    dir.write("model.inp", c.deck);
+    auto result = run_program(c.arguments, c.input, dir.path());
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+    std::vector<std::string> expected_names = {"model.inp"};
+    for (const auto& [name, bytes] : c.files) {
+        expected_names.push_back(name);
+        EXPECT_EQ(dir.read(name), bytes) << name;
+    }
+    std::vector<std::string> names;
+    list_files(dir.path(), "", names);
+    std::sort(names.begin(), names.end());
+    std::sort(expected_names.begin(), expected_names.end());
+    EXPECT_EQ(names, expected_names);
+}
+
+TEST(Command_Line_Runs, BatchQuietAndTheOutputFolder) {
+    const std::vector<std::pair<std::string, std::string>> both = {{"model.node", nodes}, {"model.elem", elements}};
+    const Option_Run cases[] = {
+        // Standard input is at its end: any read would end the run with status 2.
+        {"batch, clean deck", {"--batch", "model.inp"}, "", mixed_case_deck, batch_run, 0, both},
+        {"batch, illegal lines", {"model.inp", "--batch"}, "", illegal_lines_deck,
+         replaced(opening("model") + node_stage(2, 4, 1) + element_stage(2, 2, 4, 1) + batch_closing, prompt_line, ""),
+         3, {{"model.node", nodes_of_illegal_deck}, {"model.elem", elements_of_illegal_deck}}},
+        {"batch and quiet, clean deck", {"--batch", "--quiet", "-i", "model.inp"}, "", mixed_case_deck, "", 0, both},
+        {"batch and quiet, illegal lines", {"--quiet", "--batch", "model.inp"}, "", illegal_lines_deck,
+         replaced(line(illegal_line) + report_s() + line(illegal_line) + report_s(), prompt_line, ""), 3,
+         {{"model.node", nodes_of_illegal_deck}, {"model.elem", elements_of_illegal_deck}}},
+        // Quiet alone keeps the reports' waits and the closing pause.
+        {"quiet, illegal lines", {"--quiet", "model.inp"}, "\n\n\n", illegal_lines_deck,
+         line(illegal_line) + report_s() + line(illegal_line) + report_s(), 3,
+         {{"model.node", nodes_of_illegal_deck}, {"model.elem", elements_of_illegal_deck}}},
+        {"quiet, the closing pause at the end of input", {"--quiet", "model.inp"}, "", mixed_case_deck, "", 2, both,
+         "At Tool_Abaqus2Morvex.cpp:"},
+        {"into a missing nested folder", {"--batch", "-o", "out/a/b", "model.inp"}, "", mixed_case_deck, batch_run, 0,
+         {{"out/a/b/model.node", nodes}, {"out/a/b/model.elem", elements}}},
+        {"into an existing folder, trailing separator", {"model.inp", "--output-dir=out/", "--batch"}, "",
+         mixed_case_deck, batch_run, 0, {{"out/model.node", nodes}, {"out/model.elem", elements}}},
+        {"a deck named alone", {"model.inp"}, "\n", mixed_case_deck, plain_run, 0, both},
+        {"a deck after --", {"--batch", "--", "model.inp"}, "", mixed_case_deck, batch_run, 0, both},
+    };
+    for (const auto& c : cases) {
+        if (c.err.empty()) {
+            check_run(c);
+            continue;
+        }
+        // A run-time error report: its place and reason are checked apart.
+        Option_Run expected = c;
+        SCOPED_TRACE(c.name);
+        Scratch_Directory dir;
+        dir.write("model.inp", c.deck);
+        auto result = run_program(c.arguments, c.input, dir.path());
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
+        EXPECT_NE(result.err.find("End of file"), std::string::npos) << result.err;
+        for (const auto& [name, bytes] : c.files) EXPECT_EQ(dir.read(name), bytes) << name;
+    }
+}
+
+TEST(Command_Line_Runs, AFolderThatCannotBeMade) {
+    Scratch_Directory dir;
+    dir.write("model.inp", mixed_case_deck);
+    dir.write("blocker", "a file where the folder should go\n");
+    auto result = run_program({"--batch", "-o", "blocker/sub", "model.inp"}, "", dir.path());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, opening("model"));  // before the deck is read
+    EXPECT_NE(result.err.find("Run-time error: Cannot create folder 'blocker/sub': "), std::string::npos)
+        << result.err;
+    EXPECT_TRUE(result.err.ends_with("Error termination.\r\n")) << result.err;
+    EXPECT_FALSE(dir.exists("model.node"));
+    EXPECT_FALSE(dir.exists("blocker/sub/model.node"));
+}
+
+TEST(Command_Line_Runs, LetterCaseOfTheHeaders) {
+    const std::vector<std::pair<std::string, std::string>> both = {{"model.node", nodes}, {"model.elem", elements}};
+    const std::string no_nodes = line("    Error :: no legal nodes found in Abaqus *.inp file!");
+    const std::string no_elements = line("    Error :: no legal elements found in Abaqus *.inp file!");
+    std::string noted = opening("model") + node_stage(0, 0) + element_stage(0, 0, 0) + batch_closing;
+    noted = replaced(noted, no_nodes,
+                     no_nodes + line("    Note :: the deck has *NODE at line 4; keywords are matched in exact case: "
+                                     "run with --ignore-case."));
+    noted = replaced(noted, no_elements,
+                     no_elements + line("    Note :: the deck has *ELEMENT at line 9; keywords are matched in exact "
+                                        "case: run with --ignore-case."));
+    noted = replaced(noted, prompt_line, "");
+    // A long line, an indented header and lone CR line ends before it: the
+    // line number counts the file's lines.
+    const std::string far_deck = std::string(300, 'x') + "\r\r\n\n   *Element, type=CPS4R\n1, 1, 2, 3, 4\n";
+    std::string far_note = opening("model") + node_stage(0, 0) + element_stage(0, 0, 0) + batch_closing;
+    far_note = replaced(far_note, no_elements,
+                        no_elements + line("    Note :: the deck has *element at line 4; keywords are matched in "
+                                           "exact case: run with --ignore-case."));
+    far_note = replaced(far_note, prompt_line, "");
+    const Option_Run cases[] = {
+        {"upper case, ignored", {"--ignore-case", "-i", "model.inp"}, "\n", upper_case_deck, plain_run, 0, both},
+        {"any case, ignored", {"model.inp", "--ignore-case"}, "\n", any_case_deck, plain_run, 0,
+         {{"model.node", nodes}, {"model.elem", elements_material_2}}},
+        {"upper case, noted", {"--batch", "model.inp"}, "", upper_case_deck, noted, 3,
+         {{"model.node", ""}, {"model.elem", ""}}},
+        {"a header far down, noted", {"--batch", "model.inp"}, "",
+         replaced(far_deck, "*Element", "*element"), far_note, 3, {{"model.node", ""}, {"model.elem", ""}}},
+        // An exact header without data lines: nothing to note.
+        {"an empty exact header", {"--batch", "model.inp"}, "", "*Node\n*NODE\n1, 0., 0.\n*Element\n",
+         replaced(opening("model") + node_stage(0, 0) + element_stage(0, 0, 0) + batch_closing, prompt_line, ""), 3,
+         {{"model.node", ""}, {"model.elem", ""}}},
+    };
+    for (const auto& c : cases) check_run(c);
+}
+
+TEST(Command_Line_Runs, UsageErrorsTouchNothing) {
+    const Option_Run cases[] = {
+        {"unknown option", {"--bogus", "model.inp"}, "x\n", mixed_case_deck, "", 2, {},
+         "Abaqus2Morvex: unknown option '--bogus'; see 'Abaqus2Morvex --help'.\r\n"},
+        {"missing folder", {"model.inp", "-o"}, "x\n", mixed_case_deck, "", 2, {},
+         "Abaqus2Morvex: option '-o' needs a folder (DIR); see 'Abaqus2Morvex --help'.\r\n"},
+        {"two decks", {"model.inp", "other.inp", "--quiet"}, "x\n", mixed_case_deck, "", 2, {},
+         "Abaqus2Morvex: a second deck 'other.inp' (the deck is 'model.inp'); see 'Abaqus2Morvex --help'.\r\n"},
+        {"batch without a deck", {"--batch"}, "model.inp\n", mixed_case_deck, "", 2, {},
+         "Abaqus2Morvex: option '--batch' needs a deck: there is no prompt in batch mode; see 'Abaqus2Morvex "
+         "--help'.\r\n"},
+        {"version", {"--version", "model.inp"}, "", mixed_case_deck, "Abaqus2Morvex 1.0\r\n", 0, {}},
+    };
+    for (const auto& c : cases) check_run(c);
+}
+
+TEST(Command_Line_Runs, Help) {
+    for (const char* option : {"-h", "--help"}) {
+        SCOPED_TRACE(option);
+        Scratch_Directory dir;
+        auto result = run_program({"model.inp", option}, "", dir.path());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        ASSERT_TRUE(result.out.starts_with("Usage: Abaqus2Morvex [OPTION]... [-i] DECK\r\n")) << result.out;
+        // Records of at most 79 characters, each ending in CR LF.
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at < result.out.size();) {
+            auto end = result.out.find("\r\n", at);
+            ASSERT_NE(end, std::string::npos) << "a last line without CR LF";
+            lines.push_back(result.out.substr(at, end - at));
+            EXPECT_LE(lines.back().size(), 79u) << lines.back();
+            EXPECT_EQ(lines.back().find('\n'), std::string::npos) << lines.back();
+            at = end + 2;
+        }
+        // Every option on a line of its own, then the statuses and an example.
+        auto line_starting = [&](const std::string& start) {
+            return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
+        };
+        for (const char* form : {"  -i DECK ", "  -o, --output-dir DIR ", "      --batch ", "      --quiet ",
+                                 "      --ignore-case ", "      --whole-model ", "      --materials=MODE ",
+                                 "      --preview FILE.png ", "      --preview-size WxH ", "      --vtu FILE.vtu ",
+                                 "  -h, --help ", "      --version ", "      -- "})
+            EXPECT_NE(line_starting(form), lines.end()) << form;
+        auto statuses = line_starting("Exit status:");
+        ASSERT_NE(statuses, lines.end());
+        for (const char* status : {"  0  ", "  1  ", "  2  ", "  3  "})
+            EXPECT_NE(std::find_if(statuses, lines.end(), [&](const std::string& l) { return l.starts_with(status); }),
+                      lines.end())
+                << status;
+        auto example = line_starting("Example:");
+        ASSERT_NE(example, lines.end());
+        ASSERT_NE(example + 1, lines.end());
+        EXPECT_TRUE(example[1].starts_with("  Abaqus2Morvex ")) << example[1];
+        EXPECT_FALSE(dir.exists("model.node"));
+    }
 }
 
 }  // namespace

@@ -123,7 +123,10 @@ TEST(Fault, EndOfInputAtEachConsoleRead) {
          std::nullopt, std::nullopt, two_illegal_nodes},
         {"the pause for no nodes", {"-i", "model.inp"}, "",
          opening("model") + node_stage_head() + count_line("    Dimension: ", 0) +
-             line("    Error :: no legal nodes found in Abaqus *.inp file!") + report_cut(),
+             line("    Error :: no legal nodes found in Abaqus *.inp file!") +
+             line("    Note :: the deck has *NODE at line 1; keywords are matched in exact case: run with "
+                  "--ignore-case.") +
+             report_cut(),
          std::nullopt, std::nullopt, replaced(plane_deck, "*Node", "*NODE")},
         {"the pause for an illegal element line", {"-i", "model.inp"}, "",
          opening("model") + node_stage_head() + node_stage_tail(2, 4) + line("    Extracting element nodes....") +
@@ -131,7 +134,10 @@ TEST(Fault, EndOfInputAtEachConsoleRead) {
          plane_nodes, std::nullopt, replaced(plane_deck, "1, 1, 2, 3, 4", "1, 1, 2, 3")},
         {"the pause for no elements", {"-i", "model.inp"}, "",
          opening("model") + node_stage_head() + node_stage_tail(2, 4) + line("    Extracting element nodes....") +
-             line("    Error :: no legal elements found in Abaqus *.inp file!") + report_cut(),
+             line("    Error :: no legal elements found in Abaqus *.inp file!") +
+             line("    Note :: the deck has *ELEMENT at line 6; keywords are matched in exact case: run with "
+                  "--ignore-case.") +
+             report_cut(),
          plane_nodes, std::nullopt, replaced(plane_deck, "*Element", "*ELEMENT")},
         {"the closing pause", {"-i", "model.inp"}, "", plane_run + closing(), plane_nodes, plane_elements},
         // Text without its line feed is no line: Enter was never pressed.

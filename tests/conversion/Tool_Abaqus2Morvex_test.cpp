@@ -48,6 +48,9 @@ const std::string plane_elements = crlf(
     "         1         2         3         4         1\n"
     "         2         5         6         3         1\n");
 
+const std::string no_nodes_line = line("    Error :: no legal nodes found in Abaqus *.inp file!");
+const std::string no_elements_line = line("    Error :: no legal elements found in Abaqus *.inp file!");
+
 const std::string plane_transcript =
     opening("model") + node_stage(2, 6) + element_stage(2, 2, 6) + closing();
 
@@ -150,15 +153,22 @@ TEST(Conversion, IllegalLinesAndMissingBlocks) {
         {"element line with six items", replaced(plane_deck, "1, 1, 2, 3, 4\n", "1, 1, 2, 3, 4, 7\n"),
          opening("model") + node_stage(2, 6) + element_stage(2, 2, 6, 1) + closing(), plane_nodes, plane_elements, 3,
          "\n\n"},
+        // A header in another case is no header; a note says where it is.
         {"upper-case node header", replaced(plane_deck, "*Node", "*NODE"),
-         opening("model") + node_stage(0, 0) +
-             replaced(element_stage(2, 2, 0), saving_elements, no_nodes_report + saving_elements) + closing(),
+         replaced(opening("model") + node_stage(0, 0) +
+                      replaced(element_stage(2, 2, 0), saving_elements, no_nodes_report + saving_elements) + closing(),
+                  no_nodes_line,
+                  no_nodes_line + line("    Note :: the deck has *NODE at line 2; keywords are matched in exact "
+                                       "case: run with --ignore-case.")),
          "",
          crlf("         0         0         0         0         1\n"
               "         0         0         0         0         1\n"),
          3, "\n\n\n"},
         {"upper-case element header", replaced(plane_deck, "*Element", "*ELEMENT"),
-         opening("model") + node_stage(2, 6) + element_stage(0, 0, 6) + closing(), plane_nodes, "", 3, "\n\n"},
+         replaced(opening("model") + node_stage(2, 6) + element_stage(0, 0, 6) + closing(), no_elements_line,
+                  no_elements_line + line("    Note :: the deck has *ELEMENT at line 9; keywords are matched in "
+                                          "exact case: run with --ignore-case.")),
+         plane_nodes, "", 3, "\n\n"},
         {"no significant line", "** only a comment\n\n",
          opening("model") + node_stage(0, 0) + element_stage(0, 0, 0) + closing(), "", "", 3, "\n\n\n"},
         // Node lines of three and four items: the last one decides.

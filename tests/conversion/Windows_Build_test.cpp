@@ -224,6 +224,47 @@ TEST(Windows_Build, SameBytesAsTheLinuxBuild) {
     }
 }
 
+TEST(Windows_Build, SameOptionsAsTheLinuxBuild) {
+    std::string why_not;
+    auto windows = windows_build(why_not);
+    if (!windows) GTEST_SKIP() << why_not;
+
+    const std::string plate = example_deck("plate_quad4.inp");
+    ASSERT_FALSE(plate.empty());
+    const std::string upper =
+        replace_first(replace_first(replace_first(plate, "*Node", "*NODE"), "*Element", "*ELEMENT"), "*Elset", "*ELSET");
+    const std::string illegal = replace_first(plate, "\n      2,", "\n      2, 0.25\n      2,");
+    // An output folder whose full path is longer than 260 characters.
+    std::string deep_out = "out";
+    for (int i = 0; i < 5; ++i) deep_out += "/" + std::string(60, static_cast<char>('a' + i));
+
+    // Each case with the status both builds must end with.
+    const std::pair<Layout_Case, int> cases[] = {
+        {{"a deck named alone", {{"plate.inp", plate}}, {}, ".", {"plate.inp"}, "\n"}, 0},
+        {{"batch, input at its end", {{"plate.inp", plate}}, {}, ".", {"--batch", "plate.inp"}, ""}, 0},
+        {{"batch and quiet, illegal lines", {{"plate.inp", illegal}}, {}, ".", {"plate.inp", "--quiet", "--batch"}, ""}, 3},
+        {{"quiet, with its pauses", {{"plate.inp", illegal}}, {}, ".", {"--quiet", "-i", "plate.inp"}, many_enters},
+         3},
+        {{"into a new folder with non-ASCII characters", {{"plate.inp", plate}}, {}, ".",
+         {"--batch", "-o", "Ausgabe ü/Ergebnis", "plate.inp"}, ""}, 0},
+        {{"into a new folder deeper than 260 characters", {{"plate.inp", plate}}, {}, ".",
+         {"--batch", "--output-dir", deep_out, "plate.inp"}, ""}, 0},
+        {{"headers in upper case", {{"plate.inp", upper}}, {}, ".", {"--ignore-case", "plate.inp"}, "\n"}, 0},
+        {{"headers in upper case, noted", {{"plate.inp", upper}}, {}, ".", {"--batch", "plate.inp"}, ""}, 3},
+        {{"help", {}, {}, ".", {"--help"}, ""}, 0},
+        {{"version", {}, {}, ".", {"--version"}, ""}, 0},
+        {{"unknown option", {{"plate.inp", plate}}, {}, ".", {"--bogus", "plate.inp"}, ""}, 2},
+        {{"batch without a deck", {}, {}, ".", {"--batch"}, ""}, 2},
+        {{"two decks", {{"plate.inp", plate}}, {}, ".", {"plate.inp", "plate.inp", "--quiet"}, ""}, 2},
+    };
+    for (const auto& [c, status] : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome linux_run = run_case(linux_build(), c);
+        EXPECT_EQ(linux_run.result.status, status) << linux_run.result.err;
+        expect_same(linux_run, run_case(*windows, c));
+    }
+}
+
 TEST(Windows_Build, SameBytesOnEveryDeck) {
     std::string why_not;
     auto windows = windows_build(why_not);
@@ -242,7 +283,8 @@ TEST(Windows_Build, SameBytesOnEveryDeck) {
         // The deck is read where it lies, by its absolute path.
         const Layout_Case c{deck.filename().string(), {}, {}, ".", {"-i", deck.string()}, many_enters};
         const Outcome linux_run = run_case(linux_build(), c);
-        EXPECT_EQ(linux_run.result.status, 0) << linux_run.result.err;
+        // Converted to the end: cleanly (0), or with problems of the deck (3).
+        EXPECT_TRUE(linux_run.result.status == 0 || linux_run.result.status == 3) << linux_run.result.err;
         expect_same(linux_run, run_case(*windows, c));
     }
 }
