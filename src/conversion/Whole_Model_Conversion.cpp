@@ -12,6 +12,7 @@
 #include "model/Model_Mesh.hpp"
 #include "record/Record_Fields.hpp"
 #include "record/Record_File.hpp"
+#include "view/Material_Names.hpp"
 
 namespace a2m {
 
@@ -155,6 +156,9 @@ void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path,
 
     say_progress(source == Material_Source::sections ? "    Materials (from sections):"
                                                      : "    Materials (from element sets):");
+    // The picture's legend names each material as this table does.
+    for (std::size_t k = 0; k < materials.names.size(); ++k)
+        material_names().set(static_cast<std::int32_t>(k + 1), materials.names[k]);
     for (std::size_t k = 0; k < materials.names.size(); ++k) {
         std::string line = "    Material";
         record::append_integer_field(line, static_cast<std::int32_t>(k + 1), 11);
