@@ -11,6 +11,8 @@
 
 namespace a2m {
 
+#if A2M_HAVE_STB
+
 namespace {
 
 std::string printable(std::string_view text) {
@@ -21,8 +23,6 @@ std::string printable(std::string_view text) {
 }
 
 }  // namespace
-
-#if A2M_HAVE_STB
 
 int text_width(std::string_view text, int scale) {
     std::string line = printable(text);
