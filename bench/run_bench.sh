@@ -24,6 +24,8 @@
 #   --scratch DIR       folder for decks and output (default: a new folder under /tmp);
 #                       a deck already there is used again
 #   --keep              keep decks and output (default: remove them at the end)
+#   --views             also time runs with --preview and with --vtu: the
+#                       picture's and the VTK file's share of the wall time
 #   --whole-model       also time the converter with --whole-model on each deck
 #                       (same runs): columns whole_s and whole/conv; checks that its
 #                       node file equals the default run's (whole:NODES-MATCH) and
@@ -46,6 +48,7 @@ perf_dir=""
 sync_first=1
 scratch=""
 keep=0
+views=0
 whole_model=0
 
 die() { echo "run_bench: $*" >&2; exit 2; }
@@ -68,6 +71,7 @@ while [[ $# -gt 0 ]]; do
         --no-sync) sync_first=0; shift ;;
         --scratch) scratch=$2; shift 2 ;;
         --keep) keep=1; shift ;;
+        --views) views=1; shift ;;
         --whole-model) whole_model=1; shift ;;
         -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
         *) die "unknown option $1 (see --help)" ;;
@@ -106,7 +110,7 @@ generated=()
 cleanup() {
     [[ $keep -eq 1 ]] && { note "kept $scratch"; return; }
     for f in "${generated[@]}"; do rm -f "$f" "$f.info"; done
-    rm -rf "$scratch/run" "$scratch/reference" "$scratch/floor" "$scratch/whole"
+    rm -rf "$scratch/run" "$scratch/reference" "$scratch/floor" "$scratch/views" "$scratch/whole"
     [[ $made_scratch -eq 1 ]] && rm -rf "$scratch"
     return 0
 }
@@ -114,7 +118,9 @@ trap cleanup EXIT
 
 newlines=$scratch/newlines.txt
 yes '' | head -n 200 > "$newlines" || true
-mkdir -p "$scratch/run" "$scratch/reference" "$scratch/floor" "$scratch/whole"
+mkdir -p "$scratch/run" "$scratch/reference" "$scratch/floor" "$scratch/views" "$scratch/whole"
+# Options of the views' runs, after the deck.
+extra_args=()
 
 seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 best_of() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
@@ -134,7 +140,7 @@ run_program() {
     cd "$dir"
     status=0
     t0=$EPOCHREALTIME
-    "${pin[@]}" /usr/bin/time -v -o "$dir/time.txt" "$bin" "${mode_args[@]}" -i "$deck" < "$newlines" > "$dir/console.txt" 2>&1 || status=$?
+    "${pin[@]}" /usr/bin/time -v -o "$dir/time.txt" "$bin" "${mode_args[@]}" -i "$deck" "${extra_args[@]}" < "$newlines" > "$dir/console.txt" 2>&1 || status=$?
     t1=$EPOCHREALTIME
     cd "$scratch"
     wall=$(seconds_between "$t0" "$t1")
@@ -167,6 +173,7 @@ file_size() { if [[ -f $1 ]]; then stat -c %s "$1"; else echo 0; fi; }
 print_header() {
     local ref_head=""
     [[ -n $reference ]] && ref_head=$(printf ' %8s %8s' "ref_s" "ref/conv")
+    [[ $views -eq 1 ]] && ref_head+=$(printf ' %8s %8s %8s' "pic_s" "pic/conv" "vtu_s")
     [[ $whole_model -eq 1 ]] && ref_head+=$(printf ' %8s %10s' "whole_s" "whole/conv")
     printf '%-6s %-5s %9s %9s %8s %7s %8s %10s %8s %8s %8s%s  %s\n' \
         size kind nodes elements conv_s cpu_s floor_s conv/floor RSS_MB deck_MB RSS/deck "$ref_head" check
@@ -231,6 +238,29 @@ for size in "${size_list[@]}"; do
                 ref_cols=$(printf ' %8.3f %8.2f' "$best_wall" "$(awk -v r="$best_wall" -v c="$conv_wall" 'BEGIN { print r / c }')")
             fi
             rm -f "$scratch/reference/$name.node" "$scratch/reference/$name.elem"
+        fi
+
+        if [[ $views -eq 1 ]]; then
+            # The picture's and the VTK file's time: a run that writes one of
+            # them less the plain conversion, best of --runs each.
+            view_cols=""
+            for view in preview vtu; do
+                note "$name: converter with --$view, $runs run(s)"
+                extra_args=("--$view" "$scratch/views/$name.$([[ $view == preview ]] && echo png || echo vtu)")
+                measure "$converter" "$scratch/run" "$runs"
+                extra_args=()
+                if [[ $failed -ne 0 ]]; then
+                    checks+=("$view:FAILED")
+                    view_cols+=$(printf ' %8s' -)
+                    [[ $view == preview ]] && view_cols+=$(printf ' %8s' -)
+                    continue
+                fi
+                extra=$(awk -v a="$best_wall" -v c="$conv_wall" 'BEGIN { printf "%.3f", a - c }')
+                view_cols+=$(printf ' %8.3f' "$extra")
+                [[ $view == preview ]] && view_cols+=$(printf ' %8.2f' "$(awk -v p="$extra" -v c="$conv_wall" 'BEGIN { print p / c }')")
+            done
+            rm -f "$scratch/views/$name.png" "$scratch/views/$name.vtu"
+            ref_cols+=$view_cols
         fi
 
         if [[ $whole_model -eq 1 ]]; then

@@ -12,6 +12,7 @@
 #include "model/Model_Mesh.hpp"
 #include "record/Record_Fields.hpp"
 #include "record/Record_File.hpp"
+#include "view/Material_Names.hpp"
 
 namespace a2m {
 
@@ -114,9 +115,12 @@ void say_element_notes(const Model_Mesh& mesh) {
 void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path, std::string_view elem_path) {
     say_progress("    ");
     say_progress("    Extracting node coordinates....");
-    Deck_Text deck;
-    deck.load(std::string(deck_path));
-    Model model = build_model(deck);
+    // The deck's text goes once the model is built.
+    Model model = [&] {
+        Deck_Text deck;
+        deck.load(std::string(deck_path));
+        return build_model(deck);
+    }();
     Model_Mesh mesh = lay_out_mesh(model);
     const auto source = run_options().materials == Materials_Mode::elsets ? Material_Source::elset_blocks
                                                                          : Material_Source::sections;
@@ -155,6 +159,9 @@ void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path,
 
     say_progress(source == Material_Source::sections ? "    Materials (from sections):"
                                                      : "    Materials (from element sets):");
+    // The picture's legend names each material as this table does.
+    for (std::size_t k = 0; k < materials.names.size(); ++k)
+        material_names().set(static_cast<std::int32_t>(k + 1), materials.names[k]);
     for (std::size_t k = 0; k < materials.names.size(); ++k) {
         std::string line = "    Material";
         record::append_integer_field(line, static_cast<std::int32_t>(k + 1), 11);

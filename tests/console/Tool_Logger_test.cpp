@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
@@ -229,6 +230,33 @@ TEST(Logger_Log_File, StartUpAndMessages) {
         EXPECT_EQ(result.out, crlf("initialized=T\nunit=1\nfirst\nsecond\n")) << c.name;
         EXPECT_EQ(dir.read("run.log"), (c.keeps_old_content ? old_content : "") + "first\r\nsecond\r\n") << c.name;
     }
+}
+
+TEST(Logger_Log_File, LongNameKeepsEveryLine) {
+    // Each line closes the file and opens it again, under its whole name: a
+    // name of 520 characters (two folders of 200, a file of 118).
+    Scratch_Directory dir;
+    const std::string folders = std::string(200, 'd') + "/" + std::string(200, 'e');
+    const std::string name = folders + "/" + std::string(114, 'f') + ".log";
+    ASSERT_EQ(name.size(), 520u);
+    std::filesystem::create_directories(dir.file(folders));
+    auto result = run(
+        [&] {
+            L::log_startup(name, false);
+            L::log_inactivate_screen();
+            L::log_msg("first");
+            L::log_msg("second");
+            L::log_msg("third");
+            L::log_shutdown();
+        },
+        dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(dir.read(name), "first\r\nsecond\r\nthird\r\n");
+    // No other file was made beside it.
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);
 }
 
 TEST(Logger_Log_File, NoAppendKeepsTheFileUntilTheFirstMessage) {

@@ -398,3 +398,56 @@ TEST(Whole_Model, NothingConvertedLeavesTheElementFileEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nodes and elements given inside an instance follow its part's and are
+// placed like them (its elements may use the part's nodes); the assembly's
+// own mesh comes last, where it stands, wherever its lines are.
+TEST(Whole_Model, MeshInsideAnInstanceFollowsItsPartAndTheAssemblysComesLast) {
+    Scratch_Directory dir;
+    dir.write("inside.inp",
+              "*Part, name=P\n*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n"
+              "*Element, type=CPS4\n1, 1, 2, 3, 4\n*End Part\n"
+              "*Assembly, name=A\n*Node\n100, 5., 5.\n"
+              "*Instance, name=I, part=P\n 0., 2., 0.\n*Node\n5, 2., 0.\n6, 2., 1.\n"
+              "*Element, type=CPS4\n2, 2, 5, 6, 3\n*End Instance\n"
+              "*Node\n101, 6., 5.\n102, 6., 6.\n103, 5., 6.\n*Element, type=CPS4\n9, 100, 101, 102, 103\n"
+              "*End Assembly\n");
+    Conversion run = convert(dir, "inside.inp");
+    EXPECT_EQ(run.result.status, 3);  // no material
+    EXPECT_EQ(run.node, record({"  0.000000000000E+00", "  0.200000000000E+01"}) +
+                            record({"  0.100000000000E+01", "  0.200000000000E+01"}) +
+                            record({"  0.100000000000E+01", "  0.300000000000E+01"}) +
+                            record({"  0.000000000000E+00", "  0.300000000000E+01"}) +
+                            record({"  0.200000000000E+01", "  0.200000000000E+01"}) +
+                            record({"  0.200000000000E+01", "  0.300000000000E+01"}) +
+                            record({"  0.500000000000E+01", "  0.500000000000E+01"}) +
+                            record({"  0.600000000000E+01", "  0.500000000000E+01"}) +
+                            record({"  0.600000000000E+01", "  0.600000000000E+01"}) +
+                            record({"  0.500000000000E+01", "  0.600000000000E+01"}));
+    EXPECT_EQ(run.elem, elements({1, 2, 3, 4, 0}) + elements({2, 5, 6, 3, 0}) + elements({7, 8, 9, 10, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// A composite section gives its first ply's material; the run has no
+// problem, so its status is 0.
+TEST(Whole_Model, CompositeSectionGivesItsFirstPlysMaterial) {
+    Scratch_Directory dir;
+    dir.write("skin.inp",
+              "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n*Element, type=S4R, elset=Skin\n1, 1, 2, 3, 4\n"
+              "*Material, name=Core\n*Material, name=Ply\n"
+              "*Shell Section, elset=SKIN, composite\n0.1, 3, PLY, 0., Ply-1\n0.5, 3, Core, 0., Ply-2\n");
+    Conversion run = convert(dir, "skin.inp");
+    EXPECT_EQ(run.result.status, 0) << run.result.out;
+    EXPECT_EQ(run.elem, elements({1, 2, 3, 4, 2}));
+    EXPECT_NE(run.result.out.find(console("    Material          1  elements:          0  Core") +
+                                  console("    Material          2  elements:          1  Ply")),
+              std::string::npos)
+        << run.result.out;
+}
+
+}  // namespace
