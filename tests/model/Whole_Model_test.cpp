@@ -321,6 +321,7 @@ TEST(Whole_Model, IncludeFilesThatCannotBeReadEndTheRunNamingThem) {
     const Case cases[] = {
         {"missing", {{"main.inp", "*Node\n1, 0., 0.\n*Include, input=none.inp\n"}}, "Cannot open file 'none.inp'"},
         {"itself", {{"main.inp", "*Node\n*include, input=main.inp\n"}}, "The include file 'main.inp' includes itself"},
+        {"no name", {{"main.inp", "*Node\n*Include, input=\n"}}, "An *Include line names no file"},
         {"loop",
          {{"main.inp", "*Node\n*Include, input=sub/b.inp\n"}, {"sub/b.inp", "*Include, input=../main.inp\n"}},
          "The include file 'sub/../main.inp' includes itself"},
@@ -446,6 +447,29 @@ TEST(Whole_Model, CompositeSectionGivesItsFirstPlysMaterial) {
     EXPECT_EQ(run.elem, elements({1, 2, 3, 4, 2}));
     EXPECT_NE(run.result.out.find(console("    Material          1  elements:          0  Core") +
                                   console("    Material          2  elements:          1  Ply")),
+              std::string::npos)
+        << run.result.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Whole_Model, SectionsNamingWhatTheDeckLacksAreNoted) {
+    Scratch_Directory dir;
+    dir.write("lack.inp",
+              "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n*Element, type=CPS4R, elset=E\n1, 1, 2, 3, 4\n"
+              "*Material, name=M\n*Solid Section, elset=NONE, material=M\n*Solid Section, elset=E, material=GHOST\n");
+    Conversion run = convert(dir, "lack.inp");
+    EXPECT_EQ(run.result.status, 3);
+    EXPECT_EQ(run.elem, elements({1, 2, 3, 4, 0}));
+    EXPECT_NE(run.result.out.find(
+                  console("    Note :: 1 section names an element set that the deck does not define (the first: set "
+                          "NONE of the model)") +
+                  console("    Note :: 1 section names a material that the deck does not define (the first: material "
+                          "GHOST of the model)") +
+                  console("    Note :: 1 element has no material (no section covers it; written as 0; the first: "
+                          "element 1 of the model)")),
               std::string::npos)
         << run.result.out;
 }
