@@ -29,6 +29,12 @@
 #   --scratch DIR       folder for decks and output (default: a new folder under /tmp);
 #                       a deck already there is used again
 #   --keep              keep decks and output (default: remove them at the end)
+#   --views             also time runs with --preview and with --vtu: the
+#                       picture's and the VTK file's share of the wall time
+#   --whole-model       also time the converter with --whole-model on each deck
+#                       (same runs): columns whole_s and whole/conv; checks that its
+#                       node file equals the default run's (whole:NODES-MATCH) and
+#                       that it takes at most 1.5 times as long (whole:FAST / whole:SLOW)
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -49,6 +55,8 @@ scratch=""
 keep=0
 limit_mb=""
 table=""
+views=0
+whole_model=0
 
 die() { echo "run_bench: $*" >&2; exit 2; }
 note() { echo "run_bench: $*" >&2; }
@@ -72,6 +80,8 @@ while [[ $# -gt 0 ]]; do
         --no-sync) sync_first=0; shift ;;
         --scratch) scratch=$2; shift 2 ;;
         --keep) keep=1; shift ;;
+        --views) views=1; shift ;;
+        --whole-model) whole_model=1; shift ;;
         -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
         *) die "unknown option $1 (see --help)" ;;
     esac
@@ -115,7 +125,7 @@ generated=()
 cleanup() {
     [[ $keep -eq 1 ]] && { note "kept $scratch"; return; }
     for f in "${generated[@]}"; do rm -f "$f" "$f.info"; done
-    rm -rf "$scratch/run" "$scratch/reference" "$scratch/floor"
+    rm -rf "$scratch/run" "$scratch/reference" "$scratch/floor" "$scratch/views" "$scratch/whole"
     [[ $made_scratch -eq 1 ]] && rm -rf "$scratch"
     return 0
 }
@@ -123,7 +133,9 @@ trap cleanup EXIT
 
 newlines=$scratch/newlines.txt
 yes '' | head -n 200 > "$newlines" || true
-mkdir -p "$scratch/run" "$scratch/reference" "$scratch/floor"
+mkdir -p "$scratch/run" "$scratch/reference" "$scratch/floor" "$scratch/views" "$scratch/whole"
+# Options of the views' runs, after the deck.
+extra_args=()
 
 seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 best_of() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
@@ -133,7 +145,9 @@ max_of() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 > a + 0) ? b
 # that none pays for writing back another's output.
 settle() { [[ $sync_first -eq 1 ]] && sync || true; }
 
-# run_program BIN DIR: one conversion of $deck in DIR; sets wall, rss_kb, status.
+# run_program BIN DIR: one conversion of $deck in DIR (with the options in
+# $mode_args); sets wall, rss_kb, status.
+mode_args=()
 run_program() {
     local bin=$1 dir=$2 t0 t1
     rm -f "$dir/$name.node" "$dir/$name.elem"
@@ -141,7 +155,7 @@ run_program() {
     cd "$dir"
     status=0
     t0=$EPOCHREALTIME
-    "${pin[@]}" /usr/bin/time -v -o "$dir/time.txt" "${limited[@]}" "$bin" -i "$deck" < "$newlines" > "$dir/console.txt" 2>&1 || status=$?
+    "${pin[@]}" /usr/bin/time -v -o "$dir/time.txt" "${limited[@]}" "$bin" "${mode_args[@]}" -i "$deck" "${extra_args[@]}" < "$newlines" > "$dir/console.txt" 2>&1 || status=$?
     t1=$EPOCHREALTIME
     cd "$scratch"
     wall=$(seconds_between "$t0" "$t1")
@@ -174,6 +188,8 @@ file_size() { if [[ -f $1 ]]; then stat -c %s "$1"; else echo 0; fi; }
 print_header() {
     local ref_head=""
     [[ -n $reference ]] && ref_head=$(printf ' %8s %8s' "ref_s" "ref/conv")
+    [[ $views -eq 1 ]] && ref_head+=$(printf ' %8s %8s %8s' "pic_s" "pic/conv" "vtu_s")
+    [[ $whole_model -eq 1 ]] && ref_head+=$(printf ' %8s %10s' "whole_s" "whole/conv")
     printf '%-6s %-5s %9s %9s %8s %7s %8s %10s %8s %8s %8s%s  %s\n' \
         size kind nodes elements conv_s cpu_s floor_s conv/floor RSS_MB deck_MB RSS/deck "$ref_head" check
 }
@@ -240,6 +256,48 @@ for size in "${size_list[@]}"; do
                 ref_cols=$(printf ' %8.3f %8.2f' "$best_wall" "$(awk -v r="$best_wall" -v c="$conv_wall" 'BEGIN { print r / c }')")
             fi
             rm -f "$scratch/reference/$name.node" "$scratch/reference/$name.elem"
+        fi
+
+        if [[ $views -eq 1 ]]; then
+            # The picture's and the VTK file's time: a run that writes one of
+            # them less the plain conversion, best of --runs each.
+            view_cols=""
+            for view in preview vtu; do
+                note "$name: converter with --$view, $runs run(s)"
+                extra_args=("--$view" "$scratch/views/$name.$([[ $view == preview ]] && echo png || echo vtu)")
+                measure "$converter" "$scratch/run" "$runs"
+                extra_args=()
+                if [[ $failed -ne 0 ]]; then
+                    checks+=("$view:FAILED")
+                    view_cols+=$(printf ' %8s' -)
+                    [[ $view == preview ]] && view_cols+=$(printf ' %8s' -)
+                    continue
+                fi
+                extra=$(awk -v a="$best_wall" -v c="$conv_wall" 'BEGIN { printf "%.3f", a - c }')
+                view_cols+=$(printf ' %8.3f' "$extra")
+                [[ $view == preview ]] && view_cols+=$(printf ' %8.2f' "$(awk -v p="$extra" -v c="$conv_wall" 'BEGIN { print p / c }')")
+            done
+            rm -f "$scratch/views/$name.png" "$scratch/views/$name.vtu"
+            ref_cols+=$view_cols
+        fi
+
+        if [[ $whole_model -eq 1 ]]; then
+            note "$name: converter with --whole-model, $runs run(s)"
+            mode_args=(--whole-model)
+            measure "$converter" "$scratch/whole" "$runs"
+            mode_args=()
+            if [[ $failed -ne 0 ]]; then
+                checks+=("whole:FAILED")
+                ref_cols+=$(printf ' %8s %10s' - -)
+            else
+                whole_node=$(sha256sum < "$scratch/whole/$name.node" | cut -d' ' -f1)
+                [[ $whole_node == "${sums%% *}" ]] && checks+=("whole:NODES-MATCH") || checks+=("whole:NODES-DIFFER")
+                [[ $(file_size "$scratch/whole/$name.elem") -eq $elem_bytes ]] || checks+=("whole:ELEM-SIZE-WRONG")
+                ratio=$(awk -v w="$best_wall" -v c="$conv_wall" 'BEGIN { print w / c }')
+                awk -v r="$ratio" 'BEGIN { exit !(r <= 1.5) }' && checks+=("whole:FAST") || checks+=("whole:SLOW")
+                ref_cols+=$(printf ' %8.3f %10.2f' "$best_wall" "$ratio")
+            fi
+            rm -f "$scratch/whole/$name.node" "$scratch/whole/$name.elem"
         fi
 
         if [[ -n $checksums || -n $save_checksums ]]; then

@@ -59,6 +59,7 @@
 #include "base/Platform.hpp"
 #include "record/Record_Units.hpp"
 #include "base/Runtime_Error.hpp"
+#include "conversion/Command_Line.hpp"
 #include "conversion/Tool_Abaqus2Morvex.hpp"
 
 using namespace a2m;
@@ -285,6 +286,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static char program[] = "Abaqus2Morvex", switch_text[] = "-i", deck[] = "model.inp";
     static char* argv[] = {program, switch_text, deck, nullptr};
     platform::start(3, argv);
+    // As main does: the deck of the command line goes into the run's options.
+    if (a2m::apply_command_line() >= 0) fail("the command line of the runs is wrong");
     return 0;
 }
 

@@ -37,6 +37,39 @@ Status read_stream(char* data, std::size_t size, std::size_t& got) {
     return read_file(File{0}, data, size, got);
 }
 
+Status read_stream_line(char* data, std::size_t size, std::size_t& got) {
+    got = 0;
+    const File input{0};
+    if (size == 0) return {};
+    if (is_regular_file(input)) {
+        Status status = read_file(input, data, size, got);
+        if (!status || got == 0) return status;
+        const char* line_feed = static_cast<const char*>(std::memchr(data, '\n', got));
+        if (line_feed == nullptr) return {};
+        const std::size_t used = static_cast<std::size_t>(line_feed - data) + 1;
+        if (used < got) {
+            status = move_back(input, got - used);
+            if (!status) return status;
+        }
+        got = used;
+        return {};
+    }
+    // A pipe or a terminal cannot be positioned back: one byte at a time.
+    while (got < size) {
+        std::size_t one = 0;
+        Status status = read_file(input, data + got, 1, one);
+        if (!status) return status;
+        if (one == 0) break;
+        if (data[got++] == '\n') break;
+    }
+    return {};
+}
+
+std::string current_directory() {
+    std::string directory;
+    return current_directory(directory) ? directory : std::string();
+}
+
 Status create_directories(std::string_view path) {
     using detail::failure;
     using detail::is_separator;

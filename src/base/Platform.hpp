@@ -34,6 +34,13 @@ Status write_stream(Stream stream, const char* data, std::size_t size);
 // Reads up to `size` bytes of standard input; `got` is 0 at end of input.
 Status read_stream(char* data, std::size_t size, std::size_t& got);
 
+// Reads standard input as read_stream does, but never past the first line
+// feed: the rest of the input stays unread for whoever reads it next (a
+// later program that shares the same input). A regular file is read ahead
+// and positioned back after the line feed; a pipe or a terminal is read one
+// byte at a time.
+Status read_stream_line(char* data, std::size_t size, std::size_t& got);
+
 // True when the stream is an interactive console (not a file or pipe).
 bool stream_is_console(Stream stream);
 
@@ -60,8 +67,16 @@ Status read_file_at(File file, std::uint64_t offset, char* data, std::size_t siz
 Status write_file_at(File file, std::uint64_t offset, const char* data, std::size_t size);
 // Cuts the file at `size` bytes.
 Status truncate_file(File file, std::uint64_t size);
+// True when the open file is a regular file (not a device, a pipe, a
+// socket): only such a file can be cut or written at offsets.
+bool is_regular_file(File file);
+// Moves the file position `count` bytes back.
+Status move_back(File file, std::uint64_t count);
 Status close_file(File& file);
 
+// Paths: a path that holds a NUL byte names no file. It does not exist, and
+// nothing is opened or made under the part before the NUL.
+//
 // True when the path names an existing file or directory.
 bool path_exists(std::string_view path);
 // True when the path names an existing directory.
@@ -71,6 +86,9 @@ bool path_is_directory(std::string_view path);
 Status create_directories(std::string_view path);
 // The current working directory; empty when it cannot be read.
 std::string current_directory();
+// The current working directory, or the reason why it cannot be read (it
+// was removed while the process stood in it, say).
+Status current_directory(std::string& directory);
 
 // The platform's reason text for the last failed call of the C library.
 std::string last_error_reason();

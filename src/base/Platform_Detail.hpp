@@ -19,6 +19,10 @@ std::vector<std::string>& arguments();
 std::string reason_of(int error_number);
 Status failure(int error_number);
 
+// A path with a NUL byte inside: the system would see only the part before
+// it, so such a path names no file.
+inline bool names_no_file(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
 // Largest chunk handed to one read or write call; Windows takes an unsigned int.
 inline constexpr std::size_t max_chunk = std::size_t{1} << 30;
 

@@ -19,6 +19,7 @@ namespace a2m::platform {
 using detail::arguments;
 using detail::failure;
 using detail::max_chunk;
+using detail::names_no_file;
 void start(int argc, char** argv) {
     arguments().assign(argv, argv + argc);
     signal(SIGPIPE, SIG_IGN);
@@ -29,6 +30,7 @@ bool stream_is_console(Stream stream) {
 }
 
 Status open_for_reading(std::string_view path, File& file) {
+    if (names_no_file(path)) return failure(ENOENT);
     // Opened without waiting, so that a named pipe nobody writes to reads
     // as an empty deck instead of blocking the run; reads then wait as usual.
     int fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -64,6 +66,7 @@ Status read_file(File file, char* data, std::size_t size, std::size_t& got) {
 }
 
 Status open_for_writing(std::string_view path, bool at_end, File& file) {
+    if (names_no_file(path)) return failure(ENOENT);
     int flags = O_WRONLY | O_CREAT | (at_end ? O_APPEND : 0);
     int fd = ::open(std::string(path).c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return failure(errno);
@@ -120,6 +123,16 @@ Status truncate_file(File file, std::uint64_t size) {
     return {};
 }
 
+bool is_regular_file(File file) {
+    struct stat info;
+    return fstat(static_cast<int>(file.handle), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+Status move_back(File file, std::uint64_t count) {
+    if (lseek(static_cast<int>(file.handle), -static_cast<off_t>(count), SEEK_CUR) < 0) return failure(errno);
+    return {};
+}
+
 Status close_file(File& file) {
     if (!file.valid()) return {};
     int result = ::close(static_cast<int>(file.handle));
@@ -129,11 +142,13 @@ Status close_file(File& file) {
 }
 
 bool path_exists(std::string_view path) {
+    if (names_no_file(path)) return false;
     struct stat info;
     return stat(std::string(path).c_str(), &info) == 0;
 }
 
 bool path_is_directory(std::string_view path) {
+    if (names_no_file(path)) return false;
     struct stat info;
     return stat(std::string(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
@@ -157,11 +172,14 @@ Status make_one_directory(const std::string& path) {
 
 }  // namespace detail
 
-std::string current_directory() {
+Status current_directory(std::string& directory) {
     std::vector<char> buffer(4096);
     for (;;) {
-        if (getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.data();
-        if (errno != ERANGE) return {};
+        if (getcwd(buffer.data(), buffer.size()) != nullptr) {
+            directory = buffer.data();
+            return {};
+        }
+        if (errno != ERANGE) return failure(errno);
         buffer.resize(buffer.size() * 2);
     }
 }

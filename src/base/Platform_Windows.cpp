@@ -153,6 +153,7 @@ bool stream_is_console(Stream stream) {
 }
 
 Status open_for_reading(std::string_view path, File& file) {
+    if (detail::names_no_file(path)) return failure(ENOENT);
     int fd = _wopen(system_path(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     // Windows refuses to open a directory as a file ("access denied"); say
     // what the reason is, as elsewhere.
@@ -187,6 +188,7 @@ Status read_file(File file, char* data, std::size_t size, std::size_t& got) {
 }
 
 Status open_for_writing(std::string_view path, bool at_end, File& file) {
+    if (detail::names_no_file(path)) return failure(ENOENT);
     int flags = O_WRONLY | O_CREAT | (at_end ? O_APPEND : 0);
     int fd = _wopen(system_path(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (fd < 0) return failure(path_is_directory(path) ? EISDIR : errno);
@@ -248,6 +250,16 @@ Status truncate_file(File file, std::uint64_t size) {
     return {};
 }
 
+bool is_regular_file(File file) {
+    // The NUL device and the console are character devices, pipes are pipes.
+    return GetFileType(os_handle(file)) == FILE_TYPE_DISK;
+}
+
+Status move_back(File file, std::uint64_t count) {
+    if (_lseeki64(static_cast<int>(file.handle), -static_cast<long long>(count), SEEK_CUR) < 0) return failure(errno);
+    return {};
+}
+
 Status close_file(File& file) {
     if (!file.valid()) return {};
     int result = _close(static_cast<int>(file.handle));
@@ -257,12 +269,12 @@ Status close_file(File& file) {
 }
 
 bool path_exists(std::string_view path) {
-    if (path.empty()) return false;
+    if (path.empty() || detail::names_no_file(path)) return false;
     return GetFileAttributesW(system_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool path_is_directory(std::string_view path) {
-    if (path.empty()) return false;
+    if (path.empty() || detail::names_no_file(path)) return false;
     DWORD attributes = GetFileAttributesW(system_path(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
@@ -296,14 +308,17 @@ Status make_one_directory(const std::string& path) {
 
 }  // namespace detail
 
-std::string current_directory() {
+Status current_directory(std::string& directory) {
     for (;;) {
         DWORD length = GetCurrentDirectoryW(0, nullptr);
-        if (length == 0) return {};
+        if (length == 0) return last_windows_failure();
         std::wstring buffer(length, L'\0');
         DWORD got = GetCurrentDirectoryW(length, buffer.data());
-        if (got == 0) return {};
-        if (got < length) return narrow(buffer.data(), got);
+        if (got == 0) return last_windows_failure();
+        if (got < length) {
+            directory = narrow(buffer.data(), got);
+            return {};
+        }
         // The directory changed between the two calls and grew: ask again.
     }
 }

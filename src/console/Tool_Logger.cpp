@@ -40,9 +40,6 @@ namespace {
 // The screen channel's number: it writes through the standard output's unit.
 constexpr std::int32_t screen_unit = -1;
 
-// Length of the buffer that receives a unit's file name.
-constexpr std::size_t file_name_length = 500;
-
 // Length of the buffer in which unknown-option messages are composed.
 constexpr std::size_t message_buffer_length = 500;
 
@@ -86,10 +83,10 @@ void log_write(std::int32_t unit, std::string_view text) {
         return;
     }
     record::write_record(unit, trimmed(text));
+    // Reopened under the whole name it was opened with, however long.
     std::string name = record::unit_file_name(unit);
-    if (name.size() > file_name_length) name.resize(file_name_length);
     record::close_unit(unit);
-    record::open_unit(unit, trimmed(name), true);
+    record::open_unit(unit, name, true);
 }
 
 // Reports a misuse of the logger; ends the run while stop-on-error is on.

@@ -122,7 +122,14 @@ Input_Names Acquire_Input_File() {
     if (!options.quiet)
         record::write_list_line(record::unit_stdout,
                                 {"    The output file well be saved as: ", base, ".elem, ", base, ".node, etc."});
-    names.work_dir = options.output_dir.empty() ? platform::current_directory() : Output_Folder(options.output_dir);
+    if (options.output_dir.empty()) {
+        // Without it the files would go to the root of the file system.
+        auto status = platform::current_directory(names.work_dir);
+        if (!status)
+            Runtime_Error("Cannot read the working directory: " + status.reason, "finding the folder of the output files");
+    } else {
+        names.work_dir = Output_Folder(options.output_dir);
+    }
     return names;
 }
 

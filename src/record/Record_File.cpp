@@ -25,7 +25,9 @@ void Record_File::open(std::string_view path, Start start) {
     auto status = platform::open_for_writing(path, start == Start::append, file_);
     if (!status) Runtime_Error("Cannot open file '" + name_ + "': " + status.reason, "opening a file for writing");
     is_stream_ = false;
-    cut_pending_ = start != Start::append;
+    // Only a regular file can be cut and written at offsets; a device or a
+    // named pipe takes the records in order and is never cut.
+    cut_pending_ = start != Start::append && platform::is_regular_file(file_);
     empty_when_unwritten_ = start == Start::replace;
     positioned_ = cut_pending_;
     written_ = 0;
@@ -89,7 +91,8 @@ void Record_File::write_fixed_records(std::size_t count, std::size_t record_size
     flush();
     if (count == 0) return;
     if (!positioned_) {
-        // Streams and files opened at their end take the records in order.
+        // Streams, devices, pipes and files opened at their end take the
+        // records in order.
         for (std::size_t first = 0; first < count; first += 1024) {
             std::size_t last = std::min(count, first + 1024);
             compose(first, last, reserve((last - first) * record_size));

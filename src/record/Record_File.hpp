@@ -26,7 +26,8 @@ public:
     // writing starts at its beginning and the first block written cuts the
     // file after itself, so a file that receives nothing keeps its content.
     // `replace` is the same, but a file that receives nothing is left empty
-    // when it is closed.
+    // when it is closed. Only regular files are cut; anything else (a
+    // device, a named pipe) is written in order from where it stands.
     // Failure is the run-time error "Cannot open file '<path>': <reason>".
     void open(std::string_view path, Start start);
 

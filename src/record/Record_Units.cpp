@@ -79,7 +79,8 @@ Unit_Table& units() {
     return table;
 }
 
-// Standard input, read in blocks and handed out line by line.
+// Standard input, handed out line by line. Each read stops at a line feed,
+// so that what follows the line stays in the input for whoever reads next.
 class Console_Reader {
 public:
     // A line is complete only with its line feed: input that ends before one
@@ -100,7 +101,7 @@ private:
     bool refill() {
         if (at_end_) return false;
         std::size_t got = 0;
-        auto status = platform::read_stream(buffer_, sizeof buffer_, got);
+        auto status = platform::read_stream_line(buffer_, sizeof buffer_, got);
         if (!status) Runtime_Error("Cannot read standard input: " + status.reason, "reading a line of standard input");
         position_ = 0;
         filled_ = got;

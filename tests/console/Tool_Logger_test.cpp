@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "Child_Process.hpp"
+#include "Fixed_Length.hpp"
 #include "record/Record_Units.hpp"
 
 using namespace a2m;
@@ -39,10 +41,7 @@ void say(std::string_view text) { record::write_record(record::unit_stdout, text
 void say(std::string_view what, std::int32_t value) { say(std::string(what) + "=" + std::to_string(value)); }
 void say(std::string_view what, bool value) { say(std::string(what) + "=" + (value ? "T" : "F")); }
 
-std::string padded(std::string text, std::size_t length) {
-    text.resize(length, ' ');
-    return text;
-}
+using test_support::padded;
 
 // What log_error prints before it ends the run.
 std::string error_lines(const std::string& message) {
@@ -231,6 +230,33 @@ TEST(Logger_Log_File, StartUpAndMessages) {
         EXPECT_EQ(result.out, crlf("initialized=T\nunit=1\nfirst\nsecond\n")) << c.name;
         EXPECT_EQ(dir.read("run.log"), (c.keeps_old_content ? old_content : "") + "first\r\nsecond\r\n") << c.name;
     }
+}
+
+TEST(Logger_Log_File, LongNameKeepsEveryLine) {
+    // Each line closes the file and opens it again, under its whole name: a
+    // name of 520 characters (two folders of 200, a file of 118).
+    Scratch_Directory dir;
+    const std::string folders = std::string(200, 'd') + "/" + std::string(200, 'e');
+    const std::string name = folders + "/" + std::string(114, 'f') + ".log";
+    ASSERT_EQ(name.size(), 520u);
+    std::filesystem::create_directories(dir.file(folders));
+    auto result = run(
+        [&] {
+            L::log_startup(name, false);
+            L::log_inactivate_screen();
+            L::log_msg("first");
+            L::log_msg("second");
+            L::log_msg("third");
+            L::log_shutdown();
+        },
+        dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(dir.read(name), "first\r\nsecond\r\nthird\r\n");
+    // No other file was made beside it.
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);
 }
 
 TEST(Logger_Log_File, NoAppendKeepsTheFileUntilTheFirstMessage) {

@@ -358,6 +358,12 @@ TEST(Command_Line_Runs, LetterCaseOfTheHeaders) {
          {{"model.node", ""}, {"model.elem", ""}}},
         {"a header far down, noted", {"--batch", "model.inp"}, "",
          replaced(far_deck, "*Element", "*element"), far_note, 3, {{"model.node", ""}, {"model.elem", ""}}},
+        // A further block counts in any case too: it is noted, not converted.
+        {"a further block in upper case", {"--ignore-case", "model.inp"}, "\n", upper_case_deck + "*NODE\n5, 2., 2.\n",
+         replaced(plain_run, count_line("    Number of nodes: ", 4),
+                  count_line("    Number of nodes: ", 4) +
+                      line("    Note :: 1 more *Node block (1 node) is not converted: only the first block is.")),
+         3, both},
         // An exact header without data lines: nothing to note.
         {"an empty exact header", {"--batch", "model.inp"}, "", "*Node\n*NODE\n1, 0., 0.\n*Element\n",
          replaced(opening("model") + node_stage(0, 0) + element_stage(0, 0, 0) + batch_closing, prompt_line, ""), 3,

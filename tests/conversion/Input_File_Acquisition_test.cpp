@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,12 @@ using namespace a2m;
 namespace {
 
 using namespace test_support;
+using namespace std::string_literals;
+
+bool under_launcher() {
+    const char* launcher = std::getenv("A2M_LAUNCHER");
+    return launcher != nullptr && *launcher != '\0';
+}
 
 TEST(Output_Base_Name, BetweenLastSeparatorAndLastDot) {
     struct Case {
@@ -101,6 +109,12 @@ TEST(Deck_Name, FoundAndConverted) {
          start + prompt() + saved_as("beam") + conversion(), "beam"},
         {"second try", {}, "nope.inp\nbeam.inp\n\n",
          start + prompt() + not_found + again + saved_as("beam") + conversion(), "beam"},
+        // A name with a NUL byte names no file: not beam.inp, whose bytes the
+        // loop below finds unchanged.
+        {"a NUL inside the name, then a good one", {}, "beam.inp\0x.inp\nbeam.inp\n\n"s,
+         start + prompt() + not_found + again + saved_as("beam") + conversion(), "beam"},
+        {"a NUL after the name, then a good one", {}, "beam.inp\0\nbeam.inp\n\n"s,
+         start + prompt() + not_found + again + saved_as("beam") + conversion(), "beam"},
         {"a suffix in upper case", {"-i", "Beam.INP"}, "\n\n", start + wrong_suffix + saved_as("Beam") + conversion(),
          "Beam", 3},
         {"another suffix", {"-i", "beam.txt"}, "\n\n", start + wrong_suffix + saved_as("beam") + conversion(), "beam", 3},
@@ -124,6 +138,8 @@ TEST(Deck_Name, FoundAndConverted) {
         EXPECT_TRUE(dir.exists(c.output_base + ".node"));
         EXPECT_TRUE(dir.exists(c.output_base + ".elem"));
         EXPECT_FALSE(dir.exists("sub/dir.v2/beam.node"));
+        for (const char* name : {"beam.inp", "Beam.INP", "beam.txt", "beam", "beam.v1.inp"})
+            EXPECT_EQ(dir.read(name), deck) << name;
     }
 }
 
@@ -154,6 +170,32 @@ TEST(Deck_Name, NotFound) {
         EXPECT_TRUE(result.err.ends_with("Error termination.\r\n"));
         EXPECT_FALSE(dir.exists(".node"));
         EXPECT_FALSE(dir.exists("missing.node"));
+    }
+}
+
+TEST(Deck_Name, UnreadableWorkingDirectory) {
+    // The run stands in a folder that was removed: the run ends before
+    // anything is written, instead of writing into the root folder.
+    if (under_launcher()) GTEST_SKIP() << "Wine keeps no removed working folder";
+    const std::string base = "a2m-removed-folder-test";
+    Scratch_Directory decks;
+    decks.write(base + ".inp", deck);
+    Scratch_Directory dir;
+    Run_Options options;
+    options.remove_directory_first = true;
+    auto result = run_program({"-i", decks.file(base + ".inp")}, "\n", dir.path(), options);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, start + saved_as(base));
+    EXPECT_NE(result.err.find("Cannot read the working directory: No such file or directory"), std::string::npos)
+        << result.err;
+    EXPECT_TRUE(result.err.ends_with("Error termination.\r\n")) << result.err;
+    EXPECT_EQ(decks.read(base + ".inp"), deck);
+    for (const char* suffix : {".node", ".elem"}) {
+        EXPECT_FALSE(decks.exists(base + suffix));
+        // A file in the root folder is this run's: it goes again.
+        EXPECT_FALSE(std::filesystem::exists("/" + base + suffix));
+        std::error_code ignored;
+        std::filesystem::remove("/" + base + suffix, ignored);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,68 @@ TEST(Conversion, OutputThatCannotBeWritten) {
         EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
         EXPECT_EQ(result.out.find("Congratulations"), std::string::npos);
         EXPECT_EQ(dir.read("model.node"), plane_nodes);
+    }
+}
+
+TEST(Conversion, OutputsThatAreNotRegularFiles) {
+    // A device or a named pipe takes the records in order and is never cut.
+    const char* launcher = std::getenv("A2M_LAUNCHER");
+    if (launcher != nullptr && *launcher != '\0') GTEST_SKIP() << "Wine has no devices and named pipes of Linux";
+    {
+        Scratch_Directory dir;
+        dir.write("model.inp", plane_deck);
+        ASSERT_EQ(symlink("/dev/null", dir.file("model.node").c_str()), 0);
+        auto result = run_program({"-i", "model.inp"}, "\n", dir.path());
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, plane_transcript);
+        EXPECT_EQ(dir.read("model.elem"), plane_elements);
+    }
+    for (const char* name : {"model.node", "model.elem"}) {
+        SCOPED_TRACE(name);
+        Scratch_Directory dir;
+        dir.write("model.inp", plane_deck);
+        ASSERT_EQ(mkfifo(dir.file(name).c_str(), 0644), 0);
+        // The reader takes everything the run writes into the pipe.
+        std::string received;
+        std::thread reader([&] { received = read_file(dir.file(name)); });
+        auto result = run_program({"-i", "model.inp"}, "\n", dir.path());
+        reader.join();
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, plane_transcript);
+        EXPECT_EQ(received, std::string(name) == "model.node" ? plane_nodes : plane_elements);
+    }
+}
+
+TEST(Conversion, RunsSharingOneAnswersInput) {
+    // Each pause takes one line of standard input and leaves the rest for
+    // whatever reads it next: two runs, then cat, on one input, as a
+    // regular file and as a pipe.
+    const char* launcher = std::getenv("A2M_LAUNCHER");
+    const std::string program = (launcher != nullptr && *launcher != '\0' ? std::string(launcher) + " " : "") +
+                                "'" + program_path() + "'";
+    const std::string runs = "( " + program + " -i a.inp; echo \"first $?\"; " + program +
+                             " -i b.inp; echo \"second $?\"; cat )";
+    struct Case {
+        const char* what;
+        std::string command;
+    };
+    const Case cases[] = {
+        {"a regular file", runs + " < answers.txt"},
+        {"a pipe", "cat answers.txt | " + runs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch_Directory dir;
+        dir.write("a.inp", plane_deck);
+        dir.write("b.inp", plane_deck);
+        dir.write("answers.txt", "\n\nthe rest\n");
+        auto result = run_in_child([&] { _exit(std::system(("cd '" + dir.path() + "' && " + c.command).c_str()) == 0 ? 0 : 1); });
+        EXPECT_EQ(result.status, 0) << result.err;
+        const std::string a_run = replaced(plane_transcript, "model", "a");
+        const std::string b_run = replaced(plane_transcript, "model", "b");
+        EXPECT_EQ(result.out, a_run + "first 0\n" + b_run + "second 0\nthe rest\n");
+        EXPECT_EQ(dir.read("a.elem"), plane_elements);
+        EXPECT_EQ(dir.read("b.elem"), plane_elements);
     }
 }
 

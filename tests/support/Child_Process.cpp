@@ -142,6 +142,7 @@ Child_Result run_program(const std::vector<std::string>& arguments, const std::s
     std::vector<char*> argv;
     for (auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
+    const char* directory_path = directory.c_str();
     return spawn(
         [&] {
             // Only async-signal-safe calls between fork and exec.
@@ -154,6 +155,7 @@ Child_Result run_program(const std::vector<std::string>& arguments, const std::s
                 rlimit limit{options.address_space_limit, options.address_space_limit};
                 if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
             }
+            if (options.remove_directory_first && rmdir(directory_path) != 0) _exit(126);
             // A pending alarm stays set across exec.
             if (options.time_limit_seconds != 0) alarm(options.time_limit_seconds);
             execvp(argv[0], argv.data());

@@ -37,6 +37,9 @@ struct Run_Options {
     // many seconds, so that a run that hangs fails its test instead of
     // holding the suite.
     unsigned time_limit_seconds = 0;
+    // When set, the directory the program is started in is removed (it is
+    // empty) before the program starts, so that it stands in no folder.
+    bool remove_directory_first = false;
 };
 
 // Runs the built program as run_program does, set up by `options`.

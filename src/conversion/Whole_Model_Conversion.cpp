@@ -1,0 +1,180 @@
+#include "conversion/Whole_Model_Conversion.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "console/Warning_Message.hpp"
+#include "conversion/Console_Lines.hpp"
+#include "model/Deck_Reading.hpp"
+#include "model/Model_Building.hpp"
+#include "model/Model_Materials.hpp"
+#include "model/Model_Mesh.hpp"
+#include "record/Record_Fields.hpp"
+#include "record/Record_File.hpp"
+#include "view/Material_Names.hpp"
+
+namespace a2m {
+
+namespace {
+
+constexpr int field_width = 10;
+
+std::int32_t console_count(std::int64_t count) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
+}
+
+std::string plural(std::int64_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// A file that receives no record is left empty, so that nothing of an
+// earlier run stays in it.
+void write_records(std::string_view path, std::size_t count, std::size_t record_size,
+                   const record::Record_File::Compose& compose) {
+    record::Record_File file;
+    file.open(path, record::Record_File::Start::replace);
+    if (count > 0) file.write_fixed_records(count, record_size, compose);
+    file.close();
+}
+
+template <typename Segment>
+std::size_t segment_at(const std::vector<Segment>& segments, std::size_t record) {
+    auto after = std::upper_bound(segments.begin(), segments.end(), record,
+                                  [](std::size_t r, const Segment& s) { return r < s.first; });
+    return static_cast<std::size_t>(after - segments.begin()) - 1;
+}
+
+void write_node_file(std::string_view path, const Model& model, const Model_Mesh& mesh) {
+    const int columns = mesh.coordinates();
+    const std::size_t record_size = static_cast<std::size_t>(columns) * record::exponent_field_width + 2;
+    write_records(path, mesh.node_count, record_size, [&](std::size_t first, std::size_t last, char* out) {
+        for (std::size_t s = segment_at(mesh.node_segments, first); first < last; ++s) {
+            const auto& segment = mesh.node_segments[s];
+            const auto& piece = model.pieces[static_cast<std::size_t>(segment.piece)];
+            const std::size_t stop = std::min(last, segment.first + segment.count);
+            for (; first < stop; ++first) {
+                const double* point = &piece.coordinates[3 * (first - segment.first)];
+                std::array<double, 3> placed{point[0], point[1], point[2]};
+                if (segment.placement) placed = segment.placement->apply(point);
+                for (int c = 0; c < columns; ++c) out = record::write_exponent_field(out, placed[static_cast<std::size_t>(c)]);
+                *out++ = '\r';
+                *out++ = '\n';
+            }
+        }
+    });
+}
+
+void write_element_file(std::string_view path, const Model_Mesh& mesh, const Material_Numbers& materials) {
+    const int per = mesh.nodes_per_element();
+    const std::size_t record_size = static_cast<std::size_t>(per + 1) * field_width + 2;
+    write_records(path, mesh.element_count, record_size, [&](std::size_t first, std::size_t last, char* out) {
+        for (std::size_t s = segment_at(mesh.element_segments, first); first < last; ++s) {
+            const auto& segment = mesh.element_segments[s];
+            const auto& positions = mesh.positions[static_cast<std::size_t>(segment.piece)];
+            const auto& numbers = materials.numbers[static_cast<std::size_t>(segment.piece)];
+            const std::size_t stop = std::min(last, segment.first + segment.count);
+            for (; first < stop; ++first) {
+                const std::size_t e = first - segment.first;
+                const std::int32_t* nodes = &positions[e * static_cast<std::size_t>(per)];
+                for (int k = 0; k < per; ++k) {
+                    std::int64_t number = nodes[k] < 0 ? 0 : static_cast<std::int64_t>(segment.node_offset) + nodes[k] + 1;
+                    out = record::write_integer_field(out, static_cast<std::int32_t>(std::min<std::int64_t>(number, INT32_MAX)),
+                                                      field_width);
+                }
+                out = record::write_integer_field(out, numbers[e], field_width);
+                *out++ = '\r';
+                *out++ = '\n';
+            }
+        }
+    });
+}
+
+void say_element_notes(const Model_Mesh& mesh) {
+    for (const auto& type : mesh.left_out)
+        say_note(plural(type.count, "element", "elements") + " of type " + (type.type.empty() ? "(none)" : type.type) +
+                 " left out: Morvex holds 4-node quadrilaterals and 8-node hexahedra only");
+    if (mesh.quadrilaterals_left_out > 0)
+        say_note(plural(mesh.quadrilaterals_left_out, "quadrilateral", "quadrilaterals") +
+                 " left out: the model has hexahedra, so its mesh is solid");
+    if (mesh.missing_nodes.count > 0)
+        say_note(plural(mesh.missing_nodes.count, "element node names", "element nodes name") +
+                 " no node and " + (mesh.missing_nodes.count == 1 ? "is" : "are") + " written as 0 (the first: " +
+                 mesh.missing_nodes.first + ")");
+    if (mesh.repeated_node_labels.count > 0)
+        say_note(plural(mesh.repeated_node_labels.count, "node label is", "node labels are") +
+                 " defined again; the first definition counts (the first: " + mesh.repeated_node_labels.first + ")");
+    if (mesh.repeated_element_labels.count > 0)
+        say_note(plural(mesh.repeated_element_labels.count, "element label is", "element labels are") +
+                 " defined again; the first definition counts (the first: " + mesh.repeated_element_labels.first +
+                 ")");
+}
+
+}  // namespace
+
+void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path, std::string_view elem_path) {
+    say_progress("    ");
+    say_progress("    Extracting node coordinates....");
+    // The deck's text goes once the model is built.
+    Model model = [&] {
+        Deck_Text deck;
+        deck.load(std::string(deck_path));
+        return build_model(deck);
+    }();
+    Model_Mesh mesh = lay_out_mesh(model);
+    const auto source = run_options().materials == Materials_Mode::elsets ? Material_Source::elset_blocks
+                                                                         : Material_Source::sections;
+    Material_Numbers materials = number_materials(model, mesh, source);
+
+    for (const auto& note : model.reading_notes) say_note(note);
+    const std::int32_t num_dim = mesh.solid ? 3 : 2;
+    const std::int32_t num_node = console_count(static_cast<std::int64_t>(mesh.node_count));
+    say_progress_count("    Dimension: ", num_dim);
+    if (mesh.node_count == 0) {
+        say("    Error :: no legal nodes found in Abaqus *.inp file!");
+        Warning_Message("S", " ");
+    }
+    say_progress_count("    Number of nodes: ", num_node);
+    if (mesh.nodes_off_plane.count > 0)
+        say_note(plural(mesh.nodes_off_plane.count, "node has", "nodes have") +
+                 " a z other than 0 in a plane model; the node file keeps x and y (the first: " +
+                 mesh.nodes_off_plane.first + ")");
+    say_progress("    Saving node file to *.node....");
+    write_node_file(node_path, model, mesh);
+
+    say_progress("    Extracting element nodes....");
+    say_element_notes(mesh);
+    if (mesh.element_count == 0) {
+        say("    Error :: no legal elements found in Abaqus *.inp file!");
+        Warning_Message("S", " ");
+    }
+    say_progress_count("    Number of elements: ", console_count(static_cast<std::int64_t>(mesh.element_count)));
+    say_progress_count("    Number of DOFs: ", console_count(static_cast<std::int64_t>(num_dim) * num_node));
+    if (materials.unknown_sets.count > 0)
+        say_note(plural(materials.unknown_sets.count, "section names an element set", "sections name element sets") +
+                 " that the deck does not define (the first: " + materials.unknown_sets.first + ")");
+    if (materials.unknown_materials.count > 0)
+        say_note(plural(materials.unknown_materials.count, "section names a material", "sections name materials") +
+                 " that the deck does not define (the first: " + materials.unknown_materials.first + ")");
+    if (materials.without.count > 0)
+        say_note(plural(materials.without.count, "element has", "elements have") + " no material (" +
+                 (source == Material_Source::sections ? "no section covers it" : "no element set names it") +
+                 "; written as 0; the first: " + materials.without.first + ")");
+    say_progress("    Saving elem file to *.elem....");
+    write_element_file(elem_path, mesh, materials);
+
+    say_progress(source == Material_Source::sections ? "    Materials (from sections):"
+                                                     : "    Materials (from element sets):");
+    // The picture's legend names each material as this table does.
+    for (std::size_t k = 0; k < materials.names.size(); ++k)
+        material_names().set(static_cast<std::int32_t>(k + 1), materials.names[k]);
+    for (std::size_t k = 0; k < materials.names.size(); ++k) {
+        std::string line = "    Material";
+        record::append_integer_field(line, static_cast<std::int32_t>(k + 1), 11);
+        line += "  elements:";
+        record::append_integer_field(line, console_count(materials.counts[k + 1]), 11);
+        say_progress(line.append("  ").append(materials.names[k]));
+    }
+}
+
+}  // namespace a2m

@@ -1,0 +1,14 @@
+// The conversion of the whole model (--whole-model): every part, instance
+// and element block of the deck and its include files, with sets, sections
+// and materials, in place of the first node and element blocks.
+#pragma once
+
+#include <string_view>
+
+namespace a2m {
+
+// Reads the deck at `deck_path`, prints the node and element stages with
+// their notes and the material table, and writes both files.
+void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path, std::string_view elem_path);
+
+}  // namespace a2m

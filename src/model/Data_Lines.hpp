@@ -1,0 +1,61 @@
+// The data lines of a keyword block: the significant lines (not blank, not
+// comments) of its ranges, in parallel chunks for large blocks.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "model/Deck_Reading.hpp"
+
+namespace a2m {
+
+// A run of whole lines that a worker reads alone.
+struct Data_Chunk {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+};
+
+// Splits a block's data into chunks of whole lines, several per range when
+// the range is large. With `records_continue`, a chunk never starts right
+// after a line ending in a comma, so that a record continued on the next
+// line stays in one chunk.
+std::vector<Data_Chunk> data_chunks(const std::vector<Data_Range>& data, bool records_continue);
+
+// The line without leading and trailing blanks and tabs; empty for a blank
+// line or a comment line ("**").
+inline std::string_view significant(std::string_view line) {
+    std::size_t first = 0, last = line.size();
+    while (first < last && (line[first] == ' ' || line[first] == '\t')) ++first;
+    while (last > first && (line[last - 1] == ' ' || line[last - 1] == '\t')) --last;
+    line = line.substr(first, last - first);
+    if (line.size() >= 2 && line[0] == '*' && line[1] == '*') return {};
+    return line;
+}
+
+// Calls body(line) for every significant line of [begin, end), trimmed;
+// stops early when it returns false.
+template <typename Body>
+void for_each_data_line(const char* begin, const char* end, Body&& body) {
+    const char* p = begin;
+    while (p < end) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* line_end = lf ? lf : end;
+        std::string_view line = significant(std::string_view(p, static_cast<std::size_t>(line_end - p)));
+        if (!line.empty() && !body(line)) return;
+        p = lf ? lf + 1 : end;
+    }
+}
+
+// Items of a data line: its commas plus one, a trailing comma not counting.
+inline int item_count(std::string_view line) {
+    int commas = 0;
+    for (char c : line) commas += c == ',';
+    if (!line.empty() && line.back() == ',') --commas;
+    return commas + 1;
+}
+
+inline bool ends_in_comma(std::string_view line) { return !line.empty() && line.back() == ','; }
+
+}  // namespace a2m

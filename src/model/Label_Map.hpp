@@ -1,0 +1,42 @@
+// Where each label stands in a list of labels (nodes or elements of one
+// piece): the first definition of a label counts.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace a2m {
+
+class Label_Map {
+public:
+    // Labels defined more than once: how many later definitions, and the
+    // position of the first of them in the list (-1 when none).
+    struct Repeats {
+        std::int64_t count = 0;
+        std::int64_t first = -1;
+    };
+    Repeats build(const std::vector<std::int32_t>& labels);
+
+    // The position of the label's first definition, or -1.
+    std::int32_t find(std::int32_t label) const {
+        if (dense_) {
+            if (label < 1 || static_cast<std::size_t>(label) >= dense_positions_.size()) return -1;
+            return dense_positions_[static_cast<std::size_t>(label)];
+        }
+        return find_sorted(label);
+    }
+
+    // The smallest and largest label defined (1 and 0 when none).
+    std::int32_t lowest() const { return lowest_; }
+    std::int32_t highest() const { return highest_; }
+
+private:
+    std::int32_t find_sorted(std::int32_t label) const;
+    bool dense_ = true;
+    std::int32_t lowest_ = 1, highest_ = 0;
+    std::vector<std::int32_t> dense_positions_;  // by label; -1 where none
+    std::vector<std::pair<std::int32_t, std::int32_t>> sorted_;  // (label, first position)
+};
+
+}  // namespace a2m

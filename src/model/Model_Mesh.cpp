@@ -1,0 +1,189 @@
+#include "model/Model_Mesh.hpp"
+
+#include <algorithm>
+#include <atomic>
+
+#include "base/Parallel.hpp"
+#include "model/Keyword_Line.hpp"
+
+namespace a2m {
+
+const Element_List& converted_elements(const Model_Mesh& mesh, const Mesh_Piece& piece) {
+    return mesh.solid ? piece.hexahedra : piece.quadrilaterals;
+}
+
+namespace {
+
+void add_cases(Problem_Cases& cases, std::int64_t count, const std::string& first) {
+    if (count == 0) return;
+    if (cases.count == 0) cases.first = first;
+    cases.count += count;
+}
+
+// Parallel over [0, count): body(begin, end, part).
+template <typename Body>
+void in_parts(std::size_t count, Body&& body) {
+    unsigned parts = count < 65536 ? 1u : parallel::worker_count();
+    parallel::run(parts, [&](unsigned part) {
+        body(parallel::share_begin(count, part, parts), parallel::share_begin(count, part + 1, parts), part);
+    });
+}
+
+}  // namespace
+
+Model_Mesh lay_out_mesh(const Model& model) {
+    Model_Mesh mesh;
+    const std::size_t pieces = model.pieces.size();
+    mesh.multiplicity.assign(pieces, 0);
+    for (const auto& instance : model.instances) {
+        if (instance.part >= 0) ++mesh.multiplicity[static_cast<std::size_t>(instance.part)];
+        if (instance.own >= 0) ++mesh.multiplicity[static_cast<std::size_t>(instance.own)];
+    }
+    mesh.multiplicity[static_cast<std::size_t>(model.assembly)] = 1;
+
+    for (std::size_t p = 0; p < pieces; ++p)
+        if (mesh.multiplicity[p] > 0 && !model.pieces[p].hexahedra.labels.empty()) mesh.solid = true;
+
+    // Elements left out, over the model.
+    for (std::size_t p = 0; p < pieces; ++p) {
+        const auto& piece = model.pieces[p];
+        const std::int64_t times = mesh.multiplicity[p];
+        if (times == 0) continue;
+        for (const auto& type : piece.left_out) {
+            auto same = std::find_if(mesh.left_out.begin(), mesh.left_out.end(), [&](const Left_Out_Type& t) {
+                return upper_case(t.type) == upper_case(type.type);
+            });
+            if (same == mesh.left_out.end()) mesh.left_out.push_back({type.type, type.count * times});
+            else same->count += type.count * times;
+        }
+        if (mesh.solid) mesh.quadrilaterals_left_out += static_cast<std::int64_t>(piece.quadrilaterals.size()) * times;
+    }
+
+    // Label maps and repeated labels.
+    std::vector<Label_Map> node_maps(pieces);
+    mesh.element_maps.resize(pieces);
+    for (std::size_t p = 0; p < pieces; ++p) {
+        const auto& piece = model.pieces[p];
+        const std::int64_t times = mesh.multiplicity[p];
+        auto node_repeats = node_maps[p].build(piece.node_labels);
+        auto element_repeats = mesh.element_maps[p].build(converted_elements(mesh, piece).labels);
+        if (times == 0) continue;
+        if (node_repeats.count > 0)
+            add_cases(mesh.repeated_node_labels, node_repeats.count * times,
+                      "node " + std::to_string(piece.node_labels[static_cast<std::size_t>(node_repeats.first)]) +
+                          " of " + piece_title(model, static_cast<int>(p)));
+        if (element_repeats.count > 0)
+            add_cases(mesh.repeated_element_labels, element_repeats.count * times,
+                      "element " +
+                          std::to_string(converted_elements(mesh, piece)
+                                             .labels[static_cast<std::size_t>(element_repeats.first)]) +
+                          " of " + piece_title(model, static_cast<int>(p)));
+    }
+
+    // Node positions of the converted elements. The mesh given inside an
+    // instance follows its part's nodes and may use them.
+    std::vector<int> part_of(pieces, -1);
+    for (const auto& instance : model.instances)
+        if (instance.own >= 0) part_of[static_cast<std::size_t>(instance.own)] = instance.part;
+    mesh.positions.resize(pieces);
+    const int per = mesh.nodes_per_element();
+    for (std::size_t p = 0; p < pieces; ++p) {
+        if (mesh.multiplicity[p] == 0) continue;
+        const auto& piece = model.pieces[p];
+        const auto& elements = converted_elements(mesh, piece);
+        const Label_Map* part_map = part_of[p] >= 0 ? &node_maps[static_cast<std::size_t>(part_of[p])] : nullptr;
+        const std::int32_t part_nodes =
+            part_of[p] >= 0 ? static_cast<std::int32_t>(model.pieces[static_cast<std::size_t>(part_of[p])].node_labels.size()) : 0;
+        auto& positions = mesh.positions[p];
+        positions.assign(elements.nodes.size(), -1);
+        const std::size_t total = elements.nodes.size();
+        unsigned parts = total < 65536 ? 1u : parallel::worker_count();
+        std::vector<std::int64_t> missing(parts, 0);
+        std::vector<std::size_t> first_missing(parts, SIZE_MAX);
+        in_parts(total, [&](std::size_t begin, std::size_t end, unsigned part) {
+            for (std::size_t i = begin; i < end; ++i) {
+                std::int32_t label = elements.nodes[i];
+                std::int32_t at = -1;
+                if (part_map) {
+                    at = part_map->find(label);
+                    if (at < 0) {
+                        at = node_maps[p].find(label);
+                        if (at >= 0) at += part_nodes;
+                    }
+                } else {
+                    at = node_maps[p].find(label);
+                }
+                positions[i] = at;
+                if (at < 0) {
+                    if (missing[part]++ == 0) first_missing[part] = i;
+                }
+            }
+        });
+        std::int64_t count = 0;
+        std::size_t first = SIZE_MAX;
+        for (unsigned part = 0; part < parts; ++part) {
+            count += missing[part];
+            first = std::min(first, first_missing[part]);
+        }
+        if (count > 0) {
+            std::size_t element = first / static_cast<std::size_t>(per);
+            add_cases(mesh.missing_nodes, count * mesh.multiplicity[p],
+                      "node " + std::to_string(elements.nodes[first]) + " of element " +
+                          std::to_string(elements.labels[element]) + " of " + piece_title(model, static_cast<int>(p)));
+        }
+    }
+
+    // The order: instances as their lines stand, each its part's nodes and
+    // then its own; the assembly's last.
+    std::size_t node_at = 0, element_at = 0;
+    auto place = [&](int piece, const Transform* placement, std::size_t instance_first, int instance) {
+        const auto& p = model.pieces[static_cast<std::size_t>(piece)];
+        mesh.node_segments.push_back({piece, placement, node_at, p.node_labels.size(), instance});
+        node_at += p.node_labels.size();
+        std::size_t elements = converted_elements(mesh, p).size();
+        mesh.element_segments.push_back({piece, element_at, elements, instance_first});
+        element_at += elements;
+    };
+    for (std::size_t i = 0; i < model.instances.size(); ++i) {
+        const auto& instance = model.instances[i];
+        std::size_t instance_first = node_at;
+        const Transform* placement = instance.placement.is_identity() ? nullptr : &instance.placement;
+        if (instance.part >= 0) place(instance.part, placement, instance_first, static_cast<int>(i));
+        if (instance.own >= 0) place(instance.own, placement, instance_first, static_cast<int>(i));
+    }
+    place(model.assembly, nullptr, node_at, -1);
+    mesh.node_count = node_at;
+    mesh.element_count = element_at;
+
+    // A plane mesh keeps x and y: nodes standing off the plane are a problem.
+    if (!mesh.solid) {
+        for (const auto& segment : mesh.node_segments) {
+            const auto& piece = model.pieces[static_cast<std::size_t>(segment.piece)];
+            unsigned parts = segment.count < 65536 ? 1u : parallel::worker_count();
+            std::vector<std::int64_t> off(parts, 0);
+            std::vector<std::size_t> first_off(parts, SIZE_MAX);
+            in_parts(segment.count, [&](std::size_t begin, std::size_t end, unsigned part) {
+                for (std::size_t i = begin; i < end; ++i) {
+                    const double* point = &piece.coordinates[3 * i];
+                    double z = segment.placement ? segment.placement->apply(point)[2] : point[2];
+                    if (z != 0.0 && off[part]++ == 0) first_off[part] = i;
+                }
+            });
+            std::int64_t count = 0;
+            std::size_t first = SIZE_MAX;
+            for (unsigned part = 0; part < parts; ++part) {
+                count += off[part];
+                first = std::min(first, first_off[part]);
+            }
+            if (count > 0)
+                add_cases(mesh.nodes_off_plane, count,
+                          "node " + std::to_string(piece.node_labels[first]) + " of " +
+                              (segment.instance >= 0
+                                   ? "instance " + model.instances[static_cast<std::size_t>(segment.instance)].name
+                                   : piece_title(model, segment.piece)));
+        }
+    }
+    return mesh;
+}
+
+}  // namespace a2m
