@@ -123,8 +123,8 @@ TEST(Exponent_Field, AgreesWithExactDecimalConversionAroundPowersOfTenAndHalfway
                                      std::ldexp(n * 10 + 5, static_cast<int>(generator() % 20))});
     }
     for (double value : values) {
-        ASSERT_EQ(exponent_field(value), reference_field(value)) << std::hexfloat << value;
-        ASSERT_EQ(exponent_field(-value), reference_field(-value)) << std::hexfloat << -value;
+        ASSERT_EQ(exponent_field(value), exponent_field_reference(value)) << std::hexfloat << value;
+        ASSERT_EQ(exponent_field(-value), exponent_field_reference(-value)) << std::hexfloat << -value;
     }
 }
 
