@@ -115,9 +115,12 @@ void say_element_notes(const Model_Mesh& mesh) {
 void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path, std::string_view elem_path) {
     say_progress("    ");
     say_progress("    Extracting node coordinates....");
-    Deck_Text deck;
-    deck.load(std::string(deck_path));
-    Model model = build_model(deck);
+    // The deck's text goes once the model is built.
+    Model model = [&] {
+        Deck_Text deck;
+        deck.load(std::string(deck_path));
+        return build_model(deck);
+    }();
     Model_Mesh mesh = lay_out_mesh(model);
     const auto source = run_options().materials == Materials_Mode::elsets ? Material_Source::elset_blocks
                                                                          : Material_Source::sections;
@@ -147,6 +150,12 @@ void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path,
     }
     say_progress_count("    Number of elements: ", console_count(static_cast<std::int64_t>(mesh.element_count)));
     say_progress_count("    Number of DOFs: ", console_count(static_cast<std::int64_t>(num_dim) * num_node));
+    if (materials.unknown_sets.count > 0)
+        say_note(plural(materials.unknown_sets.count, "section names an element set", "sections name element sets") +
+                 " that the deck does not define (the first: " + materials.unknown_sets.first + ")");
+    if (materials.unknown_materials.count > 0)
+        say_note(plural(materials.unknown_materials.count, "section names a material", "sections name materials") +
+                 " that the deck does not define (the first: " + materials.unknown_materials.first + ")");
     if (materials.without.count > 0)
         say_note(plural(materials.without.count, "element has", "elements have") + " no material (" +
                  (source == Material_Source::sections ? "no section covers it" : "no element set names it") +

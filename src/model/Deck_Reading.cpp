@@ -103,6 +103,8 @@ void Deck_Text::walk(const Deck_File& file, std::vector<std::string>& open_files
         if (line.is("INCLUDE")) {
             std::string name(line.value("INPUT"));
             const std::string& including = file.path();
+            if (name.empty())
+                Runtime_Error("An *Include line names no file", "reading the include files of '" + including + "'");
             std::string path = included_path(including, name);
             std::string normal = normal_path(path);
             if (std::find(open_files.begin(), open_files.end(), normal) != open_files.end() ||

@@ -8,11 +8,15 @@ Label_Map::Repeats Label_Map::build(const std::vector<std::int32_t>& labels) {
     Repeats repeats;
     dense_positions_.clear();
     sorted_.clear();
+    lowest_ = 1;
+    highest_ = 0;
     if (labels.empty()) {
         dense_ = true;
         return repeats;
     }
     auto [low, high] = std::minmax_element(labels.begin(), labels.end());
+    lowest_ = *low;
+    highest_ = *high;
     // Labels 1 to a few times the count are looked up directly; scattered
     // ones through a sorted table.
     dense_ = *low >= 1 && static_cast<std::uint64_t>(*high) <= 4 * static_cast<std::uint64_t>(labels.size()) + 4096;

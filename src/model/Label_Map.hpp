@@ -27,9 +27,14 @@ public:
         return find_sorted(label);
     }
 
+    // The smallest and largest label defined (1 and 0 when none).
+    std::int32_t lowest() const { return lowest_; }
+    std::int32_t highest() const { return highest_; }
+
 private:
     std::int32_t find_sorted(std::int32_t label) const;
     bool dense_ = true;
+    std::int32_t lowest_ = 1, highest_ = 0;
     std::vector<std::int32_t> dense_positions_;  // by label; -1 where none
     std::vector<std::pair<std::int32_t, std::int32_t>> sorted_;  // (label, first position)
 };
