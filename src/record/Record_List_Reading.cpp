@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "base/Fixed_Text.hpp"
+
 namespace a2m::record {
 namespace {
 
@@ -11,19 +13,17 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool ends_value(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+using fixed_text::lower_ascii;
 
 bool equals_ignoring_case(std::string_view text, std::string_view word) {
     if (text.size() != word.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i)
-        if (lower(text[i]) != word[i]) return false;
+        if (lower_ascii(text[i]) != word[i]) return false;
     return true;
 }
 
-bool is_exponent_letter(char c) {
-    c = lower(c);
-    return c == 'e' || c == 'd' || c == 'q';
-}
+// E and D, and Q (a quadruple-precision exponent), in either case.
+bool is_exponent_letter(char c) { return fixed_text::is_exponent_letter(c) || lower_ascii(c) == 'q'; }
 
 // The general rule, for every shape the fast path does not take: checks the
 // form and rewrites it into one that from_chars reads (letter 'e', no '+').

@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+#include "Transcript.hpp"
+
 using namespace a2m;
 
 namespace {
@@ -58,18 +60,8 @@ TEST(Exponent_Field, Shapes) {
     for (const auto& c : cases) EXPECT_EQ(exponent_field(c.value), c.field) << c.value;
 }
 
-// The digits of the C library's exact conversion, in the field's shape.
-std::string reference_field(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.11e", std::fabs(value));
-    int exponent = std::atoi(std::strchr(text, 'e') + 1) + (value != 0.0 ? 1 : 0);
-    std::string digits = std::string(1, text[0]) + std::string(text + 2, 11);
-    char exponent_part[16];
-    if (std::abs(exponent) < 100) std::snprintf(exponent_part, sizeof exponent_part, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    else std::snprintf(exponent_part, sizeof exponent_part, "%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    std::string number = std::string(std::signbit(value) ? "-" : "") + "0." + digits + exponent_part;
-    return std::string(20 - number.size(), ' ') + number;
-}
+// The reference: the C library's exact conversion in the field's shape.
+using test_support::exponent_field_reference;
 
 TEST(Exponent_Field, AgreesWithExactDecimalConversionOnRandomBitPatterns) {
     std::mt19937_64 generator(20261222);
@@ -78,7 +70,7 @@ TEST(Exponent_Field, AgreesWithExactDecimalConversionOnRandomBitPatterns) {
         double value;
         std::memcpy(&value, &bits, sizeof value);
         if (!std::isfinite(value)) continue;
-        ASSERT_EQ(exponent_field(value), reference_field(value)) << std::hexfloat << value;
+        ASSERT_EQ(exponent_field(value), exponent_field_reference(value)) << std::hexfloat << value;
     }
 }
 
@@ -87,7 +79,7 @@ TEST(Exponent_Field, AgreesWithExactDecimalConversionOnRandomValuesOfDeckMagnitu
     std::uniform_real_distribution<double> exponent(-17.0, 17.0);
     for (int i = 0; i < 300000; ++i) {
         double value = std::pow(10.0, exponent(generator)) * (generator() % 2 ? 1.0 : -1.0);
-        ASSERT_EQ(exponent_field(value), reference_field(value)) << std::hexfloat << value;
+        ASSERT_EQ(exponent_field(value), exponent_field_reference(value)) << std::hexfloat << value;
     }
 }
 
@@ -103,11 +95,11 @@ TEST(Exponent_Field, AgreesWithExactDecimalConversionOnShortDecimals) {
         double value = std::strtod(text, nullptr);
         if (generator() % 2) value = -value;
         if (!std::isfinite(value)) continue;
-        ASSERT_EQ(exponent_field(value), reference_field(value)) << text;
+        ASSERT_EQ(exponent_field(value), exponent_field_reference(value)) << text;
     }
     for (double value : {std::numeric_limits<double>::min(), std::nextafter(std::numeric_limits<double>::min(), 0.0),
                          0.999999999999, 0.9999999999995, 123456789012.0, 1234567890123.0, 5e-324, 1e-310})
-        EXPECT_EQ(exponent_field(value), reference_field(value)) << value;
+        EXPECT_EQ(exponent_field(value), exponent_field_reference(value)) << value;
 }
 
 TEST(Integer_Field, WidthsAndOverflow) {
