@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <string>
 
+#include "base/Parallel.hpp"
+#include "base/Runtime_Error.hpp"
 #include "console/Warning_Message.hpp"
 #include "conversion/Console_Lines.hpp"
 #include "model/Deck_Reading.hpp"
@@ -110,18 +113,35 @@ void say_element_notes(const Model_Mesh& mesh) {
                  ")");
 }
 
+void convert(std::string_view deck_path, std::string_view node_path, std::string_view elem_path);
+
 }  // namespace
 
 void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path, std::string_view elem_path) {
+    // The model's tables grow with the deck; memory that cannot be had ends
+    // the run as a table that cannot be allocated does.
+    try {
+        convert(deck_path, node_path, elem_path);
+    } catch (const std::bad_alloc&) {
+        Runtime_Error("Error allocating memory for the whole model: Cannot allocate memory", "building the whole model",
+                      1);
+    }
+}
+
+namespace {
+
+void convert(std::string_view deck_path, std::string_view node_path, std::string_view elem_path) {
     say_progress("    ");
     say_progress("    Extracting node coordinates....");
-    // The deck's text goes once the model is built.
-    Model model = [&] {
-        Deck_Text deck;
-        deck.load(std::string(deck_path));
-        return build_model(deck);
-    }();
-    Model_Mesh mesh = lay_out_mesh(model);
+    Deck_Text deck;
+    deck.load(std::string(deck_path));
+    Model model = build_model(deck);
+    // The deck's text is given back while the mesh is laid out.
+    Model_Mesh mesh;
+    parallel::run(2, [&](unsigned part) {
+        if (part == 0) mesh = lay_out_mesh(model);
+        else deck.release();
+    });
     const auto source = run_options().materials == Materials_Mode::elsets ? Material_Source::elset_blocks
                                                                          : Material_Source::sections;
     Material_Numbers materials = number_materials(model, mesh, source);
@@ -176,5 +196,7 @@ void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path,
         say_progress(line.append("  ").append(materials.names[k]));
     }
 }
+
+}  // namespace
 
 }  // namespace a2m

@@ -73,6 +73,12 @@ void Deck_Text::load_bytes(std::string_view bytes, const std::string& path) {
     walk(*files_.back(), open_files);
 }
 
+void Deck_Text::release() {
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    files_.clear();
+}
+
 void Deck_Text::add_data(const char* begin, const char* end) {
     if (begin < end && !blocks_.empty()) blocks_.back().data.push_back({begin, end});
 }

@@ -103,7 +103,7 @@ void read_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
     const std::size_t first_node = piece.node_labels.size();
     auto rows = chunk_rows(chunks, count_lines);
     piece.node_labels.resize(first_node + rows.back());
-    piece.coordinates.resize(3 * (first_node + rows.back()), 0.0);
+    piece.coordinates.resize(3 * (first_node + rows.back()));
     for_each_chunk(chunks, [&](std::size_t c) {
                 std::size_t row = first_node + rows[c];
                 for_each_data_line(chunks[c].begin, chunks[c].end, [&](std::string_view line) {
@@ -145,7 +145,7 @@ void read_elements(const Keyword_Block& block, Element_List& list, int nodes) {
     };
     auto rows = chunk_rows(chunks, count);
     list.labels.resize(first + rows.back());
-    list.nodes.resize(static_cast<std::size_t>(nodes) * (first + rows.back()), 0);
+    list.nodes.resize(static_cast<std::size_t>(nodes) * (first + rows.back()));
     for_each_chunk(chunks, [&](std::size_t c) {
                 std::size_t row = first + rows[c];
                 for_each_record(chunks[c], items, [&](std::string_view record) {

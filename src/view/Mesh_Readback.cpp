@@ -87,7 +87,39 @@ void read_records(const Record_Source& source, const Parse& parse) {
 
 }  // namespace
 
+namespace {
+
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The field's usual shape, " s0.dddddddddddddE+xx" (s a blank or '-'): its
+// twelve digits are an integer below 2^53 and the power of ten, when it is
+// at most 10^22, is exact too, so one multiplication or division gives the
+// correctly rounded value.
+bool read_usual_exponent_field(const char* field, double& value) {
+    if (field[0] != ' ' || (field[1] != ' ' && field[1] != '-') || field[2] != '0' || field[3] != '.' || field[16] != 'E' ||
+        (field[17] != '+' && field[17] != '-') || !is_digit(field[18]) || !is_digit(field[19]))
+        return false;
+    std::int64_t digits = 0;
+    for (int k = 4; k < 16; ++k) {
+        if (!is_digit(field[k])) return false;
+        digits = digits * 10 + (field[k] - '0');
+    }
+    const int exponent = (field[17] == '-' ? -1 : 1) * ((field[18] - '0') * 10 + (field[19] - '0')) - 12;
+    if (exponent < -22 || exponent > 22) return false;
+    const double mantissa = static_cast<double>(digits);
+    value = exponent >= 0 ? mantissa * exact_powers_of_ten[exponent] : mantissa / exact_powers_of_ten[-exponent];
+    if (field[1] == '-') value = -value;
+    return true;
+}
+
+}  // namespace
+
 double read_exponent_field(const char* field) {
+    double usual = 0;
+    if (read_usual_exponent_field(field, usual)) return usual;
     const char* p = field;
     const char* end = field + exponent_width;
     while (p < end && *p == ' ') ++p;
@@ -111,6 +143,13 @@ std::int32_t read_integer_field(const char* field, int width) {
     const char* p = field;
     const char* end = field + width;
     while (p < end && *p == ' ') ++p;
+    // Blanks and then digits, the field's usual shape, directly.
+    if (end - p <= 9) {
+        std::int32_t value = 0;
+        const char* q = p;
+        while (q < end && is_digit(*q)) value = value * 10 + (*q++ - '0');
+        if (q == end && q > p) return value;
+    }
     std::int32_t value = 0;
     if (std::from_chars(p, end, value).ec != std::errc{}) return 0;
     return value;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "base/Parallel.hpp"
 
@@ -53,7 +54,8 @@ std::vector<std::uint32_t> outer_faces(const View_Mesh& mesh) {
     std::vector<std::size_t> counts(static_cast<std::size_t>(parts) * partitions, 0);
     std::vector<char> complete(elements, 0);
     parallel::run(parts, [&](unsigned part) {
-        std::size_t* count = &counts[static_cast<std::size_t>(part) * partitions];
+        // Counted apart from the other threads' counts, copied at the end.
+        std::vector<std::size_t> count(partitions, 0);
         const std::size_t first = parallel::share_begin(elements, part, parts);
         const std::size_t last = parallel::share_begin(elements, part + 1, parts);
         for (std::size_t e = first; e < last; ++e) {
@@ -61,6 +63,7 @@ std::vector<std::uint32_t> outer_faces(const View_Mesh& mesh) {
             complete[e] = 1;
             for (std::uint32_t f = 0; f < 6; ++f) ++count[partition_of(smallest_node(mesh, static_cast<std::uint32_t>(e * 6 + f)))];
         }
+        std::copy(count.begin(), count.end(), counts.begin() + static_cast<std::ptrdiff_t>(part) * partitions);
     });
     // Places: partition by partition, and within one in part order.
     std::vector<std::size_t> place(counts.size());
@@ -76,9 +79,12 @@ std::vector<std::uint32_t> outer_faces(const View_Mesh& mesh) {
     partition_begin[partitions] = total;
 
     // Pass 2: every face of a complete element into its partition.
-    std::vector<std::uint32_t> faces(total);
+    // Not set first: pass 2 writes every entry, its threads touching the
+    // fresh pages at the same time.
+    std::unique_ptr<std::uint32_t[]> faces(new std::uint32_t[total]);
     parallel::run(parts, [&](unsigned part) {
-        std::size_t* next = &place[static_cast<std::size_t>(part) * partitions];
+        std::vector<std::size_t> next(place.begin() + static_cast<std::ptrdiff_t>(part) * partitions,
+                                      place.begin() + static_cast<std::ptrdiff_t>(part + 1) * partitions);
         const std::size_t first = parallel::share_begin(elements, part, parts);
         const std::size_t last = parallel::share_begin(elements, part + 1, parts);
         for (std::size_t e = first; e < last; ++e) {

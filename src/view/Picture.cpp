@@ -76,11 +76,33 @@ Box parallel_box(std::size_t count, const Each& each) {
     std::vector<Box> boxes(parts);
     parallel::run(parts, [&](unsigned part) {
         const std::size_t first = parallel::share_begin(count, part, parts), last = parallel::share_begin(count, part + 1, parts);
-        for (std::size_t i = first; i < last; ++i) each(i, boxes[part]);
+        Box box;  // a box of the thread's own, not beside the others' in memory
+        for (std::size_t i = first; i < last; ++i) each(i, box);
+        boxes[part] = box;
     });
     Box box;
     for (const auto& b : boxes) box.add(b);
     return box;
+}
+
+// The sum of value(i) over [0, count), in chunks of a fixed size added in
+// order: the same sum whatever the number of threads.
+template <class Value>
+double parallel_sum(std::size_t count, const Value& value) {
+    constexpr std::size_t chunk = 65536;
+    const std::size_t chunks = (count + chunk - 1) / chunk;
+    std::vector<double> sums(chunks, 0.0);
+    const unsigned parts = static_cast<unsigned>(std::min<std::size_t>(parallel::worker_count(), chunks));
+    parallel::run(parts, [&](unsigned part) {
+        for (std::size_t c = part; c < chunks; c += parts) {
+            double sum = 0;  // kept apart from the other threads' sums until the chunk ends
+            for (std::size_t i = c * chunk; i < std::min(count, (c + 1) * chunk); ++i) sum += value(i);
+            sums[c] = sum;
+        }
+    });
+    double sum = 0;
+    for (double s : sums) sum += s;
+    return sum;
 }
 
 Vec3 node_point(const View_Mesh& mesh, std::int32_t node) {
@@ -120,22 +142,36 @@ void draw_plane(Image& image, const View_Mesh& mesh, int left, int top, int widt
         quad.edge = element_side_colour;
         return true;
     };
-    double area = 0;
-    std::size_t drawn = 0;
-    Screen_Quad quad;
-    for (std::size_t e = 0; e < elements; ++e)
-        if (quad_at(e, quad)) area += quad_area(quad.corner), ++drawn;
+    const double drawn = parallel_sum(elements, [&](std::size_t e) { return complete[e] ? 1.0 : 0.0; });
+    const double area = parallel_sum(elements, [&](std::size_t e) {
+        Screen_Quad quad;
+        return quad_at(e, quad) ? quad_area(quad.corner) : 0.0;
+    });
     Quad_Style style;
-    if (drawn > 0 && area / static_cast<double>(drawn) >= smallest_area_with_sides) style.edge_width = side_width(width, height);
+    if (drawn > 0 && area / drawn >= smallest_area_with_sides) style.edge_width = side_width(width, height);
     draw_quads(image, elements, quad_at, style);
 }
 
-void draw_solid(Image& image, const View_Mesh& mesh, const std::vector<std::uint32_t>& faces, int left, int top, int width,
-                int height) {
+// Faces drawn in the isometric view: the outer faces of hexahedra (codes
+// element * 6 + face) or quadrilaterals in space (codes: element numbers).
+struct Face_List {
+    const View_Mesh& mesh;
+    const std::vector<std::uint32_t>& codes;
+    bool hexahedra;
+
+    std::size_t size() const { return codes.size(); }
+    std::uint32_t element(std::size_t i) const { return hexahedra ? codes[i] / 6 : codes[i]; }
+    std::int32_t node(std::size_t i, int k) const {
+        const std::int32_t* n = mesh.element(element(i));
+        return hexahedra ? n[hexahedron_faces[codes[i] % 6][k]] : n[k];
+    }
+};
+
+void draw_isometric(Image& image, const Face_List& faces, int left, int top, int width, int height) {
+    const View_Mesh& mesh = faces.mesh;
     Box box = parallel_box(faces.size(), [&](std::size_t i, Box& b) {
-        const std::int32_t* n = mesh.element(faces[i] / 6);
-        for (int k : hexahedron_faces[faces[i] % 6]) {
-            const Vec3 p = node_point(mesh, n[k]);
+        for (int k = 0; k < 4; ++k) {
+            const Vec3 p = node_point(mesh, faces.node(i, k));
             b.add(dot(p, view_right), dot(p, view_up));
         }
     });
@@ -150,34 +186,33 @@ void draw_solid(Image& image, const View_Mesh& mesh, const std::vector<std::uint
             points[n] = {place.x(dot(p, view_right)), place.y(dot(p, view_up)), static_cast<float>(dot(p, towards_viewer))};
         }
     });
-    // The shade of every face, once.
+    // The shade of every face, once; either side of a face takes the light.
     std::vector<Rgb> fill(faces.size());
     parallel::run(parts, [&](unsigned part) {
         const std::size_t first = parallel::share_begin(faces.size(), part, parts), last = parallel::share_begin(faces.size(), part + 1, parts);
         for (std::size_t i = first; i < last; ++i) {
-            const std::uint32_t e = faces[i] / 6;
-            const std::int32_t* n = mesh.element(e);
-            const int* f = hexahedron_faces[faces[i] % 6];
-            const Vec3 normal = unit(cross(node_point(mesh, n[f[2]]) - node_point(mesh, n[f[0]]),
-                                           node_point(mesh, n[f[3]]) - node_point(mesh, n[f[1]])));
-            fill[i] = shaded(material_colour(mesh.material[e]), static_cast<float>(0.3 + 0.7 * std::fabs(dot(normal, light))));
+            const Vec3 normal = unit(cross(node_point(mesh, faces.node(i, 2)) - node_point(mesh, faces.node(i, 0)),
+                                           node_point(mesh, faces.node(i, 3)) - node_point(mesh, faces.node(i, 1))));
+            fill[i] = shaded(material_colour(mesh.material[faces.element(i)]),
+                             static_cast<float>(0.3 + 0.7 * std::fabs(dot(normal, light))));
         }
     });
     auto quad_at = [&](std::size_t i, Screen_Quad& quad) {
-        const std::int32_t* n = mesh.element(faces[i] / 6);
-        const int* f = hexahedron_faces[faces[i] % 6];
-        for (int k = 0; k < 4; ++k) quad.corner[k] = points[static_cast<std::size_t>(n[f[k]] - 1)];
+        for (int k = 0; k < 4; ++k) quad.corner[k] = points[static_cast<std::size_t>(faces.node(i, k) - 1)];
         quad.fill = fill[i];
         quad.edge = element_side_colour;
         return true;
     };
-    // About half of the outer faces face the viewer.
-    double area = 0;
-    Screen_Quad quad;
-    for (std::size_t i = 0; i < faces.size(); ++i) quad_at(i, quad), area += quad_area(quad.corner);
+    // About half of the outer faces of a solid face the viewer.
+    const double area = parallel_sum(faces.size(), [&](std::size_t i) {
+        Screen_Quad quad;
+        quad_at(i, quad);
+        return quad_area(quad.corner);
+    });
+    const double seen = faces.hexahedra ? 0.5 : 1.0;
     Quad_Style style;
     style.depth_test = true;
-    if (!faces.empty() && 2 * area / static_cast<double>(faces.size()) >= smallest_area_with_sides)
+    if (!faces.codes.empty() && area / (seen * static_cast<double>(faces.size())) >= smallest_area_with_sides)
         style.edge_width = side_width(width, height);
     draw_quads(image, faces.size(), quad_at, style);
 }
@@ -202,15 +237,39 @@ Image render_picture(const View_Mesh& mesh, const Material_Names& names, int wid
 
     // Materials present, with their element counts.
     std::vector<Legend_Entry> entries;
+    std::size_t incomplete = 0;
     {
-        std::int32_t highest = 0;
-        for (std::int32_t m : mesh.material) highest = std::max(highest, m);
+        // Counted per part, added up in part order.
+        const std::size_t elements = mesh.element_count();
+        const unsigned parts = static_cast<unsigned>(std::min<std::size_t>(parallel::worker_count(), elements / 65536 + 1));
+        std::vector<std::int32_t> highest(parts, 0);
+        std::vector<std::size_t> missing(parts, 0);
+        parallel::run(parts, [&](unsigned part) {
+            std::int32_t high = 0;
+            std::size_t left_out = 0;
+            for (std::size_t e = parallel::share_begin(elements, part, parts); e < parallel::share_begin(elements, part + 1, parts); ++e) {
+                high = std::max(high, mesh.material[e]);
+                left_out += !mesh.element_is_complete(e);
+            }
+            highest[part] = high, missing[part] = left_out;
+        });
+        for (unsigned part = 0; part < parts; ++part) incomplete += missing[part];
+        const std::int32_t top = *std::max_element(highest.begin(), highest.end());
         std::size_t below_zero = 0;
-        if (highest <= (1 << 20)) {
-            std::vector<std::size_t> count(static_cast<std::size_t>(highest) + 1, 0);
-            for (std::int32_t m : mesh.material) m < 0 ? ++below_zero : ++count[static_cast<std::size_t>(m)];
-            for (std::size_t m = 0; m < count.size(); ++m)
-                if (count[m] > 0) entries.push_back({static_cast<std::int32_t>(m), count[m]});
+        if (top <= (1 << 16)) {
+            std::vector<std::vector<std::size_t>> counts(parts, std::vector<std::size_t>(static_cast<std::size_t>(top) + 2, 0));
+            parallel::run(parts, [&](unsigned part) {
+                std::vector<std::size_t> count(counts[part].size(), 0);
+                for (std::size_t e = parallel::share_begin(elements, part, parts); e < parallel::share_begin(elements, part + 1, parts); ++e)
+                    ++count[static_cast<std::size_t>(std::max(mesh.material[e], -1) + 1)];
+                counts[part] = std::move(count);
+            });
+            for (std::size_t m = 0; m < counts[0].size(); ++m) {
+                std::size_t n = 0;
+                for (const auto& count : counts) n += count[m];
+                if (m == 0) below_zero = n;
+                else if (n > 0) entries.push_back({static_cast<std::int32_t>(m - 1), n});
+            }
         } else {
             std::map<std::int32_t, std::size_t> count;
             for (std::int32_t m : mesh.material) m < 0 ? ++below_zero : ++count[m];
@@ -218,16 +277,31 @@ Image render_picture(const View_Mesh& mesh, const Material_Names& names, int wid
         }
         if (below_zero > 0) entries.insert(entries.begin(), {-1, below_zero});
     }
-    std::size_t incomplete = 0;
-    for (std::size_t e = 0; e < mesh.element_count(); ++e) incomplete += !mesh.element_is_complete(e);
     const bool solid = mesh.nodes_per_element == 8;
     std::vector<std::uint32_t> faces;
     if (solid) faces = outer_faces(mesh);
+    // Quadrilaterals whose nodes do not all share one z (shells) are seen
+    // in the isometric view too, every one of them a face.
+    bool in_space = false;
+    if (mesh.nodes_per_element == 4 && mesh.coordinates == 3) {
+        double low = std::numeric_limits<double>::infinity(), high = -low;
+        for (std::size_t e = 0; e < mesh.element_count(); ++e) {
+            if (!mesh.element_is_complete(e)) continue;
+            faces.push_back(static_cast<std::uint32_t>(e));
+            for (int k = 0; k < 4; ++k) {
+                const double z = mesh.xyz[static_cast<std::size_t>(mesh.element(e)[k] - 1) * 3 + 2];
+                low = std::min(low, z), high = std::max(high, z);
+            }
+        }
+        in_space = low < high;
+        if (!in_space) faces.clear();
+    }
 
     std::vector<std::string> heading;
     heading.push_back(names.deck_name.empty() ? std::string("mesh") : names.deck_name);
     heading.push_back(plural(mesh.node_count(), "node", "nodes") + ", " + plural(mesh.element_count(), "element", "elements"));
-    if (mesh.nodes_per_element == 4) heading.push_back("plane: quadrilaterals");
+    if (in_space) heading.push_back("quadrilaterals in space, isometric view");
+    else if (mesh.nodes_per_element == 4) heading.push_back("plane: quadrilaterals");
     else if (solid) heading.push_back("solid: hexahedra, " + plural(faces.size(), "outer face", "outer faces"));
     else heading.push_back("no elements");
     if (incomplete > 0) heading.push_back(plural(incomplete, "element", "elements") + " not drawn: nodes missing");
@@ -251,8 +325,8 @@ Image render_picture(const View_Mesh& mesh, const Material_Names& names, int wid
 
     const int area_width = legend_left - 2 * margin, area_height = height - 2 * margin;
     if (area_width > 0 && area_height > 0) {
-        if (mesh.nodes_per_element == 4) draw_plane(image, mesh, margin, margin, area_width, area_height);
-        else if (solid) draw_solid(image, mesh, faces, margin, margin, area_width, area_height);
+        if (solid || in_space) draw_isometric(image, Face_List{mesh, faces, solid}, margin, margin, area_width, area_height);
+        else if (mesh.nodes_per_element == 4) draw_plane(image, mesh, margin, margin, area_width, area_height);
     }
 
     int y = margin;

@@ -3,7 +3,8 @@
 // colour, fitted to the picture with equal scales on both axes. A solid mesh
 // (eight nodes) shows the outer faces of its hexahedra in an isometric view
 // (looking along -1, -1, -1 with z upwards), flat-shaded by a fixed light,
-// hidden faces removed by a depth buffer. Element sides are drawn while
+// hidden faces removed by a depth buffer; so are quadrilaterals whose node
+// records hold z values that differ (shells). Element sides are drawn while
 // elements are large enough on the picture for them to stay apart. A legend
 // on the right names the deck, the node and element counts, and every
 // material with its colour and element count.

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "Child_Process.hpp"
@@ -126,6 +129,33 @@ TEST(Mesh_Readback, MissingFileIsARunTimeError) {
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("Cannot open file '" + dir.file("absent.node") + "'"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("Error termination."), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Fields shaped like the node file's from std::snprintf's "%.11E" (the same
+// twelve digits as d.ddddddddddd), read back as std::strtod reads the text.
+TEST(Mesh_Readback, ExponentFieldsOfManyValues) {
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    for (int n = 0; n < 200000; ++n) {
+        const double value = mantissa(random) * std::pow(10.0, exponent(random));
+        char text[40];
+        std::snprintf(text, sizeof text, "%.11E", value);  // -d.dddddddddddE+xx
+        const std::string printed(text);
+        const bool negative = printed[0] == '-';
+        const std::string digits = printed.substr(negative ? 1 : 0, 1) + printed.substr(negative ? 3 : 2, 11);
+        const int power = std::stoi(printed.substr(printed.find('E') + 1)) + 1;
+        char field[32];
+        std::snprintf(field, sizeof field, " %c0.%sE%c%02d", negative ? '-' : ' ', digits.c_str(), power < 0 ? '-' : '+',
+                      power < 0 ? -power : power);
+        ASSERT_EQ(std::string(field).size(), 20u) << field;
+        const std::string decimal = std::string(negative ? "-" : "") + "0." + digits + "E" + std::to_string(power);
+        ASSERT_EQ(a2m::read_exponent_field(field), std::strtod(decimal.c_str(), nullptr)) << field;
+    }
 }
 
 }  // namespace

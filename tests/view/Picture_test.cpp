@@ -144,3 +144,31 @@ TEST(Picture, SolidShowsNearestFacesShaded) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wall of quadrilaterals in the x-z plane: seen from above (x-y) it would
+// have no area at all; the isometric view shows it.
+TEST(Picture, QuadrilateralsInSpaceSeenFromTheSide) {
+    a2m::View_Mesh mesh;
+    mesh.coordinates = 3;
+    mesh.nodes_per_element = 4;
+    for (int k = 0; k <= 2; ++k)
+        for (int i = 0; i <= 4; ++i) mesh.xyz.insert(mesh.xyz.end(), {double(i), 0.0, double(k)});
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 4; ++i) {
+            const std::int32_t a = k * 5 + i + 1;
+            mesh.nodes.insert(mesh.nodes.end(), {a, a + 1, a + 6, a + 5});
+            mesh.material.push_back(2);
+        }
+    const a2m::Image image = a2m::render_picture(mesh, {}, 800, 600);
+    std::size_t blue = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 480; ++x) {
+            const Rgb c = image.at(x, y);
+            if (c != a2m::picture_background && c != a2m::element_side_colour && c.b > c.r && c.b > c.g) ++blue;
+        }
+    EXPECT_GT(blue, 50000u);
+}
+
+}  // namespace
