@@ -188,13 +188,15 @@ void read_elements(const Keyword_Block& block, Element_List& list, int nodes) {
 }
 
 std::int64_t count_records(const Keyword_Block& block) {
-    std::int64_t n = 0;
-    for (const auto& chunk : data_chunks(block.data, true))
+    auto rows = chunk_rows(data_chunks(block.data, true), [](const Data_Chunk& chunk) {
+        std::size_t n = 0;
         for_each_record(chunk, 0, [&](std::string_view) {
             ++n;
             return true;
         });
-    return n;
+        return n;
+    });
+    return static_cast<std::int64_t>(rows.back());
 }
 
 // The numbers of the first data line of a block after `skip` others, as
