@@ -81,9 +81,11 @@ def check_vtu(folder, base):
     block = grid.cells[0]
     per_element = len(elements[0]) - 1
     check(block.type == {4: "quad", 8: "hexahedron"}[per_element], f"{base}: cell type {block.type}")
-    expected = numpy.array([e[:-1] for e in elements]) - 1
+    # Elements that name a node without a node record are left out.
+    kept = [e for e in elements if all(1 <= n <= len(points) for n in e[:-1])]
+    expected = numpy.array([e[:-1] for e in kept]).reshape(-1, per_element) - 1
     check(numpy.array_equal(block.data, expected), f"{base}: cells equal the .elem file")
-    check(numpy.array_equal(grid.cell_data["material"][0], [e[-1] for e in elements]),
+    check(numpy.array_equal(grid.cell_data["material"][0], [e[-1] for e in kept]),
           f"{base}: material equals the .elem file")
 
 
@@ -108,6 +110,21 @@ def main():
                 continue
             check_vtu(folder, base)
             check_png(folder, base, size, mesh_files(folder, base)[1])
+
+    # The real decks, where they are: every one whose element file has
+    # records (the Python reader cannot read a grid without cells).
+    decks = os.environ.get("A2M_DECKS_DIR", "")
+    if os.path.isdir(decks):
+        for name in sorted(n for n in os.listdir(decks) if n.endswith(".inp")):
+            base = name[:-4]
+            with tempfile.TemporaryDirectory() as folder:
+                result = run(folder, "-i", os.path.join(decks, name), "--vtu", base + ".vtu", "--preview", base + ".png")
+                check(result.returncode in (0, 3), f"{base}: status {result.returncode}")
+                if result.returncode in (0, 3) and os.path.getsize(os.path.join(folder, base + ".elem")) > 0:
+                    check_vtu(folder, base)
+                    check_png(folder, base, (1200, 900), mesh_files(folder, base)[1])
+    else:
+        print(f"real decks not found at '{decks}': only the examples")
 
     # Strips of 1 to 6 quadrilaterals (one element set each) and of 1 to 3
     # hexahedra: arrays of many sizes, whose blocks readers must find by
