@@ -5,7 +5,8 @@
 # build or stored checksums.
 #
 # Usage: bench/run_bench.sh [options]
-#   --sizes LIST        node counts, k and M suffixes allowed (default 100k,1M,10M)
+#   --sizes LIST        node counts, k and M suffixes allowed, or N^3 for a cube of N^3
+#                       nodes (465^3: 100 million solid elements) (default 100k,1M,10M)
 #   --kinds LIST        plane, solid or both (default plane,solid)
 #   --runs N            timed runs of the converter and of the floor; best is shown (default 3)
 #   --cores LIST        run the converter (and the floor) under taskset -c LIST
@@ -20,10 +21,16 @@
 #   --crlf              decks with CR LF line ends
 #   --perf DIR          also record one converter run with perf and write
 #                       DIR/<deck>.perf.txt (top symbols)
+#   --limit-as MB       run the converter under an address-space limit (ulimit -v) of MB
+#                       megabytes (10^6 bytes)
+#   --table FILE        append one line per deck to FILE for bench/plot_scaling.sh:
+#                       size kind cores nodes elements conv_s cpu_s floor_s RSS_MB deck_MB check
 #   --no-sync           do not flush dirty pages (sync) before each timed run
 #   --scratch DIR       folder for decks and output (default: a new folder under /tmp);
 #                       a deck already there is used again
 #   --keep              keep decks and output (default: remove them at the end)
+#   --views             also time runs with --preview and with --vtu: the
+#                       picture's and the VTK file's share of the wall time
 #   --whole-model       also time the converter with --whole-model on each deck
 #                       (same runs): columns whole_s and whole/conv; checks that its
 #                       node file equals the default run's (whole:NODES-MATCH) and
@@ -46,6 +53,9 @@ perf_dir=""
 sync_first=1
 scratch=""
 keep=0
+limit_mb=""
+table=""
+views=0
 whole_model=0
 
 die() { echo "run_bench: $*" >&2; exit 2; }
@@ -65,9 +75,12 @@ while [[ $# -gt 0 ]]; do
         --save-checksums) save_checksums=$2; shift 2 ;;
         --crlf) crlf=1; shift ;;
         --perf) perf_dir=$2; shift 2 ;;
+        --limit-as) limit_mb=$2; shift 2 ;;
+        --table) table=$2; shift 2 ;;
         --no-sync) sync_first=0; shift ;;
         --scratch) scratch=$2; shift 2 ;;
         --keep) keep=1; shift ;;
+        --views) views=1; shift ;;
         --whole-model) whole_model=1; shift ;;
         -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
         *) die "unknown option $1 (see --help)" ;;
@@ -86,6 +99,12 @@ if [[ -n $reference ]]; then reference=$(absolute "$reference"); [[ -x $referenc
 [[ -n $save_checksums ]] && save_checksums=$(absolute "$save_checksums")
 [[ -n $perf_dir ]] && { perf_dir=$(absolute "$perf_dir"); mkdir -p "$perf_dir"; command -v perf >/dev/null || die "perf not found (Debian: linux-perf)"; }
 [[ $runs =~ ^[1-9][0-9]*$ && $reference_runs =~ ^[1-9][0-9]*$ ]] || die "--runs and --reference-runs take a positive number"
+[[ -z $limit_mb || $limit_mb =~ ^[1-9][0-9]*$ ]] || die "--limit-as takes a positive number of MB"
+[[ -n $table ]] && table=$(absolute "$table")
+# The converter's command: under the address-space limit when there is one
+# (ulimit -v counts KiB).
+limited=()
+[[ -n $limit_mb ]] && limited=(bash -c 'ulimit -v "$0" && exec "$@"' "$((limit_mb * 1000000 / 1024))")
 
 if [[ ! -x /usr/bin/time ]]; then
     if [[ $(id -u) -eq 0 ]] && command -v apt-get >/dev/null; then
@@ -106,7 +125,7 @@ generated=()
 cleanup() {
     [[ $keep -eq 1 ]] && { note "kept $scratch"; return; }
     for f in "${generated[@]}"; do rm -f "$f" "$f.info"; done
-    rm -rf "$scratch/run" "$scratch/reference" "$scratch/floor" "$scratch/whole"
+    rm -rf "$scratch/run" "$scratch/reference" "$scratch/floor" "$scratch/views" "$scratch/whole"
     [[ $made_scratch -eq 1 ]] && rm -rf "$scratch"
     return 0
 }
@@ -114,7 +133,9 @@ trap cleanup EXIT
 
 newlines=$scratch/newlines.txt
 yes '' | head -n 200 > "$newlines" || true
-mkdir -p "$scratch/run" "$scratch/reference" "$scratch/floor" "$scratch/whole"
+mkdir -p "$scratch/run" "$scratch/reference" "$scratch/floor" "$scratch/views" "$scratch/whole"
+# Options of the views' runs, after the deck.
+extra_args=()
 
 seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 best_of() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
@@ -134,7 +155,7 @@ run_program() {
     cd "$dir"
     status=0
     t0=$EPOCHREALTIME
-    "${pin[@]}" /usr/bin/time -v -o "$dir/time.txt" "$bin" "${mode_args[@]}" -i "$deck" < "$newlines" > "$dir/console.txt" 2>&1 || status=$?
+    "${pin[@]}" /usr/bin/time -v -o "$dir/time.txt" "${limited[@]}" "$bin" "${mode_args[@]}" -i "$deck" "${extra_args[@]}" < "$newlines" > "$dir/console.txt" 2>&1 || status=$?
     t1=$EPOCHREALTIME
     cd "$scratch"
     wall=$(seconds_between "$t0" "$t1")
@@ -167,6 +188,7 @@ file_size() { if [[ -f $1 ]]; then stat -c %s "$1"; else echo 0; fi; }
 print_header() {
     local ref_head=""
     [[ -n $reference ]] && ref_head=$(printf ' %8s %8s' "ref_s" "ref/conv")
+    [[ $views -eq 1 ]] && ref_head+=$(printf ' %8s %8s %8s' "pic_s" "pic/conv" "vtu_s")
     [[ $whole_model -eq 1 ]] && ref_head+=$(printf ' %8s %10s' "whole_s" "whole/conv")
     printf '%-6s %-5s %9s %9s %8s %7s %8s %10s %8s %8s %8s%s  %s\n' \
         size kind nodes elements conv_s cpu_s floor_s conv/floor RSS_MB deck_MB RSS/deck "$ref_head" check
@@ -181,14 +203,17 @@ rows=()
 print_header
 for size in "${size_list[@]}"; do
     for kind in "${kind_list[@]}"; do
-        name=${kind}_${size}$([[ $crlf -eq 1 ]] && echo _crlf || true)
+        # N^3: a cube of N nodes a side, given to the deck writer as its count.
+        count=$size
+        if [[ $size =~ ^([0-9]+)\^3$ ]]; then count=$((BASH_REMATCH[1] ** 3)); fi
+        name=${kind}_${size/^3/cube}$([[ $crlf -eq 1 ]] && echo _crlf || true)
         deck=$scratch/$name.inp
         cd "$scratch"
         if [[ -f $deck && -f $deck.info ]]; then
             note "$name: using the deck already in $scratch"
         else
             note "$name: writing the deck"
-            "$make_deck" --kind "$kind" --nodes "$size" --out "$deck" $([[ $crlf -eq 1 ]] && echo --crlf) 2> "$deck.info" \
+            "$make_deck" --kind "$kind" --nodes "$count" --out "$deck" $([[ $crlf -eq 1 ]] && echo --crlf) 2> "$deck.info" \
                 || { cat "$deck.info" >&2; die "cannot write $deck"; }
             generated+=("$deck")
         fi
@@ -231,6 +256,29 @@ for size in "${size_list[@]}"; do
                 ref_cols=$(printf ' %8.3f %8.2f' "$best_wall" "$(awk -v r="$best_wall" -v c="$conv_wall" 'BEGIN { print r / c }')")
             fi
             rm -f "$scratch/reference/$name.node" "$scratch/reference/$name.elem"
+        fi
+
+        if [[ $views -eq 1 ]]; then
+            # The picture's and the VTK file's time: a run that writes one of
+            # them less the plain conversion, best of --runs each.
+            view_cols=""
+            for view in preview vtu; do
+                note "$name: converter with --$view, $runs run(s)"
+                extra_args=("--$view" "$scratch/views/$name.$([[ $view == preview ]] && echo png || echo vtu)")
+                measure "$converter" "$scratch/run" "$runs"
+                extra_args=()
+                if [[ $failed -ne 0 ]]; then
+                    checks+=("$view:FAILED")
+                    view_cols+=$(printf ' %8s' -)
+                    [[ $view == preview ]] && view_cols+=$(printf ' %8s' -)
+                    continue
+                fi
+                extra=$(awk -v a="$best_wall" -v c="$conv_wall" 'BEGIN { printf "%.3f", a - c }')
+                view_cols+=$(printf ' %8.3f' "$extra")
+                [[ $view == preview ]] && view_cols+=$(printf ' %8.2f' "$(awk -v p="$extra" -v c="$conv_wall" 'BEGIN { print p / c }')")
+            done
+            rm -f "$scratch/views/$name.png" "$scratch/views/$name.vtu"
+            ref_cols+=$view_cols
         fi
 
         if [[ $whole_model -eq 1 ]]; then
@@ -301,6 +349,13 @@ for size in "${size_list[@]}"; do
         }')
         rows+=("$row")
         echo "$row"
+        if [[ -n $table ]]; then
+            awk -v s="$size" -v k="$kind" -v cores="${cores:-all}" -v n="$nodes" -v e="$elements" -v c="$conv_wall" -v u="$conv_cpu" \
+                -v f="$floor_wall" -v rss="$conv_kb" -v db="$deck_bytes" -v chk="${checks[*]}" 'BEGIN {
+                gsub(/ /, ",", chk)
+                printf "%s %s %s %d %d %.3f %.2f %.3f %.1f %.1f %s\n", s, k, cores, n, e, c, u, f, rss * 1024 / 1e6, db / 1e6, chk
+            }' >> "$table"
+        fi
     done
 done
 

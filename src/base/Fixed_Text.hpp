@@ -15,6 +15,17 @@ inline std::string_view trimmed(std::string_view text) {
     return text.substr(0, end);
 }
 
+// ASCII letters in upper or lower case; every other byte stays as it is.
+constexpr char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
+constexpr char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// The letters that open the exponent of a real number: E and D, in either
+// case.
+constexpr bool is_exponent_letter(char c) {
+    c = upper_ascii(c);
+    return c == 'E' || c == 'D';
+}
+
 // The text cut or blank-padded to `length` characters.
 inline std::string sized(std::string_view text, std::size_t length) {
     std::string result(text.substr(0, text.size() < length ? text.size() : length));

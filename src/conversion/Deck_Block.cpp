@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Byte_Scan.hpp"
 #include "base/Parallel.hpp"
 #include "base/Runtime_Error.hpp"
 #include "conversion/Header_Case.hpp"
@@ -172,14 +173,21 @@ Block_Shape Block_Item_Counts(const Deck_Block& block, std::int32_t plane_count,
     result.item_counts.resize(static_cast<std::size_t>(block.records));
     parallel::run(parts, [&](unsigned part) {
         Block_Shape& shape = shapes[part];
-        For_Each_Line(block.parts[part], [&](std::int32_t row, std::string_view line) {
-            std::int32_t count = Item_Count(line);
+        // The item count of Item_Count, taken in the same scan that finds
+        // the line's end (kept lines are at most 256 characters, all of
+        // which Item_Count looks at).
+        const Block_Part& lines = block.parts[part];
+        const char* p = lines.begin;
+        for (std::int32_t row = lines.first_row; row < lines.first_row + lines.rows; ++row) {
+            std::int32_t commas = 0;
+            const char* lf = a2m::bytes::find_counting(p, lines.end, '\n', ',', commas);
+            const std::int32_t count = commas + 1;
             result.item_counts[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(std::min(count, 255));
             if (count == plane_count) shape.num_dim = 2;
             else if (count == solid_count) shape.num_dim = 3;
             else shape.illegal_lines.push_back(row + 1);
-            return true;
-        });
+            p = lf + 1;
+        }
     });
     for (auto& shape : shapes) {
         if (shape.num_dim != 0) result.num_dim = shape.num_dim;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Byte_Scan.hpp"
 #include "conversion/Deck_Store.hpp"
 
 namespace a2m {
@@ -72,7 +73,10 @@ template <typename Line_Body>
 void For_Each_Line(const Block_Part& part, Line_Body&& line_body) {
     const char* p = part.begin;
     for (std::int32_t row = part.first_row; row < part.first_row + part.rows; ++row) {
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(part.end - p)));
+        // Kept lines are at most 256 characters: a word-wise search first.
+        const char* scan_end = part.end - p > 264 ? p + 264 : part.end;
+        const char* lf = bytes::find_byte(p, scan_end, '\n');
+        if (lf == scan_end) lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(part.end - p)));
         if (!line_body(row, std::string_view(p, static_cast<std::size_t>(lf - p)))) return;
         p = lf + 1;
     }

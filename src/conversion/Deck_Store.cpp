@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Byte_Scan.hpp"
 #include "base/Parallel.hpp"
 #include "base/Platform.hpp"
 #include "base/Runtime_Error.hpp"
@@ -22,6 +23,17 @@ constexpr std::size_t parallel_threshold = std::size_t{4} << 20;
 // from a small window, so a deck whose lines end in CR alone costs no more
 // than one with LF ends.
 const char* find_line_end(const char* p, const char* end) {
+    // Deck lines are short: the first 256 bytes a word at a time, without a
+    // library call per line.
+    const char* scan_end = end - p > 256 ? p + 256 : end;
+    for (; scan_end - p >= 8; p += 8) {
+        const std::uint64_t word = bytes::load_word(p);
+        const std::uint64_t ends = bytes::lanes_equal(word, '\n') | bytes::lanes_equal(word, '\r');
+        if (ends != 0) return p + bytes::first_lane(ends);
+    }
+    for (; p < scan_end; ++p)
+        if (*p == '\n' || *p == '\r') return p;
+    if (p == end) return end;
     std::size_t window = 512;
     for (const char* from = p;;) {
         std::size_t size = std::min<std::size_t>(window, static_cast<std::size_t>(end - from));

@@ -18,6 +18,7 @@
 #include "text/Tool_chrpak_ch_index.hpp"
 #include "text/Tool_chrpak_s_to_i4.hpp"
 #include "conversion/Header_Case.hpp"
+#include "view/Material_Names.hpp"
 
 namespace a2m {
 
@@ -87,6 +88,37 @@ std::vector<Elset_Range> Read_Elset_Ranges(const Deck_Store& deck) {
         ranges.push_back(range_line.at_end() ? Elset_Range{} : read_range_line(range_line.line()));
     }
     return ranges;
+}
+
+std::vector<std::string> Read_Elset_Names(const Deck_Store& deck) {
+    std::vector<std::string> names;
+    auto trimmed = [](std::string_view text) {
+        const auto first = text.find_first_not_of(" \t\r\"");
+        if (first == std::string_view::npos) return std::string_view{};
+        return text.substr(first, text.find_last_not_of(" \t\r\"") - first + 1);
+    };
+    for (const char* header = a2m::Find_Header_Line(deck, "*Elset"); header != nullptr;
+         header = a2m::Find_Header_Line(deck, "*Elset", header + 1)) {
+        std::string_view line = deck.at(header).line();
+        if (!is_accepted_elset_header(line)) continue;
+        std::string& name = names.emplace_back();
+        // The parameters after the keyword: "elset=NAME" among them.
+        for (std::size_t comma = line.find(','); comma != std::string_view::npos;) {
+            const std::size_t next = line.find(',', comma + 1);
+            std::string_view parameter = line.substr(comma + 1, next == std::string_view::npos ? std::string_view::npos : next - comma - 1);
+            const std::size_t equals = parameter.find('=');
+            if (equals != std::string_view::npos) {
+                std::string key(trimmed(parameter.substr(0, equals)));
+                for (char& c : key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+                if (key == "elset") {
+                    name.assign(trimmed(parameter.substr(equals + 1)));
+                    break;
+                }
+            }
+            comma = next;
+        }
+    }
+    return names;
 }
 
 void Number_Materials(const std::vector<Elset_Range>& ranges, std::int32_t* elem_mat, std::int32_t num_elem) {
@@ -183,6 +215,11 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
 
     Mesh_Table<std::int32_t> elem_mat(static_cast<std::size_t>(num_elem), "allocating the element materials");
     Number_Materials(Read_Elset_Ranges(deck), elem_mat.data(), num_elem);
+    // The picture's legend names each material by its element set.
+    if (!a2m::run_options().preview_path.empty() && !a2m::run_options().whole_model) {
+        const std::vector<std::string> names = Read_Elset_Names(deck);
+        for (std::size_t k = 0; k < names.size(); ++k) a2m::material_names().set(static_cast<std::int32_t>(k + 1), names[k]);
+    }
 
     a2m::say_progress("    Saving elem file to *.elem....");
     write_element_file(elem_path, table, elem_mat, num_elem, columns);

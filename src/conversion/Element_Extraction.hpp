@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct Elset_Range {
 // The ranges of the accepted element-set blocks ("*Elset" headers that name
 // no instance), in deck order; block k gives material k.
 std::vector<Elset_Range> Read_Elset_Ranges(const Deck_Store& deck);
+
+// The names of the accepted element-set blocks (their "elset=" value, empty
+// when the header has none), in deck order: name k belongs to material k.
+std::vector<std::string> Read_Elset_Names(const Deck_Store& deck);
 
 // Material number of each element 1 to num_elem (0 where no range covers
 // it); a later range overrides an earlier one.

@@ -48,17 +48,27 @@ std::string& deck_file() {
 // The number, in the file, of the first line that the deck store keeps
 // beginning with `keyword` in any case: lines end at LF, CR or CR LF, only
 // their first 256 characters count, and leading blanks are skipped. 0 when
-// the file cannot be read again or holds no such line.
-std::int64_t file_line_of(std::string_view keyword) {
+// the file holds no such line; a file that cannot be read again gives 0 and
+// the system's reason in `failure`.
+std::int64_t file_line_of(std::string_view keyword, std::string& failure) {
     platform::File file;
-    if (deck_file().empty() || !platform::open_for_reading(deck_file(), file)) return 0;
+    if (deck_file().empty()) return 0;
+    if (auto status = platform::open_for_reading(deck_file(), file); !status) {
+        failure = status.reason;
+        return 0;
+    }
     std::vector<char> buffer(std::size_t{1} << 16);
     std::int64_t line = 1;
     std::size_t column = 0;   // characters of the line seen so far
     std::size_t matched = 0;  // characters of the keyword matched after the leading blanks
     bool started = false, failed = false, after_cr = false;
     std::int64_t found = 0;
-    for (std::size_t got = 0; found == 0 && platform::read_file(file, buffer.data(), buffer.size(), got) && got > 0;) {
+    for (std::size_t got = 0; found == 0;) {
+        if (auto status = platform::read_file(file, buffer.data(), buffer.size(), got); !status) {
+            failure = status.reason;
+            break;
+        }
+        if (got == 0) break;
         for (std::size_t k = 0; k < got && found == 0; ++k) {
             char c = buffer[k];
             if (after_cr) {
@@ -110,7 +120,11 @@ void Note_Header_Case(const Deck_Store& deck, std::string_view keyword) {
     std::string_view spelled = line.substr(0, line.find(','));
     while (!spelled.empty() && spelled.back() == ' ') spelled.remove_suffix(1);
     std::string note = "the deck has " + std::string(spelled);
-    if (std::int64_t number = file_line_of(keyword); number > 0) note += " at line " + std::to_string(number);
+    std::string failure;
+    if (std::int64_t number = file_line_of(keyword, failure); number > 0)
+        note += " at line " + std::to_string(number);
+    else if (!failure.empty())
+        note += " (its line is not known: the deck cannot be read again: " + failure + ")";
     note += "; keywords are matched in exact case: run with --ignore-case.";
     say_note(note);
 }

@@ -6,6 +6,7 @@
 #include "conversion/Header_Case.hpp"
 #include "base/Fixed_Text.hpp"
 #include "conversion/Input_File_Acquisition.hpp"
+#include "conversion/Mesh_Views.hpp"
 #include "conversion/Node_Extraction.hpp"
 #include "conversion/Whole_Model_Conversion.hpp"
 #include "record/Record_Units.hpp"
@@ -20,16 +21,18 @@ void Tool_Abaqus2Morvex() {
     Input_Names names = Acquire_Input_File();
 
     a2m::Remember_Deck_File(fixed_text::trimmed(names.inp_file_name));
+    const std::string node_path = Output_Path(names, ".node");
+    const std::string elem_path = Output_Path(names, ".elem");
     if (options.whole_model) {
-        a2m::Convert_Whole_Model(fixed_text::trimmed(names.inp_file_name), Output_Path(names, ".node"),
-                                 Output_Path(names, ".elem"));
+        a2m::Convert_Whole_Model(fixed_text::trimmed(names.inp_file_name), node_path, elem_path);
     } else {
         Deck_Store deck;
         deck.load(fixed_text::trimmed(names.inp_file_name));
-        Node_Stage_Result nodes = Extract_Nodes(deck, Output_Path(names, ".node"));
-        Extract_Elements(deck, nodes.num_node, nodes.numbering, Output_Path(names, ".elem"));
+        Node_Stage_Result nodes = Extract_Nodes(deck, node_path);
+        Extract_Elements(deck, nodes.num_node, nodes.numbering, elem_path);
         deck.release();
     }
+    a2m::write_mesh_views(fixed_text::trimmed(names.inp_file_name), node_path, elem_path);
 
     a2m::say_progress(" ");
     a2m::say_progress("    Congratulations, the conversion is complete!");

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <string>
 
+#include "base/Parallel.hpp"
+#include "base/Runtime_Error.hpp"
 #include "console/Warning_Message.hpp"
 #include "conversion/Console_Lines.hpp"
 #include "model/Deck_Reading.hpp"
@@ -12,6 +15,7 @@
 #include "model/Model_Mesh.hpp"
 #include "record/Record_Fields.hpp"
 #include "record/Record_File.hpp"
+#include "view/Material_Names.hpp"
 
 namespace a2m {
 
@@ -109,15 +113,35 @@ void say_element_notes(const Model_Mesh& mesh) {
                  ")");
 }
 
+void convert(std::string_view deck_path, std::string_view node_path, std::string_view elem_path);
+
 }  // namespace
 
 void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path, std::string_view elem_path) {
+    // The model's tables grow with the deck; memory that cannot be had ends
+    // the run as a table that cannot be allocated does.
+    try {
+        convert(deck_path, node_path, elem_path);
+    } catch (const std::bad_alloc&) {
+        Runtime_Error("Error allocating memory for the whole model: Cannot allocate memory", "building the whole model",
+                      1);
+    }
+}
+
+namespace {
+
+void convert(std::string_view deck_path, std::string_view node_path, std::string_view elem_path) {
     say_progress("    ");
     say_progress("    Extracting node coordinates....");
     Deck_Text deck;
     deck.load(std::string(deck_path));
     Model model = build_model(deck);
-    Model_Mesh mesh = lay_out_mesh(model);
+    // The deck's text is given back while the mesh is laid out.
+    Model_Mesh mesh;
+    parallel::run(2, [&](unsigned part) {
+        if (part == 0) mesh = lay_out_mesh(model);
+        else deck.release();
+    });
     const auto source = run_options().materials == Materials_Mode::elsets ? Material_Source::elset_blocks
                                                                          : Material_Source::sections;
     Material_Numbers materials = number_materials(model, mesh, source);
@@ -146,6 +170,12 @@ void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path,
     }
     say_progress_count("    Number of elements: ", console_count(static_cast<std::int64_t>(mesh.element_count)));
     say_progress_count("    Number of DOFs: ", console_count(static_cast<std::int64_t>(num_dim) * num_node));
+    if (materials.unknown_sets.count > 0)
+        say_note(plural(materials.unknown_sets.count, "section names an element set", "sections name element sets") +
+                 " that the deck does not define (the first: " + materials.unknown_sets.first + ")");
+    if (materials.unknown_materials.count > 0)
+        say_note(plural(materials.unknown_materials.count, "section names a material", "sections name materials") +
+                 " that the deck does not define (the first: " + materials.unknown_materials.first + ")");
     if (materials.without.count > 0)
         say_note(plural(materials.without.count, "element has", "elements have") + " no material (" +
                  (source == Material_Source::sections ? "no section covers it" : "no element set names it") +
@@ -155,6 +185,9 @@ void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path,
 
     say_progress(source == Material_Source::sections ? "    Materials (from sections):"
                                                      : "    Materials (from element sets):");
+    // The picture's legend names each material as this table does.
+    for (std::size_t k = 0; k < materials.names.size(); ++k)
+        material_names().set(static_cast<std::int32_t>(k + 1), materials.names[k]);
     for (std::size_t k = 0; k < materials.names.size(); ++k) {
         std::string line = "    Material";
         record::append_integer_field(line, static_cast<std::int32_t>(k + 1), 11);
@@ -163,5 +196,7 @@ void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path,
         say_progress(line.append("  ").append(materials.names[k]));
     }
 }
+
+}  // namespace
 
 }  // namespace a2m

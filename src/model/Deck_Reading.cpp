@@ -73,6 +73,12 @@ void Deck_Text::load_bytes(std::string_view bytes, const std::string& path) {
     walk(*files_.back(), open_files);
 }
 
+void Deck_Text::release() {
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    files_.clear();
+}
+
 void Deck_Text::add_data(const char* begin, const char* end) {
     if (begin < end && !blocks_.empty()) blocks_.back().data.push_back({begin, end});
 }
@@ -103,6 +109,8 @@ void Deck_Text::walk(const Deck_File& file, std::vector<std::string>& open_files
         if (line.is("INCLUDE")) {
             std::string name(line.value("INPUT"));
             const std::string& including = file.path();
+            if (name.empty())
+                Runtime_Error("An *Include line names no file", "reading the include files of '" + including + "'");
             std::string path = included_path(including, name);
             std::string normal = normal_path(path);
             if (std::find(open_files.begin(), open_files.end(), normal) != open_files.end() ||

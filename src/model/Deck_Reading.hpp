@@ -40,6 +40,8 @@ public:
     void load_bytes(std::string_view bytes, const std::string& path);
 
     const std::vector<Keyword_Block>& blocks() const { return blocks_; }
+    // Gives back the memory of the text.
+    void release();
 
 private:
     void walk(const Deck_File& file, std::vector<std::string>& open_files);

@@ -16,10 +16,15 @@ public:
         std::int64_t count = 0;
         std::int64_t first = -1;
     };
-    Repeats build(const std::vector<std::int32_t>& labels);
+    template <typename Labels>
+    Repeats build(const Labels& labels) {
+        return build(labels.data(), labels.size());
+    }
+    Repeats build(const std::int32_t* labels, std::size_t count);
 
     // The position of the label's first definition, or -1.
     std::int32_t find(std::int32_t label) const {
+        if (consecutive_) return label >= lowest_ && label <= highest_ ? label - lowest_ : -1;
         if (dense_) {
             if (label < 1 || static_cast<std::size_t>(label) >= dense_positions_.size()) return -1;
             return dense_positions_[static_cast<std::size_t>(label)];
@@ -27,9 +32,15 @@ public:
         return find_sorted(label);
     }
 
+    // The smallest and largest label defined (1 and 0 when none).
+    std::int32_t lowest() const { return lowest_; }
+    std::int32_t highest() const { return highest_; }
+
 private:
     std::int32_t find_sorted(std::int32_t label) const;
+    bool consecutive_ = false;  // labels lowest_, lowest_ + 1, ... in order: no table
     bool dense_ = true;
+    std::int32_t lowest_ = 1, highest_ = 0;
     std::vector<std::int32_t> dense_positions_;  // by label; -1 where none
     std::vector<std::pair<std::int32_t, std::int32_t>> sorted_;  // (label, first position)
 };

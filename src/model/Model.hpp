@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <new>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,30 @@
 #include "model/Transform.hpp"
 
 namespace a2m {
+
+// An allocator that leaves new elements uninitialised, for the large tables
+// that their readers fill in full, in parallel: no single-threaded clearing
+// pass, and the pages are first touched by the threads that fill them.
+template <typename T>
+struct Bulk_Allocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = Bulk_Allocator<U>;
+    };
+    Bulk_Allocator() = default;
+    template <typename U>
+    Bulk_Allocator(const Bulk_Allocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+template <typename T>
+using Bulk_Vector = std::vector<T, Bulk_Allocator<T>>;
 
 // Element labels first, first + step, ... up to last.
 struct Label_Run {
@@ -24,10 +51,15 @@ using Label_Runs = std::vector<Label_Run>;
 // Adds one label, joining it to the last run when it follows on.
 void add_label(Label_Runs& runs, std::int32_t label);
 
+// Puts the runs in order without repeats, joining runs of step 1 that touch:
+// the same labels in fewer runs (a set that names itself, or sets that name
+// each other, would otherwise double with every block).
+void tidy_runs(Label_Runs& runs);
+
 // Elements of one of the two shapes Morvex holds, in deck order.
 struct Element_List {
-    std::vector<std::int32_t> labels;
-    std::vector<std::int32_t> nodes;  // node labels, shape_nodes per element
+    Bulk_Vector<std::int32_t> labels;
+    Bulk_Vector<std::int32_t> nodes;  // node labels, shape_nodes per element
     std::size_t size() const { return labels.size(); }
 };
 
@@ -43,8 +75,8 @@ struct Mesh_Piece {
     std::string name;  // as written; the assembly's is empty
     enum class Kind { part, instance, assembly } kind = Kind::part;
 
-    std::vector<std::int32_t> node_labels;
-    std::vector<double> coordinates;  // x, y, z of each node
+    Bulk_Vector<std::int32_t> node_labels;
+    Bulk_Vector<double> coordinates;  // x, y, z of each node
     Element_List quadrilaterals;
     Element_List hexahedra;
     std::vector<Left_Out_Type> left_out;

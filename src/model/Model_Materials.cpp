@@ -10,7 +10,8 @@ namespace {
 
 void mark(const Label_Runs& runs, const Label_Map& map, std::vector<std::int32_t>& numbers, std::int32_t number) {
     for (const auto& run : runs)
-        for (std::int64_t label = run.first; label <= run.last; label += run.step) {
+        for (std::int64_t label = std::max(run.first, map.lowest()), last = std::min(run.last, map.highest());
+             label <= last; label += run.step) {
             std::int32_t at = map.find(static_cast<std::int32_t>(label));
             if (at >= 0) numbers[static_cast<std::size_t>(at)] = number;
         }
@@ -35,8 +36,17 @@ Material_Numbers number_materials(const Model& model, const Model_Mesh& mesh, Ma
                     break;
                 }
             const auto& piece = model.pieces[static_cast<std::size_t>(section.piece)];
+            if (mesh.multiplicity[static_cast<std::size_t>(section.piece)] == 0) continue;
             auto set = piece.element_sets.find(section.elset);
-            if (set == piece.element_sets.end()) continue;
+            if (number == 0) {
+                if (result.unknown_materials.count++ == 0)
+                    result.unknown_materials.first = "material " + section.material + " of " + piece_title(model, section.piece);
+            }
+            if (set == piece.element_sets.end()) {
+                if (result.unknown_sets.count++ == 0)
+                    result.unknown_sets.first = "set " + section.elset + " of " + piece_title(model, section.piece);
+                continue;
+            }
             mark(set->second, mesh.element_maps[static_cast<std::size_t>(section.piece)],
                  result.numbers[static_cast<std::size_t>(section.piece)], number);
         }

@@ -19,6 +19,9 @@ struct Material_Numbers {
     std::vector<std::vector<std::int32_t>> numbers;  // by piece, by converted element; 0 for none
     std::vector<std::int64_t> counts;                // elements of the model by number, 0 included
     Problem_Cases without;                           // converted elements without material
+    // Sections (counted over the model's pieces) whose set or material the
+    // deck does not define.
+    Problem_Cases unknown_sets, unknown_materials;
 };
 
 Material_Numbers number_materials(const Model& model, const Model_Mesh& mesh, Material_Source source);

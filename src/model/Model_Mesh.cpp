@@ -95,7 +95,7 @@ Model_Mesh lay_out_mesh(const Model& model) {
         const std::int32_t part_nodes =
             part_of[p] >= 0 ? static_cast<std::int32_t>(model.pieces[static_cast<std::size_t>(part_of[p])].node_labels.size()) : 0;
         auto& positions = mesh.positions[p];
-        positions.assign(elements.nodes.size(), -1);
+        positions.resize(elements.nodes.size());
         const std::size_t total = elements.nodes.size();
         unsigned parts = total < 65536 ? 1u : parallel::worker_count();
         std::vector<std::int64_t> missing(parts, 0);

@@ -51,7 +51,7 @@ struct Model_Mesh {
     // By piece: the converted elements' node positions (0-based within the
     // instance's nodes, -1 for a label the piece does not define), and the
     // map of their element labels.
-    std::vector<std::vector<std::int32_t>> positions;
+    std::vector<Bulk_Vector<std::int32_t>> positions;
     std::vector<Label_Map> element_maps;
     // By piece: how many times the model holds it.
     std::vector<std::int64_t> multiplicity;

@@ -1,10 +1,9 @@
 #include "record/Record_Fields.hpp"
 
-#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace a2m::record {
 namespace {
@@ -26,74 +25,187 @@ constexpr char pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Six digits of a number below 10^6, with leading zeros.
-void write_six_digits(char* out, std::uint32_t value) {
-    std::memcpy(out, pairs + 2 * (value / 10000), 2);
-    std::memcpy(out + 2, pairs + 2 * (value / 100 % 100), 2);
-    std::memcpy(out + 4, pairs + 2 * (value % 100), 2);
-}
-
-// Powers of ten that an 80-bit long double holds exactly (5^27 < 2^64).
-constexpr int exact_power_limit = 27;
-
-long double power_of_ten(int k) {
-    static const auto powers = [] {
-        std::array<long double, exact_power_limit + 1> table{};
-        table[0] = 1.0L;
-        for (int i = 1; i <= exact_power_limit; ++i) table[static_cast<std::size_t>(i)] = table[static_cast<std::size_t>(i) - 1] * 10.0L;
-        return table;
-    }();
-    return powers[static_cast<std::size_t>(k)];
-}
-
-// Scales the value so that its twelve digits stand before the point: one
-// rounding, so the result is within 2^-64 of the exact product.
-long double scaled(double magnitude, int k) {
-    return k >= 0 ? static_cast<long double>(magnitude) * power_of_ten(k)
-                  : static_cast<long double>(magnitude) / power_of_ten(-k);
-}
-
-// The common case, without big-number arithmetic: v * 10^k in extended
-// precision lies within 6e-8 of the exact product (below 10^12), so its
-// rounding to an integer is the exact one unless the fraction is near one
-// half. Such near-ties, and values outside 1e-15 to 1e15, go the exact way.
-bool twelve_digits_fast(double magnitude, std::uint64_t& digits, int& exponent) {
-    if constexpr (std::numeric_limits<long double>::digits < 64) return false;
-    if (!(magnitude >= 1e-15 && magnitude < 1e15)) return false;
-    std::uint64_t bits;
-    std::memcpy(&bits, &magnitude, sizeof bits);
-    int binary_exponent = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
-    int k = 11 - ((binary_exponent * 78913) >> 18);  // 11 - floor(log10), give or take one
-    long double r = scaled(magnitude, k);
-    while (r >= 1e12L) r = scaled(magnitude, --k);
-    while (r < 1e11L) r = scaled(magnitude, ++k);
-    if (k > exact_power_limit || k < -exact_power_limit) return false;
-    auto whole = static_cast<std::uint64_t>(r);
-    long double fraction = r - static_cast<long double>(whole);
-    if (fraction > 0.5L - 1e-6L && fraction < 0.5L + 1e-6L) return false;
-    digits = whole + (fraction > 0.5L ? 1 : 0);
-    if (digits == 1000000000000ULL) {
-        digits = 100000000000ULL;
-        --k;
+// The four digits of every number below 10^4, with leading zeros.
+struct Quads {
+    char digits[10000][4];
+};
+constexpr Quads make_quads() {
+    Quads table{};
+    for (int n = 0; n < 10000; ++n) {
+        table.digits[n][0] = static_cast<char>('0' + n / 1000);
+        table.digits[n][1] = static_cast<char>('0' + n / 100 % 10);
+        table.digits[n][2] = static_cast<char>('0' + n / 10 % 10);
+        table.digits[n][3] = static_cast<char>('0' + n % 10);
     }
-    exponent = 12 - k;
+    return table;
+}
+constexpr Quads quads = make_quads();
+
+// The eight digits of a number below 10^8, with leading zeros, as the
+// bytes of one word in memory order (first digit in the lowest byte).
+[[gnu::always_inline]] inline std::uint64_t eight_digits(std::uint32_t value) {
+    std::uint32_t high, low;
+    std::memcpy(&high, quads.digits[value / 10000], 4);
+    std::memcpy(&low, quads.digits[value % 10000], 4);
+    return high | (static_cast<std::uint64_t>(low) << 32);
+}
+
+constexpr bool little_endian = std::endian::native == std::endian::little;
+
+// Twelve digits of a number below 10^12, with leading zeros, written
+// straight to their place (no copy through a scratch buffer).
+[[gnu::always_inline]] inline void write_twelve_digits(char* out, std::uint64_t value) {
+    const auto high = static_cast<std::uint32_t>(value / 100000000);
+    const auto low = static_cast<std::uint32_t>(value % 100000000);
+    std::memcpy(out, pairs + 2 * (high / 100), 2);
+    std::memcpy(out + 2, pairs + 2 * (high % 100), 2);
+    if constexpr (little_endian) {
+        const std::uint64_t word = eight_digits(low);
+        std::memcpy(out + 4, &word, 8);
+    } else {
+        const std::uint32_t a = low / 10000, b = low % 10000;
+        std::memcpy(out + 4, pairs + 2 * (a / 100), 2);
+        std::memcpy(out + 6, pairs + 2 * (a % 100), 2);
+        std::memcpy(out + 8, pairs + 2 * (b / 100), 2);
+        std::memcpy(out + 10, pairs + 2 * (b % 100), 2);
+    }
+}
+
+#if defined(__SIZEOF_INT128__)
+__extension__ typedef unsigned __int128 Wide;  // 128 bits, exact products of two 64-bit numbers
+
+// Powers of five up to 5^27, the largest below 2^64.
+constexpr int exact_power_limit = 27;
+constexpr std::uint64_t powers_of_five[exact_power_limit + 1] = {
+    1ULL,
+    5ULL,
+    25ULL,
+    125ULL,
+    625ULL,
+    3125ULL,
+    15625ULL,
+    78125ULL,
+    390625ULL,
+    1953125ULL,
+    9765625ULL,
+    48828125ULL,
+    244140625ULL,
+    1220703125ULL,
+    6103515625ULL,
+    30517578125ULL,
+    152587890625ULL,
+    762939453125ULL,
+    3814697265625ULL,
+    19073486328125ULL,
+    95367431640625ULL,
+    476837158203125ULL,
+    2384185791015625ULL,
+    11920928955078125ULL,
+    59604644775390625ULL,
+    298023223876953125ULL,
+    1490116119384765625ULL,
+    7450580596923828125ULL,
+};
+
+// What lies beyond the whole part of a scaled value.
+enum class Fraction { zero, below_half, half, above_half };
+
+[[gnu::always_inline]] inline Fraction compare_with_half(Wide rest, Wide half) {
+    return rest == 0 ? Fraction::zero : rest < half ? Fraction::below_half : rest == half ? Fraction::half : Fraction::above_half;
+}
+
+// The whole part of m * 2^e * 10^k and its fraction's class, in exact
+// integer arithmetic: 10^k is 5^k * 2^k, and m * 5^k (below 2^53 * 2^63) is
+// held whole in 128 bits. Returns false when the numbers do not fit.
+[[gnu::always_inline]] inline bool scaled_whole(std::uint64_t m, int e, int k, std::uint64_t& whole, Fraction& fraction) {
+    if (k >= 0) {
+        const Wide product = static_cast<Wide>(m) * powers_of_five[k];
+        const int shift = e + k;
+        if (shift >= 0) {
+            if (shift > 63 || (product >> (64 - shift)) != 0) return false;
+            whole = static_cast<std::uint64_t>(product << shift);
+            fraction = Fraction::zero;
+            return true;
+        }
+        const int right = -shift;
+        if (right > 127) return false;
+        const Wide quotient = product >> right;
+        if ((quotient >> 64) != 0) return false;
+        whole = static_cast<std::uint64_t>(quotient);
+        fraction = compare_with_half(product - (quotient << right), static_cast<Wide>(1) << (right - 1));
+        return true;
+    }
+    // m * 2^e / (5^j * 2^j), j = -k.
+    const int j = -k;
+    const int shift = e - j;
+    Wide numerator, divisor;
+    if (shift >= 0) {
+        if (shift > 70) return false;
+        numerator = static_cast<Wide>(m) << shift;
+        divisor = powers_of_five[j];
+    } else {
+        if (shift < -60) return false;
+        numerator = m;
+        divisor = static_cast<Wide>(powers_of_five[j]) << (-shift);
+    }
+    const Wide quotient = numerator / divisor;
+    if ((quotient >> 64) != 0) return false;
+    whole = static_cast<std::uint64_t>(quotient);
+    const Wide rest = numerator - quotient * divisor;
+    // rest / divisor against one half, as 2 * rest against divisor.
+    fraction = compare_with_half(2 * rest, divisor);
     return true;
 }
 
+// One decimal digit fewer: the dropped digit joins the fraction.
+[[gnu::always_inline]] inline void drop_digit(std::uint64_t& whole, Fraction& fraction) {
+    const unsigned digit = static_cast<unsigned>(whole % 10);
+    whole /= 10;
+    if (digit < 5) fraction = (digit == 0 && fraction == Fraction::zero) ? Fraction::zero : Fraction::below_half;
+    else if (digit == 5) fraction = fraction == Fraction::zero ? Fraction::half : Fraction::above_half;
+    else fraction = Fraction::above_half;
+}
+
+// The twelve digits of a normal value whose decimal exponent is within
+// reach of the powers of five, in exact integer arithmetic: the same digits
+// as the full conversion, rounded to nearest with ties to even.
+[[gnu::always_inline]] inline bool twelve_digits_fast(double magnitude, std::uint64_t& digits, int& exponent) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    if (biased == 0 || biased == 0x7ff) return false;
+    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int e = biased - 1075;  // magnitude = m * 2^e
+    // 11 - floor(log10(2^(biased - 1023))), give or take one: the scaled
+    // value then has 12 or 13 digits, or rarely 11.
+    int k = 11 - (((biased - 1023) * 78913) >> 18);
+    std::uint64_t whole = 0;
+    Fraction fraction = Fraction::zero;
+    if (k > exact_power_limit || k < -exact_power_limit || !scaled_whole(m, e, k, whole, fraction)) return false;
+    if (whole < 100000000000ULL) {
+        ++k;
+        if (k > exact_power_limit || !scaled_whole(m, e, k, whole, fraction) || whole < 100000000000ULL) return false;
+    }
+    while (whole >= 1000000000000ULL) {
+        drop_digit(whole, fraction);
+        --k;
+    }
+    if (fraction == Fraction::above_half || (fraction == Fraction::half && (whole & 1) != 0)) ++whole;
+    if (whole == 1000000000000ULL) {
+        whole = 100000000000ULL;
+        --k;
+    }
+    digits = whole;
+    exponent = 12 - k;
+    return true;
+}
+#else
+bool twelve_digits_fast(double, std::uint64_t&, int&) { return false; }
+#endif
+
 // The twelve significant digits of the exact binary value, rounded to
 // nearest with ties to even, and the exponent e of 0.d1d2...d12 x 10^e.
-void twelve_digits(double magnitude, char out[12], int& exponent) {
-    if (magnitude == 0.0) {
-        std::memset(out, '0', 12);
-        exponent = 0;
-        return;
-    }
-    std::uint64_t digits = 0;
-    if (twelve_digits_fast(magnitude, digits, exponent)) {
-        write_six_digits(out, static_cast<std::uint32_t>(digits / 1000000));
-        write_six_digits(out + 6, static_cast<std::uint32_t>(digits % 1000000));
-        return;
-    }
+[[gnu::noinline]] void twelve_digits_exact(double magnitude, char* out, int& exponent) {
     char text[40];
     auto exact = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 11);
     const char* e_mark = static_cast<const char*>(std::memchr(text, 'e', static_cast<std::size_t>(exact.ptr - text)));
@@ -103,22 +215,33 @@ void twelve_digits(double magnitude, char out[12], int& exponent) {
     exponent += 1;
 }
 
+void twelve_digits(double magnitude, char* out, int& exponent) {
+    if (magnitude == 0.0) {
+        std::memset(out, '0', 12);
+        exponent = 0;
+        return;
+    }
+    std::uint64_t digits = 0;
+    if (twelve_digits_fast(magnitude, digits, exponent)) {
+        write_twelve_digits(out, digits);
+        return;
+    }
+    twelve_digits_exact(magnitude, out, exponent);
+}
+
 }  // namespace
 
 char* write_exponent_field(char* out, double value) {
     if (std::isnan(value)) return write_special(out, "NaN");
     if (std::isinf(value)) return write_special(out, value > 0 ? "Infinity" : "-Infinity");
 
-    char digits[12];
     int exponent = 0;
-    twelve_digits(std::fabs(value), digits, exponent);
-
     char* p = out;
     *p++ = ' ';
     *p++ = std::signbit(value) ? '-' : ' ';
     *p++ = '0';
     *p++ = '.';
-    std::memcpy(p, digits, 12);
+    twelve_digits(std::fabs(value), p, exponent);
     p += 12;
     int magnitude = exponent < 0 ? -exponent : exponent;
     if (magnitude < 100) {
@@ -141,7 +264,40 @@ void append_exponent_field(std::string& out, double value) {
     out.append(field, sizeof field);
 }
 
+namespace {
+
+// The element file's 10-character field, straight into place: ten digits
+// (two from the pair table, eight from one word), leading zeros blanked in
+// registers, then the sign.
+char* write_ten_character_field(char* out, std::int32_t value) {
+    const std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    const int digits = 1 + (magnitude >= 10u) + (magnitude >= 100u) + (magnitude >= 1000u) + (magnitude >= 10000u) +
+                       (magnitude >= 100000u) + (magnitude >= 1000000u) + (magnitude >= 10000000u) +
+                       (magnitude >= 100000000u) + (magnitude >= 1000000000u);
+    if (digits + (value < 0) > 10) {
+        std::memset(out, '*', 10);
+        return out + 10;
+    }
+    const int leading = 10 - digits;  // blanks before the digits, the sign among them
+    char head[2];
+    std::memcpy(head, pairs + 2 * (magnitude / 100000000), 2);
+    if (leading >= 1) head[0] = ' ';
+    if (leading >= 2) head[1] = ' ';
+    std::uint64_t word = eight_digits(magnitude % 100000000);
+    if (leading > 2) {
+        const std::uint64_t blank_lanes = (std::uint64_t{1} << (8 * (leading - 2))) - 1;
+        word = (word & ~blank_lanes) | (0x2020202020202020ULL & blank_lanes);
+    }
+    std::memcpy(out, head, 2);
+    std::memcpy(out + 2, &word, 8);
+    if (value < 0) out[leading - 1] = '-';
+    return out + 10;
+}
+
+}  // namespace
+
 char* write_integer_field(char* out, std::int32_t value, int width) {
+    if (little_endian && width == 10) return write_ten_character_field(out, value);
     // Digits from the right, two at a time; the magnitude of the most
     // negative value fits an unsigned 32-bit number.
     char digits[12];

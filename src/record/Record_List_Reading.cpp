@@ -1,8 +1,12 @@
 #include "record/Record_List_Reading.hpp"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
+
+#include "base/Fixed_Text.hpp"
 
 namespace a2m::record {
 namespace {
@@ -11,19 +15,17 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool ends_value(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+using fixed_text::lower_ascii;
 
 bool equals_ignoring_case(std::string_view text, std::string_view word) {
     if (text.size() != word.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i)
-        if (lower(text[i]) != word[i]) return false;
+        if (lower_ascii(text[i]) != word[i]) return false;
     return true;
 }
 
-bool is_exponent_letter(char c) {
-    c = lower(c);
-    return c == 'e' || c == 'd' || c == 'q';
-}
+// E and D, and Q (a quadruple-precision exponent), in either case.
+bool is_exponent_letter(char c) { return fixed_text::is_exponent_letter(c) || lower_ascii(c) == 'q'; }
 
 // The general rule, for every shape the fast path does not take: checks the
 // form and rewrites it into one that from_chars reads (letter 'e', no '+').
@@ -212,6 +214,56 @@ const char* after_separator(const char* p, const char* end) {
 
 bool ends_plain_value(const char* p, const char* end) { return p == end || is_blank(*p) || *p == ','; }
 
+constexpr std::uint64_t powers_of_ten_64[] = {1ULL,         10ULL,         100ULL,         1000ULL,
+                                              10000ULL,     100000ULL,     1000000ULL,     10000000ULL,
+                                              100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL};
+
+// The run of digits at p: its length (up to 8) and its value, eight bytes
+// at a time when the line holds eight more bytes (lanes of one 64-bit word,
+// the first byte in the lowest lane), one by one otherwise.
+[[gnu::always_inline]] inline int digit_run_8(const char* p, const char* end, std::uint64_t& value) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            const std::uint64_t x = word - 0x3030303030303030ULL;
+            // A lane's top bit is set where the byte is no digit: below '0'
+            // (the subtraction borrowed) or above '9' (x + 0x76 reaches 0x80).
+            const std::uint64_t not_digit = (x | (x + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+            const int length = not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
+            if (length == 0) return 0;
+            // The digits into the top lanes, then pairs, fours and eights
+            // combined (each lane holds one digit 0 to 9 now).
+            std::uint64_t v = (x << (8 * (8 - length))) & 0x0F0F0F0F0F0F0F0FULL;
+            v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+            v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+            v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFULL;
+            value = v;
+            return length;
+        }
+    }
+    int length = 0;
+    std::uint64_t v = 0;
+    for (; length < 8 && p < end && is_digit(*p); ++p, ++length) v = v * 10 + static_cast<unsigned>(*p - '0');
+    value = v;
+    return length;
+}
+
+// All the digits at p: appends them to `accumulated` (which wraps after 19
+// digits; the callers reject such long runs by `count`) and adds their
+// number to `count`. Returns the position after them.
+[[gnu::always_inline]] inline const char* read_digits(const char* p, const char* end, std::uint64_t& accumulated,
+                                                        int& count) {
+    for (;;) {
+        std::uint64_t chunk = 0;
+        const int length = digit_run_8(p, end, chunk);
+        accumulated = accumulated * powers_of_ten_64[length] + chunk;
+        count += length;
+        p += length;
+        if (length < 8) return p;
+    }
+}
+
 // A plain decimal ([-]digits[.digits][E|e[sign]digits]) whose digits form
 // an integer below 2^53 and whose power of ten is at most 22 in size: both
 // are exact doubles, so one multiplication or division gives the correctly
@@ -225,10 +277,10 @@ const char* read_plain_decimal(const char* p, const char* end, double& value) {
     std::uint64_t mantissa = 0;
     int digits = 0;
     int fraction_digits = 0;
-    for (; p < end && is_digit(*p); ++p, ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    p = read_digits(p, end, mantissa, digits);
     if (p < end && *p == '.') {
-        for (++p; p < end && is_digit(*p); ++p, ++digits, ++fraction_digits)
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        p = read_digits(p + 1, end, mantissa, fraction_digits);
+        digits += fraction_digits;
     }
     if (digits == 0 || digits > 19) return nullptr;
     int exponent = 0;

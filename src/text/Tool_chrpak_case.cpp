@@ -1,18 +1,19 @@
 #include "text/Tool_chrpak_case.hpp"
 
-#include "text/Tool_chrpak_trimmed_length.hpp"
+#include "base/Fixed_Text.hpp"
 
 using namespace a2m;
 
 namespace {
 
-constexpr char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
-constexpr char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+using fixed_text::lower_ascii;
+using fixed_text::trimmed;
+using fixed_text::upper_ascii;
 
 // Case-insensitive equality of `count` characters at `a` and `b`.
 bool equal_folded(const char* a, const char* b, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-        if (a[i] != b[i] && upper(a[i]) != upper(b[i])) return false;
+        if (a[i] != b[i] && upper_ascii(a[i]) != upper_ascii(b[i])) return false;
     }
     return true;
 }
@@ -21,14 +22,14 @@ bool all_blank(std::string_view text) { return text.find_first_not_of(' ') == st
 
 }  // namespace
 
-void Tool_chrpak_ch_cap(char& ch) { ch = upper(ch); }
+void Tool_chrpak_ch_cap(char& ch) { ch = upper_ascii(ch); }
 
 void Tool_chrpak_ch_cap_chrpak(char& ch) { Tool_chrpak_ch_cap(ch); }
 
-void Tool_chrpak_ch_low(char& ch) { ch = lower(ch); }
+void Tool_chrpak_ch_low(char& ch) { ch = lower_ascii(ch); }
 
 void Tool_chrpak_s_low(std::string& text) {
-    const std::size_t n = chrpak::trimmed_length(text);
+    const std::size_t n = trimmed(text).size();
     for (std::size_t i = 0; i < n; ++i) Tool_chrpak_ch_low(text[i]);
 }
 
@@ -45,18 +46,18 @@ bool Tool_chrpak_s_eqi(std::string_view text1, std::string_view text2) {
 }
 
 std::int32_t Tool_chrpak_s_indexi(std::string_view text, std::string_view pattern) {
-    std::size_t t = chrpak::trimmed_length(text);
+    std::size_t t = trimmed(text).size();
     if (t == 0) t = text.size();
-    std::size_t p = chrpak::trimmed_length(pattern);
+    std::size_t p = trimmed(pattern).size();
     if (p == 0) p = pattern.size();
     if (p > t) return 0;
     // The candidate holds p characters and the pattern's rest is blank, so
     // comparing the pattern's first p characters is the whole comparison.
     // This runs on every element-set header line: no copies, and the first
     // character is checked before the rest.
-    const char first = p > 0 ? upper(pattern[0]) : ' ';
+    const char first = p > 0 ? upper_ascii(pattern[0]) : ' ';
     for (std::size_t i = 0; i + p <= t; ++i) {
-        if (p > 0 && upper(text[i]) != first) continue;
+        if (p > 0 && upper_ascii(text[i]) != first) continue;
         if (equal_folded(text.data() + i, pattern.data(), p)) return static_cast<std::int32_t>(i + 1);
     }
     return 0;

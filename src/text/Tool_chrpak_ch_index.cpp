@@ -2,18 +2,17 @@
 
 #include <cstring>
 
-#include "text/Tool_chrpak_trimmed_length.hpp"
+#include "base/Fixed_Text.hpp"
 
 using namespace a2m;
 
 namespace {
 
-using chrpak::trimmed_length;
-
-bool is_exponent_letter(char c) { return c == 'D' || c == 'E' || c == 'd' || c == 'e'; }
+using fixed_text::is_exponent_letter;
+using fixed_text::trimmed;
 
 std::int32_t first_separator_sign(std::string_view text, char sign) {
-    const std::size_t n = trimmed_length(text);
+    const std::size_t n = trimmed(text).size();
     // Position 1 never qualifies: a sign there opens a number.
     for (std::size_t i = 1; i < n; ++i) {
         if (text[i] == sign && !is_exponent_letter(text[i - 1])) return static_cast<std::int32_t>(i + 1);
@@ -24,7 +23,7 @@ std::int32_t first_separator_sign(std::string_view text, char sign) {
 }  // namespace
 
 std::int32_t Tool_chrpak_ch_index_first(std::string_view text, char ch) {
-    const std::size_t n = trimmed_length(text);
+    const std::size_t n = trimmed(text).size();
     if (n == 0) return -1;
     const void* found = std::memchr(text.data(), static_cast<unsigned char>(ch), n);
     if (found == nullptr) return -1;
@@ -32,7 +31,7 @@ std::int32_t Tool_chrpak_ch_index_first(std::string_view text, char ch) {
 }
 
 std::int32_t Tool_chrpak_ch_index_last(std::string_view text, char ch) {
-    for (std::size_t i = trimmed_length(text); i > 0; --i) {
+    for (std::size_t i = trimmed(text).size(); i > 0; --i) {
         if (text[i - 1] == ch) return static_cast<std::int32_t>(i);
     }
     return -1;

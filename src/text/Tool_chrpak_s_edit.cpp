@@ -5,7 +5,7 @@
 
 #include "record/Record_Units.hpp"
 #include "text/Tool_chrpak_case.hpp"
-#include "text/Tool_chrpak_trimmed_length.hpp"
+#include "base/Fixed_Text.hpp"
 
 using namespace a2m;
 
@@ -21,7 +21,7 @@ void report_serious_error(std::string_view what) {
 }  // namespace
 
 void Tool_chrpak_s_blank_delete(std::string& text) {
-    const std::size_t n = chrpak::trimmed_length(text);
+    const std::size_t n = fixed_text::trimmed(text).size();
     std::size_t next = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (text[i] != ' ' && text[i] != '\t') text[next++] = text[i];

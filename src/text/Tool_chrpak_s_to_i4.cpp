@@ -1,6 +1,6 @@
 #include "text/Tool_chrpak_s_to_i4.hpp"
 
-#include "text/Tool_chrpak_trimmed_length.hpp"
+#include "base/Fixed_Text.hpp"
 
 using namespace a2m;
 
@@ -17,7 +17,7 @@ void Tool_chrpak_s_to_i4(std::string_view text, std::int32_t& value, std::int32_
     std::uint32_t magnitude = 0;
     auto result = [&] { return static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude); };
 
-    const std::size_t n = chrpak::trimmed_length(text);
+    const std::size_t n = fixed_text::trimmed(text).size();
     for (std::size_t i = 0; i < n; ++i) {
         const char c = text[i];
         const bool digit = c >= '0' && c <= '9';
@@ -63,7 +63,7 @@ bool Tool_chrpak_s_is_i(std::string_view text, std::int32_t& value) {
     std::int32_t error_flag = 0;
     std::int32_t used_length = 0;
     Tool_chrpak_s_to_i4(text, value, error_flag, used_length);
-    if (error_flag == 0 && static_cast<std::size_t>(used_length) >= chrpak::trimmed_length(text)) return true;
+    if (error_flag == 0 && static_cast<std::size_t>(used_length) >= fixed_text::trimmed(text).size()) return true;
     value = 0;
     return false;
 }

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "text/Tool_chrpak_case.hpp"
-#include "text/Tool_chrpak_trimmed_length.hpp"
+#include "base/Fixed_Text.hpp"
 
 using namespace a2m;
 
@@ -79,7 +79,7 @@ void Tool_chrpak_s_to_r4(std::string_view text, float& value, std::int32_t& erro
     std::uint32_t numerator = 0;
     std::uint32_t denominator = 1;
 
-    const std::size_t n = chrpak::trimmed_length(text);
+    const std::size_t n = fixed_text::trimmed(text).size();
     if (n == 0) {
         error_flag = 1;
         return;
@@ -167,7 +167,7 @@ void Tool_chrpak_s_is_r(std::string_view text, float& value, bool& is_real) {
     std::int32_t error_flag = 0;
     std::int32_t used_length = 0;
     Tool_chrpak_s_to_r4(text, value, error_flag, used_length);
-    is_real = error_flag == 0 && static_cast<std::size_t>(used_length) >= chrpak::trimmed_length(text);
+    is_real = error_flag == 0 && static_cast<std::size_t>(used_length) >= fixed_text::trimmed(text).size();
     if (!is_real) value = 0.0f;
 }
 
@@ -178,7 +178,7 @@ void Tool_chrpak_ch_to_digit_chrpak(char ch, std::int32_t& digit) {
 }
 
 std::int32_t Tool_chrpak_s_digits_count(std::string_view text) {
-    const std::size_t n = chrpak::trimmed_length(text);
+    const std::size_t n = fixed_text::trimmed(text).size();
     std::int32_t count = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (Tool_chrpak_ch_is_digit(text[i])) ++count;

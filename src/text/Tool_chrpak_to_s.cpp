@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/Fixed_Text.hpp"
 #include "text/Tool_chrpak_ch_index.hpp"
 #include "text/Tool_chrpak_s_edit.hpp"
 
@@ -81,13 +82,6 @@ void append_fixed(Number_Text& out, double value, int decimals) {
     const auto result = std::to_chars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed, decimals);
     out.append(std::string_view(fixed, static_cast<std::size_t>(result.ptr - fixed)));
     if (decimals == 0) out.append('.');
-}
-
-// Moves the leading blanks of the text to its end.
-void left_adjust(std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos || first == 0) return;
-    std::rotate(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(first), text.end());
 }
 
 // Blanks a plus sign right after the first `letter` (when the letter is not
@@ -198,5 +192,5 @@ void Tool_chrpak_r8_to_s_left(double value, std::string& text) {
     std::memcpy(text.data() + lead, work.chars, work.length);
     std::fill(text.begin() + static_cast<std::ptrdiff_t>(lead + work.length),
               text.begin() + static_cast<std::ptrdiff_t>(work_width), ' ');
-    left_adjust(text);
+    a2m::fixed_text::left_adjust(text);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Child_Process.hpp"
+#include "Fixed_Length.hpp"
 #include "record/Record_Units.hpp"
 
 using namespace a2m;
@@ -40,10 +41,7 @@ void say(std::string_view text) { record::write_record(record::unit_stdout, text
 void say(std::string_view what, std::int32_t value) { say(std::string(what) + "=" + std::to_string(value)); }
 void say(std::string_view what, bool value) { say(std::string(what) + "=" + (value ? "T" : "F")); }
 
-std::string padded(std::string text, std::size_t length) {
-    text.resize(length, ' ');
-    return text;
-}
+using test_support::padded;
 
 // What log_error prints before it ends the run.
 std::string error_lines(const std::string& message) {

@@ -60,7 +60,8 @@ const std::string plane_elements = element_record({1, 2, 3, 4}, 1);
 const std::string plane_run = opening("model") + node_stage_head() + node_stage_tail(2, 4) + element_stage(2, 1, 4);
 
 // True when the program runs through a launcher (a Windows build under
-// Wine): cases that rest on Linux file types, limits or names are skipped.
+// Wine): cases that rest on Linux file types, limits or names are skipped
+// (the case tables mark them `linux_only`).
 bool under_launcher() {
     const char* launcher = std::getenv("A2M_LAUNCHER");
     return launcher != nullptr && *launcher != '\0';
@@ -180,17 +181,18 @@ TEST(Fault, DecksThatCannotBeRead) {
         const char* what;
         std::function<void(const Scratch_Directory&)> make_deck;
         std::string reason;  // the system's reason in the report
+        bool linux_only = false;
     };
     const Case cases[] = {
         {"a directory", [](const Scratch_Directory& dir) { ASSERT_EQ(mkdir(dir.file("model.inp").c_str(), 0755), 0); },
          "Is a directory"},
+        // Wine shows a Unix socket to a Windows program as no file at all.
         {"a socket", [](const Scratch_Directory& dir) { make_socket(dir.file("model.inp")); },
-         "No such device or address"},
+         "No such device or address", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        // Wine shows a Unix socket to a Windows program as no file at all.
-        if (under_launcher() && std::string_view(c.what) == "a socket") continue;
+        if (under_launcher() && c.linux_only) continue;
         Scratch_Directory dir;
         c.make_deck(dir);
         // The deck exists and ends in .inp, so nothing is asked before its open.
@@ -221,6 +223,7 @@ TEST(Fault, DecksWithNothingToConvert) {
     struct Case {
         const char* what;
         std::function<void(const Scratch_Directory&)> make_deck;
+        bool linux_only = false;
     };
     const Case cases[] = {
         {"empty", [](const Scratch_Directory& dir) { dir.write("model.inp", ""); }},
@@ -230,13 +233,13 @@ TEST(Fault, DecksWithNothingToConvert) {
          [](const Scratch_Directory& dir) { ASSERT_EQ(symlink("/proc/self/mem", dir.file("model.inp").c_str()), 0); }},
         // A named pipe that nobody writes to: it must not hold the run.
         {"a named pipe without a writer",
-         [](const Scratch_Directory& dir) { ASSERT_EQ(mkfifo(dir.file("model.inp").c_str(), 0644), 0); }},
+         [](const Scratch_Directory& dir) { ASSERT_EQ(mkfifo(dir.file("model.inp").c_str(), 0644), 0); }, true},
     };
     const std::string expected =
         opening("model") + node_stage_head() + node_stage_tail(0, 0) + element_stage(0, 0, 0) + closing();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (under_launcher() && std::string_view(c.what) == "a named pipe without a writer") continue;
+        if (under_launcher() && c.linux_only) continue;
         Scratch_Directory dir;
         c.make_deck(dir);
         auto result = run_program({"-i", "model.inp"}, "\n\n\n", dir.path());
@@ -415,6 +418,7 @@ TEST(Fault, OddBytesInTheDeck) {
         // message, the report naming the failing line as it stands.
         std::string message;
         std::string place = "";
+        bool linux_only = false;
     };
     const std::string nul(1, '\0');
     const Case cases[] = {
@@ -427,12 +431,12 @@ TEST(Fault, OddBytesInTheDeck) {
          "model", ""},
         {"invalid UTF-8 in a coordinate", replaced(plane_deck, "2, 1., 0.", "2, 1.\xc3, 0."), {"-i", "model.inp"},
          "model", "Bad real number in item 2 of list input", "(reading line 2 of the *Node block, \"2, 1.\xc3, 0.\")\r\n"},
-        {"invalid UTF-8 in the deck's name", plane_deck, {"-i", "m\xff\xc3od.inp"}, "m\xff\xc3od", ""},
+        // Windows file names are UTF-16: these bytes name no file there.
+        {"invalid UTF-8 in the deck's name", plane_deck, {"-i", "m\xff\xc3od.inp"}, "m\xff\xc3od", "", "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        // Windows file names are UTF-16: these bytes name no file there.
-        if (under_launcher() && std::string_view(c.what) == "invalid UTF-8 in the deck's name") continue;
+        if (under_launcher() && c.linux_only) continue;
         Scratch_Directory dir;
         dir.write(c.arguments[1], c.deck);
         auto result = run_program(c.arguments, "\n", dir.path());

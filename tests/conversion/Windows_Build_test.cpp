@@ -289,4 +289,30 @@ TEST(Windows_Build, SameBytesOnEveryDeck) {
     }
 }
 
+// The picture and the VTK file: the same bytes from both builds.
+TEST(Windows_Build, SameViewsAsTheLinuxBuild) {
+    std::string why_not;
+    auto windows = windows_build(why_not);
+    if (!windows) GTEST_SKIP() << why_not;
+
+    const std::string plane = example_deck("plate_three_materials.inp");
+    const std::string solid = example_deck("block_hexa8.inp");
+    ASSERT_FALSE(plane.empty());
+    ASSERT_FALSE(solid.empty());
+    const Layout_Case cases[] = {
+        {"plane picture and grid", {{"plate.inp", plane}}, {}, ".",
+         {"--batch", "-i", "plate.inp", "--preview", "plate.png", "--vtu", "plate.vtu"}, ""},
+        {"solid picture of another size and grid, in a folder with non-ASCII characters", {{"block.inp", solid}},
+         {"Bilder ü"}, ".", {"--batch", "-i", "block.inp", "--preview", "Bilder ü/block.png", "--preview-size", "500x300",
+                             "--vtu", "Bilder ü/block.vtu"}, ""},
+        {"picture in a missing folder", {{"plate.inp", plane}}, {}, ".",
+         {"--batch", "-i", "plate.inp", "--preview", "missing/plate.png"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome linux_run = run_case(linux_build(), c);
+        expect_same(linux_run, run_case(*windows, c));
+    }
+}
+
 }  // namespace

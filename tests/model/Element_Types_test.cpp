@@ -19,6 +19,8 @@ TEST(Element_Types, ShapeOfEachType) {
         {"S4R5", Element_Shape::quadrilateral4},   {"S4", Element_Shape::quadrilateral4},
         {"M3D4R", Element_Shape::quadrilateral4},  {"R3D4", Element_Shape::quadrilateral4},
         {"SFM3D4R", Element_Shape::quadrilateral4}, {"DC2D4", Element_Shape::quadrilateral4},
+        {"COH2D4", Element_Shape::quadrilateral4}, {"CPE4", Element_Shape::quadrilateral4},
+        {"EC3D8R", Element_Shape::hexahedron8},    {"COH3D8", Element_Shape::hexahedron8},
         {"C3D8", Element_Shape::hexahedron8},      {"C3D8R", Element_Shape::hexahedron8},
         {"C3D8RH", Element_Shape::hexahedron8},    {"C3D8I", Element_Shape::hexahedron8},
         {"DC3D8", Element_Shape::hexahedron8},     {"SC8R", Element_Shape::hexahedron8},

@@ -321,6 +321,7 @@ TEST(Whole_Model, IncludeFilesThatCannotBeReadEndTheRunNamingThem) {
     const Case cases[] = {
         {"missing", {{"main.inp", "*Node\n1, 0., 0.\n*Include, input=none.inp\n"}}, "Cannot open file 'none.inp'"},
         {"itself", {{"main.inp", "*Node\n*include, input=main.inp\n"}}, "The include file 'main.inp' includes itself"},
+        {"no name", {{"main.inp", "*Node\n*Include, input=\n"}}, "An *Include line names no file"},
         {"loop",
          {{"main.inp", "*Node\n*Include, input=sub/b.inp\n"}, {"sub/b.inp", "*Include, input=../main.inp\n"}},
          "The include file 'sub/../main.inp' includes itself"},
@@ -394,6 +395,101 @@ TEST(Whole_Model, NothingConvertedLeavesTheElementFileEmpty) {
     EXPECT_EQ(run.node.size(), 3u * 42u);
     EXPECT_NE(run.result.out.find(console("    Error :: no legal elements found in Abaqus *.inp file!")),
               std::string::npos)
+        << run.result.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Nodes and elements given inside an instance follow its part's and are
+// placed like them (its elements may use the part's nodes); the assembly's
+// own mesh comes last, where it stands, wherever its lines are.
+TEST(Whole_Model, MeshInsideAnInstanceFollowsItsPartAndTheAssemblysComesLast) {
+    Scratch_Directory dir;
+    dir.write("inside.inp",
+              "*Part, name=P\n*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n"
+              "*Element, type=CPS4\n1, 1, 2, 3, 4\n*End Part\n"
+              "*Assembly, name=A\n*Node\n100, 5., 5.\n"
+              "*Instance, name=I, part=P\n 0., 2., 0.\n*Node\n5, 2., 0.\n6, 2., 1.\n"
+              "*Element, type=CPS4\n2, 2, 5, 6, 3\n*End Instance\n"
+              "*Node\n101, 6., 5.\n102, 6., 6.\n103, 5., 6.\n*Element, type=CPS4\n9, 100, 101, 102, 103\n"
+              "*End Assembly\n");
+    Conversion run = convert(dir, "inside.inp");
+    EXPECT_EQ(run.result.status, 3);  // no material
+    EXPECT_EQ(run.node, record({"  0.000000000000E+00", "  0.200000000000E+01"}) +
+                            record({"  0.100000000000E+01", "  0.200000000000E+01"}) +
+                            record({"  0.100000000000E+01", "  0.300000000000E+01"}) +
+                            record({"  0.000000000000E+00", "  0.300000000000E+01"}) +
+                            record({"  0.200000000000E+01", "  0.200000000000E+01"}) +
+                            record({"  0.200000000000E+01", "  0.300000000000E+01"}) +
+                            record({"  0.500000000000E+01", "  0.500000000000E+01"}) +
+                            record({"  0.600000000000E+01", "  0.500000000000E+01"}) +
+                            record({"  0.600000000000E+01", "  0.600000000000E+01"}) +
+                            record({"  0.500000000000E+01", "  0.600000000000E+01"}));
+    EXPECT_EQ(run.elem, elements({1, 2, 3, 4, 0}) + elements({2, 5, 6, 3, 0}) + elements({7, 8, 9, 10, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// A composite section gives its first ply's material; the run has no
+// problem, so its status is 0.
+TEST(Whole_Model, CompositeSectionGivesItsFirstPlysMaterial) {
+    Scratch_Directory dir;
+    dir.write("skin.inp",
+              "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n*Element, type=S4R, elset=Skin\n1, 1, 2, 3, 4\n"
+              "*Material, name=Core\n*Material, name=Ply\n"
+              "*Shell Section, elset=SKIN, composite\n0.1, 3, PLY, 0., Ply-1\n0.5, 3, Core, 0., Ply-2\n");
+    Conversion run = convert(dir, "skin.inp");
+    EXPECT_EQ(run.result.status, 0) << run.result.out;
+    EXPECT_EQ(run.elem, elements({1, 2, 3, 4, 2}));
+    EXPECT_NE(run.result.out.find(console("    Material          1  elements:          0  Core") +
+                                  console("    Material          2  elements:          1  Ply")),
+              std::string::npos)
+        << run.result.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Whole_Model, SectionsNamingWhatTheDeckLacksAreNoted) {
+    Scratch_Directory dir;
+    dir.write("lack.inp",
+              "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n*Element, type=CPS4R, elset=E\n1, 1, 2, 3, 4\n"
+              "*Material, name=M\n*Solid Section, elset=NONE, material=M\n*Solid Section, elset=E, material=GHOST\n");
+    Conversion run = convert(dir, "lack.inp");
+    EXPECT_EQ(run.result.status, 3);
+    EXPECT_EQ(run.elem, elements({1, 2, 3, 4, 0}));
+    EXPECT_NE(run.result.out.find(
+                  console("    Note :: 1 section names an element set that the deck does not define (the first: set "
+                          "NONE of the model)") +
+                  console("    Note :: 1 section names a material that the deck does not define (the first: material "
+                          "GHOST of the model)") +
+                  console("    Note :: 1 element has no material (no section covers it; written as 0; the first: "
+                          "element 1 of the model)")),
+              std::string::npos)
+        << run.result.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A set that names itself in block after block holds its elements once: the
+// run neither doubles its set each time nor runs out of memory.
+TEST(Whole_Model, SetNamingItselfInEveryBlock) {
+    std::string deck = "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n5, 2., 0.\n6, 2., 1.\n"
+                       "*Element, type=CPS4\n1, 1, 2, 3, 4\n2, 2, 5, 6, 3\n*Elset, elset=A\n 1\n";
+    for (int k = 2; k <= 80; ++k) deck += "*Elset, elset=A\n A, 2\n";
+    Scratch_Directory dir;
+    dir.write("self.inp", deck);
+    Conversion run = convert(dir, "self.inp", {"--materials=elsets"});
+    EXPECT_EQ(run.result.status, 0) << run.result.out;
+    EXPECT_EQ(run.elem, elements({1, 2, 3, 4, 80}) + elements({2, 5, 6, 3, 80}));
+    EXPECT_NE(run.result.out.find(console("    Material         80  elements:          2  A")), std::string::npos)
         << run.result.out;
 }
 

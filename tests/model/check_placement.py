@@ -12,11 +12,22 @@ assembly's nodes last) and compares every coordinate with the node file.
 
 Prints the number of nodes compared and the largest difference; exits 1 on
 a count mismatch or a difference beyond the 12 digits of a field.
+
+When the Python mesh library meshio is importable (Debian: python3-meshio,
+run with /usr/bin/python3), the node lines of each part, of each instance's
+own mesh and of the assembly are also read by it, one piece at a time (it
+reads no assemblies), and must give the same coordinates as this reader.
 """
 import math
 import os
 import re
 import sys
+import tempfile
+
+try:
+    import meshio
+except ImportError:
+    meshio = None
 
 
 def deck_lines(path, seen=()):
@@ -87,8 +98,33 @@ def read(path):
         if in_nodes:
             values = [float(v) for v in line.rstrip(",").split(",")[1:4]]
             values += [0.0] * (3 - len(values))
-            (instance["own"] if instance else scope)["nodes"].append(values)
+            piece = instance["own"] if instance else scope
+            piece["nodes"].append(values)
+            piece.setdefault("lines", []).append(line)
     return parts, instances, assembly
+
+
+def meshio_difference(pieces):
+    """Largest difference between this reader's and meshio's coordinates of
+    every piece's nodes, and the number of pieces compared."""
+    worst, compared = 0.0, 0
+    for piece in pieces:
+        if not piece["nodes"]:
+            continue
+        with tempfile.NamedTemporaryFile("w", suffix=".inp", delete=False) as f:
+            f.write("*Node\n" + "\n".join(piece["lines"]) + "\n")
+            name = f.name
+        try:
+            points = meshio.read(name, file_format="abaqus").points
+        finally:
+            os.remove(name)
+        if len(points) != len(piece["nodes"]):
+            return math.inf, compared
+        for mine, theirs in zip(piece["nodes"], points):
+            for c in range(len(theirs)):
+                worst = max(worst, abs(mine[c] - theirs[c]))
+        compared += 1
+    return worst, compared
 
 
 def quaternion_rotate(point, a, b, degrees):
@@ -113,6 +149,11 @@ def quaternion_rotate(point, a, b, degrees):
 
 def expected_nodes(path):
     parts, instances, assembly = read(path)
+    if meshio is not None:
+        worst, compared = meshio_difference(list(parts.values()) + [i["own"] for i in instances] + [assembly])
+        print(f"{os.path.basename(path)}: meshio read {compared} pieces, largest difference {worst:.1e}")
+        if worst != 0.0:
+            sys.exit(1)
     placed = []
     solid = assembly["hex"]
     for inst in instances:

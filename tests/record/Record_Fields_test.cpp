@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
+
+#include "Transcript.hpp"
 
 using namespace a2m;
 
@@ -58,18 +62,8 @@ TEST(Exponent_Field, Shapes) {
     for (const auto& c : cases) EXPECT_EQ(exponent_field(c.value), c.field) << c.value;
 }
 
-// The digits of the C library's exact conversion, in the field's shape.
-std::string reference_field(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.11e", std::fabs(value));
-    int exponent = std::atoi(std::strchr(text, 'e') + 1) + (value != 0.0 ? 1 : 0);
-    std::string digits = std::string(1, text[0]) + std::string(text + 2, 11);
-    char exponent_part[16];
-    if (std::abs(exponent) < 100) std::snprintf(exponent_part, sizeof exponent_part, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    else std::snprintf(exponent_part, sizeof exponent_part, "%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    std::string number = std::string(std::signbit(value) ? "-" : "") + "0." + digits + exponent_part;
-    return std::string(20 - number.size(), ' ') + number;
-}
+// The reference: the C library's exact conversion in the field's shape.
+using test_support::exponent_field_reference;
 
 TEST(Exponent_Field, AgreesWithExactDecimalConversionOnRandomBitPatterns) {
     std::mt19937_64 generator(20261222);
@@ -78,7 +72,7 @@ TEST(Exponent_Field, AgreesWithExactDecimalConversionOnRandomBitPatterns) {
         double value;
         std::memcpy(&value, &bits, sizeof value);
         if (!std::isfinite(value)) continue;
-        ASSERT_EQ(exponent_field(value), reference_field(value)) << std::hexfloat << value;
+        ASSERT_EQ(exponent_field(value), exponent_field_reference(value)) << std::hexfloat << value;
     }
 }
 
@@ -87,7 +81,7 @@ TEST(Exponent_Field, AgreesWithExactDecimalConversionOnRandomValuesOfDeckMagnitu
     std::uniform_real_distribution<double> exponent(-17.0, 17.0);
     for (int i = 0; i < 300000; ++i) {
         double value = std::pow(10.0, exponent(generator)) * (generator() % 2 ? 1.0 : -1.0);
-        ASSERT_EQ(exponent_field(value), reference_field(value)) << std::hexfloat << value;
+        ASSERT_EQ(exponent_field(value), exponent_field_reference(value)) << std::hexfloat << value;
     }
 }
 
@@ -103,11 +97,35 @@ TEST(Exponent_Field, AgreesWithExactDecimalConversionOnShortDecimals) {
         double value = std::strtod(text, nullptr);
         if (generator() % 2) value = -value;
         if (!std::isfinite(value)) continue;
-        ASSERT_EQ(exponent_field(value), reference_field(value)) << text;
+        ASSERT_EQ(exponent_field(value), exponent_field_reference(value)) << text;
     }
     for (double value : {std::numeric_limits<double>::min(), std::nextafter(std::numeric_limits<double>::min(), 0.0),
                          0.999999999999, 0.9999999999995, 123456789012.0, 1234567890123.0, 5e-324, 1e-310})
-        EXPECT_EQ(exponent_field(value), reference_field(value)) << value;
+        EXPECT_EQ(exponent_field(value), exponent_field_reference(value)) << value;
+}
+
+TEST(Exponent_Field, AgreesWithExactDecimalConversionAroundPowersOfTenAndHalfwayPoints) {
+    // Where the digit count of the scaled value changes, and exact ties of
+    // the twelfth digit: n + 1/2 (n of 12 digits), n * 10 + 5 and n * 100 + 50
+    // (n of 12 digits: ties one and two places beyond the twelfth digit), and
+    // such ties scaled by powers of two.
+    std::vector<double> values;
+    for (int j = -60; j <= 60; ++j) {
+        double power = std::strtod(("1e" + std::to_string(j)).c_str(), nullptr);
+        values.insert(values.end(), {power, std::nextafter(power, 0.0), std::nextafter(power, 1e300), power * 0.5});
+    }
+    std::mt19937_64 generator(314);
+    for (int i = 0; i < 20000; ++i) {
+        double n = static_cast<double>(100000000000ULL + generator() % 900000000000ULL);
+        double tie = n + 0.5;
+        values.insert(values.end(), {tie, n * 10 + 5, n * 100 + 50, n * 10 + 4, n * 10 + 6,
+                                     std::ldexp(tie, -static_cast<int>(generator() % 40)),
+                                     std::ldexp(n * 10 + 5, static_cast<int>(generator() % 20))});
+    }
+    for (double value : values) {
+        ASSERT_EQ(exponent_field(value), exponent_field_reference(value)) << std::hexfloat << value;
+        ASSERT_EQ(exponent_field(-value), exponent_field_reference(-value)) << std::hexfloat << -value;
+    }
 }
 
 TEST(Integer_Field, WidthsAndOverflow) {
@@ -134,6 +152,32 @@ TEST(Integer_Field, WidthsAndOverflow) {
         std::string out;
         record::append_integer_field(out, c.value, c.width);
         EXPECT_EQ(out, c.field) << c.value << " in " << c.width;
+    }
+}
+
+TEST(Integer_Field, AgreesWithPrintfForEveryDigitCountAndWidth) {
+    // The C library's right-justified integer, asterisks where it is longer
+    // than the field.
+    std::vector<std::int32_t> values = {0, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()};
+    std::mt19937_64 generator(2718);
+    std::int64_t power = 1;
+    for (int digits = 1; digits <= 10; ++digits, power *= 10) {
+        const std::int64_t low = power, high = std::min<std::int64_t>(power * 10 - 1, std::numeric_limits<std::int32_t>::max());
+        for (std::int64_t v : {low, high, low + static_cast<std::int64_t>(generator() % static_cast<std::uint64_t>(high - low + 1))}) {
+            values.push_back(static_cast<std::int32_t>(v));
+            values.push_back(static_cast<std::int32_t>(-v));
+        }
+    }
+    for (int i = 0; i < 20000; ++i) values.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(generator())));
+    for (int width = 1; width <= 12; ++width) {
+        for (std::int32_t value : values) {
+            char text[40];
+            std::snprintf(text, sizeof text, "%*d", width, static_cast<int>(value));
+            std::string expected = std::strlen(text) > static_cast<std::size_t>(width) ? std::string(static_cast<std::size_t>(width), '*') : text;
+            std::string out = "<";
+            record::append_integer_field(out, value, width);
+            ASSERT_EQ(out, "<" + expected) << value << " in " << width;
+        }
     }
 }
 

@@ -92,6 +92,57 @@ TEST(List_Reading, NearestDoubleOnRandomDecimalTexts) {
     }
 }
 
+TEST(List_Reading, DigitRunsOfEveryLengthWhereverTheLineEnds) {
+    // Digit runs are read several bytes at a time where the line holds them:
+    // every run length before and after the point, at every alignment,
+    // ending the line or followed by a separator, against the C library.
+    std::mt19937_64 generator(1618);
+    const char* const tails[] = {"", " ", ",", ", 7", "   , 1.5", "/"};
+    for (int whole = 0; whole <= 20; ++whole) {
+        for (int fraction = -1; fraction <= 20; ++fraction) {  // -1: no point
+            if (whole == 0 && fraction <= 0) continue;
+            for (int pad = 0; pad < 8; ++pad) {
+                std::string number = generator() % 2 ? "-" : "";
+                for (int d = 0; d < whole; ++d) number += static_cast<char>('0' + generator() % 10);
+                if (fraction >= 0) number += '.';
+                for (int d = 0; d < fraction; ++d) number += static_cast<char>('0' + generator() % 10);
+                if (generator() % 4 == 0) number += "E-" + std::to_string(generator() % 30);
+                const double expected = std::strtod(number.c_str(), nullptr);
+                for (const char* tail : tails) {
+                    const std::string line = std::string(static_cast<std::size_t>(pad), ' ') + number + tail;
+                    double place = keep;
+                    ASSERT_TRUE(record::read_list(line, &place, 1).ok()) << line;
+                    ASSERT_EQ(std::memcmp(&place, &expected, sizeof place), 0) << line << " read as " << place;
+                }
+                // A byte just past '9' or above 127 right after the digits
+                // is no separator.
+                for (const char* bad : {":", "\xb9", "a"}) {
+                    double place = keep;
+                    const std::string line = std::string(static_cast<std::size_t>(pad), ' ') + number + bad + "        ";
+                    EXPECT_EQ(record::read_list(line, &place, 1).message(), "Bad real number in item 1 of list input") << line;
+                }
+            }
+        }
+    }
+    // Integers of every length up to the largest, and one digit more.
+    std::string digits;
+    for (int length = 1; length <= 11; ++length) {
+        digits += static_cast<char>('1' + length % 9);
+        for (const char* tail : tails) {
+            std::int32_t place = -77;
+            const std::string line = digits + tail;
+            const long long expected = std::strtoll(digits.c_str(), nullptr, 10);
+            auto result = record::read_list(line, &place, 1);
+            if (expected > std::numeric_limits<std::int32_t>::max()) {
+                EXPECT_EQ(result.message(), "Integer overflow while reading item 1") << line;
+            } else {
+                ASSERT_TRUE(result.ok()) << line;
+                EXPECT_EQ(place, expected) << line;
+            }
+        }
+    }
+}
+
 struct Integer_Case {
     const char* line;
     int count;

@@ -1,10 +1,9 @@
 #include "Transcript.hpp"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
-
-#include "record/Record_Fields.hpp"
-
-using namespace a2m;
 
 namespace test_support {
 
@@ -93,16 +92,40 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+std::string exponent_field_reference(double value) {
+    if (std::isnan(value)) return std::string(17, ' ') + "NaN";
+    if (std::isinf(value)) return value > 0 ? std::string(12, ' ') + "Infinity" : std::string(11, ' ') + "-Infinity";
+    // The C library's correctly rounded d.ddddddddddd E±x, rearranged into
+    // 0.dddddddddddd and an exponent one higher.
+    char scientific[40];
+    std::snprintf(scientific, sizeof scientific, "%.11E", std::fabs(value));
+    const std::string_view text(scientific);
+    const std::string digits = std::string(text.substr(0, 1)) + std::string(text.substr(2, 11));
+    const int exponent = value == 0 ? 0 : std::atoi(scientific + text.find('E') + 1) + 1;
+    // E and two digits up to 99, three digits without the letter beyond.
+    char exponent_part[16];
+    const char sign = exponent < 0 ? '-' : '+';
+    if (std::abs(exponent) < 100) std::snprintf(exponent_part, sizeof exponent_part, "E%c%02d", sign, std::abs(exponent));
+    else std::snprintf(exponent_part, sizeof exponent_part, "%c%03d", sign, std::abs(exponent));
+    return joined({std::signbit(value) ? " -" : "  ", "0.", digits, exponent_part});
+}
+
+std::string integer_field_reference(std::int32_t value, int width) {
+    std::string number = std::to_string(value);
+    if (number.size() > static_cast<std::size_t>(width)) return std::string(static_cast<std::size_t>(width), '*');
+    return std::string(static_cast<std::size_t>(width) - number.size(), ' ') + number;
+}
+
 std::string node_record(const std::vector<double>& coordinates) {
     std::string out;
-    for (double value : coordinates) record::append_exponent_field(out, value);
+    for (double value : coordinates) out += exponent_field_reference(value);
     return out + "\r\n";
 }
 
 std::string element_record(const std::vector<std::int32_t>& nodes, std::int32_t material) {
     std::string out;
-    for (std::int32_t node : nodes) record::append_integer_field(out, node, 10);
-    record::append_integer_field(out, material, 10);
+    for (std::int32_t node : nodes) out += integer_field_reference(node, 10);
+    out += integer_field_reference(material, 10);
     return out + "\r\n";
 }
 

@@ -37,6 +37,12 @@ std::string element_stage(int dim, int count, int num_node, int illegal = 0);
 // The text with every `from` replaced by `to`.
 std::string replaced(std::string text, const std::string& from, const std::string& to);
 
+// Number fields of the files, composed here independently of the program's
+// formatter: the 20-character exponent field (12 digits behind "0.") and an
+// integer right-justified in `width` characters (asterisks when too wide).
+std::string exponent_field_reference(double value);
+std::string integer_field_reference(std::int32_t value, int width);
+
 // Node and element records as the files hold them.
 std::string node_record(const std::vector<double>& coordinates);
 std::string element_record(const std::vector<std::int32_t>& nodes, std::int32_t material);

@@ -4,12 +4,11 @@
 
 #include <string>
 
+#include "Fixed_Length.hpp"
+
 namespace {
 
-std::string padded(std::string content, std::size_t length) {
-    content.resize(length, ' ');
-    return content;
-}
+using test_support::padded;
 
 struct Char_Case {
     char in;

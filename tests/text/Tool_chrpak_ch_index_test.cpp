@@ -4,13 +4,11 @@
 
 #include <string>
 
+#include "Fixed_Length.hpp"
+
 namespace {
 
-// A fixed-length text: `content` blank-padded to `length`.
-std::string padded(std::string content, std::size_t length) {
-    content.resize(length, ' ');
-    return content;
-}
+using test_support::padded;
 
 struct Search_Case {
     std::string text;

@@ -6,16 +6,14 @@
 #include <string>
 
 #include "Child_Process.hpp"
+#include "Fixed_Length.hpp"
 #include "record/Record_Units.hpp"
 
 using namespace a2m;
 
 namespace {
 
-std::string padded(std::string content, std::size_t length) {
-    content.resize(length, ' ');
-    return content;
-}
+using test_support::padded;
 
 TEST(Tool_chrpak_s_edit, BlankDelete) {
     const std::pair<std::string, std::string> cases[] = {

@@ -6,12 +6,11 @@
 #include <limits>
 #include <string>
 
+#include "Fixed_Length.hpp"
+
 namespace {
 
-std::string padded(std::string content, std::size_t length) {
-    content.resize(length, ' ');
-    return content;
-}
+using test_support::padded;
 
 struct Real_Case {
     std::string text;

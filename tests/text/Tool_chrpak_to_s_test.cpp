@@ -5,12 +5,11 @@
 #include <limits>
 #include <string>
 
+#include "Fixed_Length.hpp"
+
 namespace {
 
-std::string padded(std::string content, std::size_t length) {
-    content.resize(length, ' ');
-    return content;
-}
+using test_support::padded;
 
 TEST(Tool_chrpak_to_s, DigitToCharacter) {
     const std::pair<std::int32_t, char> cases[] = {

@@ -1,0 +1,29 @@
+// The picture of a converted mesh. A plane mesh (four nodes per element) is
+// drawn in the x-y plane, its quadrilaterals filled in their material's
+// colour, fitted to the picture with equal scales on both axes. A solid mesh
+// (eight nodes) shows the outer faces of its hexahedra in an isometric view
+// (looking along -1, -1, -1 with z upwards), flat-shaded by a fixed light,
+// hidden faces removed by a depth buffer; so are quadrilaterals whose node
+// records hold z values that differ (shells). Element sides are drawn while
+// elements are large enough on the picture for them to stay apart. A legend
+// on the right names the deck, the node and element counts, and every
+// material with its colour and element count.
+#pragma once
+
+#include "view/Material_Names.hpp"
+#include "view/Mesh_Readback.hpp"
+#include "view/Raster.hpp"
+
+namespace a2m {
+
+inline constexpr Rgb picture_background{255, 255, 255};
+inline constexpr Rgb picture_ink{20, 20, 20};
+inline constexpr Rgb element_side_colour{40, 40, 40};
+
+// Elements whose mean area on the picture is below this many square pixels
+// are drawn without their sides.
+inline constexpr double smallest_area_with_sides = 36.0;
+
+Image render_picture(const View_Mesh& mesh, const Material_Names& names, int width, int height);
+
+}  // namespace a2m

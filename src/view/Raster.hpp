@@ -1,0 +1,156 @@
+// The picture's pixels and the drawing of filled quadrilaterals into them:
+// each quadrilateral as two triangles, optionally with its four sides drawn
+// in a darker colour and a depth buffer that keeps the nearest surface.
+// Rows are split into bands drawn by several threads at once; every band
+// takes the quadrilaterals in the same order, so the picture does not depend
+// on the number of threads.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "base/Parallel.hpp"
+#include "view/Palette.hpp"
+
+namespace a2m {
+
+class Image {
+public:
+    Image(int width, int height, Rgb background);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::uint8_t* data() const { return rgb_.data(); }
+
+    void set(int x, int y, Rgb colour) {
+        std::uint8_t* p = &rgb_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3];
+        p[0] = colour.r, p[1] = colour.g, p[2] = colour.b;
+    }
+    Rgb at(int x, int y) const {
+        const std::uint8_t* p = &rgb_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3];
+        return Rgb{p[0], p[1], p[2]};
+    }
+    // The pixels x0 <= x < x1, y0 <= y < y1 that lie in the picture.
+    void fill_rect(int x0, int y0, int x1, int y1, Rgb colour);
+
+private:
+    int width_, height_;
+    std::vector<std::uint8_t> rgb_;
+};
+
+// A corner on the picture: pixel coordinates (the centre of pixel (i, j) is
+// at i + 0.5, j + 0.5) and a depth, larger nearer to the viewer.
+struct Screen_Point {
+    float x = 0, y = 0, depth = 0;
+};
+
+struct Screen_Quad {
+    Screen_Point corner[4];
+    Rgb fill;
+    Rgb edge;
+};
+
+struct Quad_Style {
+    bool depth_test = false;  // keep the nearest surface; otherwise later quads cover earlier ones
+    float edge_width = 0;     // width of the sides in pixels; 0 draws none
+};
+
+// Draws quads 0 to count - 1; quad_at(i, quad) fills `quad` and returns false
+// for a quad that is not drawn.
+template <class Quad_At>
+void draw_quads(Image& image, std::size_t count, const Quad_At& quad_at, Quad_Style style) {
+    const int width = image.width(), height = image.height();
+    if (width <= 0 || height <= 0 || count == 0) return;
+    std::vector<float> depth;
+    if (style.depth_test)
+        depth.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), -std::numeric_limits<float>::infinity());
+    // A side through pixel boundaries marks the pixels on both of its sides.
+    const float half_edge = style.edge_width > 0 ? style.edge_width * 0.5f + 1e-3f : 0.0f;
+    const auto parts = static_cast<unsigned>(std::clamp(height / 16, 1, static_cast<int>(parallel::worker_count())));
+    // The bands each quad reaches, found once, so that a band passes over
+    // the quads of other bands without looking at their corners.
+    std::vector<std::uint8_t> first_band(count), last_band(count);
+    auto band_of = [&](float y) {
+        const float row = std::clamp(y, 0.0f, static_cast<float>(height - 1));
+        unsigned band = static_cast<unsigned>(static_cast<std::uint64_t>(row) * parts / static_cast<unsigned>(height));
+        while (band + 1 < parts && parallel::share_begin(static_cast<std::size_t>(height), band + 1, parts) <= static_cast<std::size_t>(row)) ++band;
+        while (band > 0 && parallel::share_begin(static_cast<std::size_t>(height), band, parts) > static_cast<std::size_t>(row)) --band;
+        return static_cast<std::uint8_t>(band);
+    };
+    parallel::run(parts, [&](unsigned part) {
+        Screen_Quad quad;
+        for (std::size_t i = parallel::share_begin(count, part, parts); i < parallel::share_begin(count, part + 1, parts); ++i) {
+            const bool drawn = quad_at(i, quad);
+            const Screen_Point* q = quad.corner;
+            const float top = std::min({q[0].y, q[1].y, q[2].y, q[3].y}) - 1;
+            const float bottom = std::max({q[0].y, q[1].y, q[2].y, q[3].y}) + 1;
+            if (!drawn || !(bottom >= 0 && top <= static_cast<float>(height))) {
+                first_band[i] = 1, last_band[i] = 0;  // no band
+                continue;
+            }
+            first_band[i] = band_of(top), last_band[i] = band_of(bottom);
+        }
+    });
+
+    parallel::run(parts, [&](unsigned part) {
+        const int band_top = static_cast<int>(parallel::share_begin(static_cast<std::size_t>(height), part, parts));
+        const int band_end = static_cast<int>(parallel::share_begin(static_cast<std::size_t>(height), part + 1, parts));
+        Screen_Quad quad;
+        // Triangle (a, b, c) of the quad; side_ab and side_bc tell which of
+        // its sides are sides of the quad (the third side of both triangles
+        // is the quad's diagonal).
+        auto triangle = [&](const Screen_Point& a, const Screen_Point& b, const Screen_Point& c, bool side_ab,
+                            bool side_bc, bool side_ca) {
+            const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            if (!(std::fabs(area) > 0)) return;
+            const float top = std::min({a.y, b.y, c.y}), bottom = std::max({a.y, b.y, c.y});
+            const float left = std::min({a.x, b.x, c.x}), right = std::max({a.x, b.x, c.x});
+            const int y0 = std::max(band_top, static_cast<int>(std::ceil(top - 0.5f)));
+            const int y1 = std::min(band_end - 1, static_cast<int>(std::floor(bottom - 0.5f)));
+            const int x0 = std::max(0, static_cast<int>(std::ceil(left - 0.5f)));
+            const int x1 = std::min(width - 1, static_cast<int>(std::floor(right - 0.5f)));
+            if (y0 > y1 || x0 > x1) return;
+            const float sign = area > 0 ? 1.0f : -1.0f;
+            const float inv_area = 1.0f / area;
+            auto length = [](const Screen_Point& p, const Screen_Point& q) {
+                return std::hypot(q.x - p.x, q.y - p.y);
+            };
+            // Edge distances are edge functions divided by side lengths.
+            const float inv_bc = side_bc ? 1.0f / length(b, c) : 0, inv_ca = side_ca ? 1.0f / length(c, a) : 0,
+                        inv_ab = side_ab ? 1.0f / length(a, b) : 0;
+            for (int y = y0; y <= y1; ++y) {
+                const float py = static_cast<float>(y) + 0.5f;
+                for (int x = x0; x <= x1; ++x) {
+                    const float px = static_cast<float>(x) + 0.5f;
+                    const float wa = ((c.x - b.x) * (py - b.y) - (c.y - b.y) * (px - b.x)) * sign;
+                    const float wb = ((a.x - c.x) * (py - c.y) - (a.y - c.y) * (px - c.x)) * sign;
+                    const float wc = ((b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x)) * sign;
+                    if (wa < 0 || wb < 0 || wc < 0) continue;
+                    if (style.depth_test) {
+                        const float d = (wa * a.depth + wb * b.depth + wc * c.depth) * inv_area * sign;
+                        float& held = depth[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+                        if (!(d > held)) continue;
+                        held = d;
+                    }
+                    bool on_side = false;
+                    if (half_edge > 0)
+                        on_side = (side_bc && wa * inv_bc <= half_edge) || (side_ca && wb * inv_ca <= half_edge) ||
+                                  (side_ab && wc * inv_ab <= half_edge);
+                    image.set(x, y, on_side ? quad.edge : quad.fill);
+                }
+            }
+        };
+        for (std::size_t i = 0; i < count; ++i) {
+            if (part < first_band[i] || part > last_band[i]) continue;
+            quad_at(i, quad);
+            const Screen_Point* q = quad.corner;
+            triangle(q[0], q[1], q[2], true, true, false);
+            triangle(q[0], q[2], q[3], false, true, true);
+        }
+    });
+}
+
+}  // namespace a2m

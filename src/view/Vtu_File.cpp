@@ -1,0 +1,111 @@
+#include "view/Vtu_File.hpp"
+
+#include <bit>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "record/Record_File.hpp"
+
+namespace a2m {
+
+namespace {
+
+constexpr std::uint8_t vtk_quad = 9;
+constexpr std::uint8_t vtk_hexahedron = 12;
+
+void write_text(record::Record_File& file, std::string_view text) {
+    char* out = file.reserve(text.size());
+    std::memcpy(out, text.data(), text.size());
+    file.commit(text.size());
+}
+
+void write_byte_count(record::Record_File& file, std::uint64_t bytes) {
+    char* out = file.reserve(sizeof bytes);
+    std::memcpy(out, &bytes, sizeof bytes);
+    file.commit(sizeof bytes);
+}
+
+template <class Value>
+void put(char*& out, Value value) {
+    std::memcpy(out, &value, sizeof value);
+    out += sizeof value;
+}
+
+}  // namespace
+
+void write_vtu_file(std::string_view path, const View_Mesh& mesh) {
+    const std::size_t points = mesh.node_count();
+    const std::size_t per_cell = static_cast<std::size_t>(mesh.nodes_per_element);
+    // The elements written, in file order.
+    std::vector<std::uint32_t> cells;
+    cells.reserve(mesh.element_count());
+    for (std::size_t e = 0; e < mesh.element_count(); ++e)
+        if (mesh.element_is_complete(e)) cells.push_back(static_cast<std::uint32_t>(e));
+    const std::uint8_t type = per_cell == 8 ? vtk_hexahedron : vtk_quad;
+
+    const std::uint64_t point_bytes = points * 3 * sizeof(double);
+    const std::uint64_t connectivity_bytes = cells.size() * per_cell * sizeof(std::int32_t);
+    const std::uint64_t offset_bytes = cells.size() * sizeof(std::int32_t);
+    const std::uint64_t type_bytes = cells.size();
+    const std::uint64_t material_bytes = cells.size() * sizeof(std::int32_t);
+    // The arrays follow each other in the reverse order of their tags:
+    // readers that walk the data block by block and look each block's tag
+    // up by its offset then never take an earlier tag whose offset they have
+    // already rewritten for themselves (the well-known Python reader does).
+    const std::uint64_t header = sizeof(std::uint64_t);
+    const std::uint64_t at_material = 0;
+    const std::uint64_t at_types = at_material + header + material_bytes;
+    const std::uint64_t at_offsets = at_types + header + type_bytes;
+    const std::uint64_t at_connectivity = at_offsets + header + offset_bytes;
+    const std::uint64_t at_points = at_connectivity + header + connectivity_bytes;
+
+    auto array = [](const char* type_name, const char* name, const char* components, std::uint64_t offset) {
+        return std::string("        <DataArray type=\"") + type_name + "\" Name=\"" + name + "\"" + components +
+               " format=\"appended\" offset=\"" + std::to_string(offset) + "\"/>\r\n";
+    };
+    std::string head = "<?xml version=\"1.0\"?>\r\n";
+    head += std::string("<VTKFile type=\"UnstructuredGrid\" version=\"1.0\" byte_order=\"") +
+            (std::endian::native == std::endian::little ? "LittleEndian" : "BigEndian") + "\" header_type=\"UInt64\">\r\n";
+    head += "  <UnstructuredGrid>\r\n";
+    head += "    <Piece NumberOfPoints=\"" + std::to_string(points) + "\" NumberOfCells=\"" + std::to_string(cells.size()) + "\">\r\n";
+    head += "      <Points>\r\n" + array("Float64", "Points", " NumberOfComponents=\"3\"", at_points) + "      </Points>\r\n";
+    head += "      <Cells>\r\n" + array("Int32", "connectivity", "", at_connectivity) + array("Int32", "offsets", "", at_offsets) +
+            array("UInt8", "types", "", at_types) + "      </Cells>\r\n";
+    head += "      <CellData Scalars=\"material\">\r\n" + array("Int32", "material", "", at_material) + "      </CellData>\r\n";
+    head += "    </Piece>\r\n  </UnstructuredGrid>\r\n  <AppendedData encoding=\"raw\">\r\n   _";
+
+    record::Record_File file;
+    file.open(path, record::Record_File::Start::cut_after_first_write);
+    write_text(file, head);
+
+    write_byte_count(file, material_bytes);
+    file.write_fixed_records(cells.size(), sizeof(std::int32_t), [&](std::size_t first, std::size_t last, char* out) {
+        for (std::size_t c = first; c < last; ++c) put(out, mesh.material[cells[c]]);
+    });
+    write_byte_count(file, type_bytes);
+    file.write_fixed_records(cells.size(), 1, [&](std::size_t first, std::size_t last, char* out) {
+        std::memset(out, type, last - first);
+    });
+    write_byte_count(file, offset_bytes);
+    file.write_fixed_records(cells.size(), sizeof(std::int32_t), [&](std::size_t first, std::size_t last, char* out) {
+        for (std::size_t c = first; c < last; ++c) put(out, static_cast<std::int32_t>((c + 1) * per_cell));
+    });
+    write_byte_count(file, connectivity_bytes);
+    file.write_fixed_records(cells.size(), per_cell * sizeof(std::int32_t), [&](std::size_t first, std::size_t last, char* out) {
+        for (std::size_t c = first; c < last; ++c) {
+            const std::int32_t* n = mesh.element(cells[c]);
+            for (std::size_t k = 0; k < per_cell; ++k) put(out, static_cast<std::int32_t>(n[k] - 1));
+        }
+    });
+    write_byte_count(file, point_bytes);
+    file.write_fixed_records(points, 3 * sizeof(double), [&](std::size_t first, std::size_t last, char* out) {
+        std::memcpy(out, &mesh.xyz[first * 3], (last - first) * 3 * sizeof(double));
+    });
+    // The raw data ends with a line feed alone: readers take everything up
+    // to the last line feed before the closing tag as data.
+    write_text(file, "\n  </AppendedData>\r\n</VTKFile>\r\n");
+    file.close();
+}
+
+}  // namespace a2m

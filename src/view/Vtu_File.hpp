@@ -1,0 +1,20 @@
+// The converted mesh as a VTK XML unstructured grid (.vtu) in the raw
+// appended encoding: points as Float64 (x, y, z; z 0 for plane node
+// records), cells as VTK_QUAD (9) or VTK_HEXAHEDRON (12) with Int32
+// connectivity and offsets, and the cell data "material" (Int32). Every
+// array is preceded by its byte count as a UInt64 (header_type); the data
+// holds them in the reverse order of their tags. Elements
+// that name a node without a node record are left out.
+#pragma once
+
+#include <string_view>
+
+#include "view/Mesh_Readback.hpp"
+
+namespace a2m {
+
+// Writes the grid to the file at `path` (created, or cut after what is
+// written). Failure ends the run with a report (status 2).
+void write_vtu_file(std::string_view path, const View_Mesh& mesh);
+
+}  // namespace a2m
