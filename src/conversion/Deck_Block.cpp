@@ -37,6 +37,26 @@ std::int64_t count_lines(const char* begin, const char* end) {
     return lines;
 }
 
+// The keyword lines that begin in [from, end), in deck order. The range is
+// searched in parallel parts: after the node block it holds the element
+// block, the largest part of the deck.
+std::vector<const char*> keyword_lines(const char* deck_begin, const char* from, const char* end) {
+    const std::size_t bytes = static_cast<std::size_t>(end - from);
+    const unsigned parts = static_cast<unsigned>(
+        std::clamp<std::size_t>(bytes / bytes_per_part_minimum, 1, parallel::worker_count()));
+    std::vector<std::vector<const char*>> found(parts);
+    parallel::run(parts, [&](unsigned part) {
+        const char* begin = from + parallel::share_begin(bytes, part, parts);
+        const char* stop = from + parallel::share_begin(bytes, part + 1, parts);
+        for (const char* line = next_keyword_line(deck_begin, begin, stop); line < stop;
+             line = next_keyword_line(deck_begin, line + 1, stop))
+            found[part].push_back(line);
+    });
+    std::vector<const char*> lines;
+    for (const auto& part : found) lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+}
+
 }  // namespace
 
 const char* Find_Line_Starting_With(const Deck_Store& deck, std::string_view text, const char* from) {
@@ -116,7 +136,9 @@ Further_Blocks Count_Further_Blocks(const Deck_Store& deck, const Deck_Block& bl
     if (block.header == nullptr) return further;
     const char* deck_begin = deck.data();
     const char* deck_end = deck_begin + deck.bytes();
-    for (const char* line = next_keyword_line(deck_begin, block.end, deck_end); line < deck_end;) {
+    const std::vector<const char*> lines = keyword_lines(deck_begin, block.end, deck_end);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const char* line = lines[k];
         const char* next = after_line(line, deck_end);
         // The keyword: the text before the first comma, blanks removed.
         std::size_t at = 0;
@@ -129,12 +151,10 @@ Further_Blocks Count_Further_Blocks(const Deck_Store& deck, const Deck_Block& bl
             }
             ++at;
         }
-        const char* following = next_keyword_line(deck_begin, next, deck_end);
         if (same && at == keyword.size()) {
             ++further.blocks;
-            further.lines += count_lines(next, following);
+            further.lines += count_lines(next, k + 1 < lines.size() ? lines[k + 1] : deck_end);
         }
-        line = following;
     }
     return further;
 }

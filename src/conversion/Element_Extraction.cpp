@@ -180,18 +180,24 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
     // plane mesh, eight for a solid one. Each label that the line gives is
     // turned into its node's record position (0 when no node line has it).
     std::vector<Missing_Nodes> missing(block.parts.size());
+    const std::uint32_t node_count = static_cast<std::uint32_t>(numbering.node_count());
     Read_Block_Lines<std::int32_t, values_per_line>(
         block, shape, columns, table.data(), "*Element",
         [&](unsigned part, std::int32_t row, const std::int32_t*, std::int32_t wanted, std::int32_t* kept) {
             const int given = std::min(columns, static_cast<int>(wanted) - 1);
+            // Labels 1 to num_node in order (nearly every deck): each label
+            // is its own position, and only the range is checked.
             bool all_found = true;
+            if (numbering.is_identity()) {
+                for (int c = 0; c < given; ++c) all_found &= static_cast<std::uint32_t>(kept[c]) - 1u < node_count;
+                if (all_found) return;
+            }
+            all_found = true;
             for (int c = 0; c < given; ++c) {
                 kept[c] = numbering.position(kept[c]);
                 all_found &= kept[c] != 0;
             }
-            if (!all_found) {
-                if (missing[part].lines++ == 0) missing[part].first_row = row;
-            }
+            if (!all_found && missing[part].lines++ == 0) missing[part].first_row = row;
         });
     if (num_dim == 2 || num_dim == 3) a2m::say_progress_count("    Number of DOFs: ", num_dim * num_node);
     a2m::note_further_blocks(Count_Further_Blocks(deck, block, "*Element"), "*Element", "element", "elements");

@@ -30,6 +30,8 @@ public:
     }
 
     bool is_identity() const { return identity_; }
+    // Node lines of the block.
+    std::int32_t node_count() const { return count_; }
     // Labels that stand on more than one node line, and the first of them
     // in block order (the one whose second line comes first).
     std::int64_t repeated_labels() const { return repeated_; }

@@ -51,6 +51,11 @@ using Label_Runs = std::vector<Label_Run>;
 // Adds one label, joining it to the last run when it follows on.
 void add_label(Label_Runs& runs, std::int32_t label);
 
+// Puts the runs in order without repeats, joining runs of step 1 that touch:
+// the same labels in fewer runs (a set that names itself, or sets that name
+// each other, would otherwise double with every block).
+void tidy_runs(Label_Runs& runs);
+
 // Elements of one of the two shapes Morvex holds, in deck order.
 struct Element_List {
     Bulk_Vector<std::int32_t> labels;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "base/Parallel.hpp"
 #include "base/Runtime_Error.hpp"
@@ -19,6 +20,26 @@ void add_label(Label_Runs& runs, std::int32_t label) {
         }
     }
     runs.push_back({label, label, 1});
+}
+
+void tidy_runs(Label_Runs& runs) {
+    auto before = [](const Label_Run& a, const Label_Run& b) {
+        return std::tie(a.first, a.last, a.step) < std::tie(b.first, b.last, b.step);
+    };
+    std::sort(runs.begin(), runs.end(), before);
+    std::size_t kept = 0;
+    for (const auto& run : runs) {
+        if (kept > 0) {
+            Label_Run& last = runs[kept - 1];
+            if (last.first == run.first && last.last == run.last && last.step == run.step) continue;
+            if (last.step == 1 && run.step == 1 && static_cast<std::int64_t>(run.first) <= static_cast<std::int64_t>(last.last) + 1) {
+                last.last = std::max(last.last, run.last);
+                continue;
+            }
+        }
+        runs[kept++] = run;
+    }
+    runs.resize(kept);
 }
 
 std::string piece_title(const Model& model, int piece) {
@@ -167,13 +188,15 @@ void read_elements(const Keyword_Block& block, Element_List& list, int nodes) {
 }
 
 std::int64_t count_records(const Keyword_Block& block) {
-    std::int64_t n = 0;
-    for (const auto& chunk : data_chunks(block.data, true))
+    auto rows = chunk_rows(data_chunks(block.data, true), [](const Data_Chunk& chunk) {
+        std::size_t n = 0;
         for_each_record(chunk, 0, [&](std::string_view) {
             ++n;
             return true;
         });
-    return n;
+        return n;
+    });
+    return static_cast<std::int64_t>(rows.back());
 }
 
 // The numbers of the first data line of a block after `skip` others, as
@@ -210,6 +233,9 @@ std::vector<std::string_view> line_items(std::string_view line) {
     }
     return items;
 }
+
+// Sets of more runs than this are tidied after each block.
+constexpr std::size_t tidy_size = 1024;
 
 class Builder {
 public:
@@ -333,8 +359,10 @@ private:
                 }
                 return true;
             });
+        if (set.elements.size() > tidy_size) tidy_runs(set.elements);
         Label_Runs& named = piece.element_sets[upper_case(set.name)];
         named.insert(named.end(), set.elements.begin(), set.elements.end());
+        if (named.size() > tidy_size) tidy_runs(named);
         model_.elset_blocks.push_back(std::move(set));
     }
 

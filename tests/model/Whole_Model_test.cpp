@@ -475,3 +475,22 @@ TEST(Whole_Model, SectionsNamingWhatTheDeckLacksAreNoted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A set that names itself in block after block holds its elements once: the
+// run neither doubles its set each time nor runs out of memory.
+TEST(Whole_Model, SetNamingItselfInEveryBlock) {
+    std::string deck = "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n5, 2., 0.\n6, 2., 1.\n"
+                       "*Element, type=CPS4\n1, 1, 2, 3, 4\n2, 2, 5, 6, 3\n*Elset, elset=A\n 1\n";
+    for (int k = 2; k <= 80; ++k) deck += "*Elset, elset=A\n A, 2\n";
+    Scratch_Directory dir;
+    dir.write("self.inp", deck);
+    Conversion run = convert(dir, "self.inp", {"--materials=elsets"});
+    EXPECT_EQ(run.result.status, 0) << run.result.out;
+    EXPECT_EQ(run.elem, elements({1, 2, 3, 4, 80}) + elements({2, 5, 6, 3, 80}));
+    EXPECT_NE(run.result.out.find(console("    Material         80  elements:          2  A")), std::string::npos)
+        << run.result.out;
+}
+
+}  // namespace
