@@ -14,7 +14,7 @@ namespace a2m {
 
 inline void say(std::string_view text) { record::write_list_line(record::unit_stdout, {text}); }
 
-inline void say_count(std::string_view text, std::int32_t value) {
+inline void say_count(std::string_view text, std::int64_t value) {
     record::write_list_line(record::unit_stdout, {text, value});
 }
 
@@ -22,7 +22,7 @@ inline void say_count(std::string_view text, std::int32_t value) {
 inline void say_progress(std::string_view text) {
     if (!run_options().quiet) say(text);
 }
-inline void say_progress_count(std::string_view text, std::int32_t value) {
+inline void say_progress_count(std::string_view text, std::int64_t value) {
     if (!run_options().quiet) say_count(text, value);
 }
 

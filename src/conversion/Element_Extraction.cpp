@@ -199,7 +199,7 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
             }
             if (!all_found && missing[part].lines++ == 0) missing[part].first_row = row;
         });
-    if (num_dim == 2 || num_dim == 3) a2m::say_progress_count("    Number of DOFs: ", num_dim * num_node);
+    if (num_dim == 2 || num_dim == 3) a2m::say_progress_count("    Number of DOFs: ", std::int64_t{num_dim} * num_node);
     a2m::note_further_blocks(Count_Further_Blocks(deck, block, "*Element"), "*Element", "element", "elements");
 
     Missing_Nodes all;

@@ -169,7 +169,7 @@ void convert(std::string_view deck_path, std::string_view node_path, std::string
         Warning_Message("S", " ");
     }
     say_progress_count("    Number of elements: ", console_count(static_cast<std::int64_t>(mesh.element_count)));
-    say_progress_count("    Number of DOFs: ", console_count(static_cast<std::int64_t>(num_dim) * num_node));
+    say_progress_count("    Number of DOFs: ", static_cast<std::int64_t>(num_dim) * num_node);
     if (materials.unknown_sets.count > 0)
         say_note(plural(materials.unknown_sets.count, "section names an element set", "sections name element sets") +
                  " that the deck does not define (the first: " + materials.unknown_sets.first + ")");

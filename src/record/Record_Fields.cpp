@@ -352,7 +352,15 @@ std::string list_directed(std::initializer_list<List_Item> items) {
             previous_was_text = true;
         } else {
             if (!first) line += ' ';
-            append_integer_field(line, std::get<std::int32_t>(item), 11);
+            if (const auto* wide = std::get_if<std::int64_t>(&item);
+                wide != nullptr && (*wide < INT32_MIN || *wide > INT32_MAX)) {
+                std::string digits = std::to_string(*wide);
+                if (digits.size() < 11) line.append(11 - digits.size(), ' ');
+                line += digits;
+            } else {
+                append_integer_field(line,
+                                     wide ? static_cast<std::int32_t>(*wide) : std::get<std::int32_t>(item), 11);
+            }
             previous_was_text = false;
         }
         first = false;

@@ -28,8 +28,9 @@ void append_integer_field(std::string& out, std::int32_t value, int width);
 void append_logical_field(std::string& out, bool value, int width);
 
 // An item of a list-directed line: a text, copied in full, or an integer,
-// written in 11 characters.
-using List_Item = std::variant<std::string_view, std::int32_t>;
+// written in 11 characters. A 64-bit count that does not fit in 32 bits
+// (degrees of freedom of a very large mesh) takes as many as its digits need.
+using List_Item = std::variant<std::string_view, std::int32_t, std::int64_t>;
 
 // The characters of a list-directed line without its record end. No item
 // gives an empty line.

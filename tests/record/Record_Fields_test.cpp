@@ -200,6 +200,11 @@ TEST(List_Directed_Line, ItemsAndSeparators) {
     EXPECT_EQ(list_directed({"n"sv, -42, "x"sv}), " n         -42 x");
     EXPECT_EQ(list_directed({5, 6}), "           5           6");
     EXPECT_EQ(list_directed({}), "");
+    // 64-bit counts: the 11-character field while they fit in 32 bits, their
+    // digits in full beyond (three coordinates of 2,147,483,647 nodes).
+    EXPECT_EQ(list_directed({"    Number of DOFs: "sv, std::int64_t{1056}}), "     Number of DOFs:         1056");
+    EXPECT_EQ(list_directed({"    Number of DOFs: "sv, std::int64_t{6442450941}}), "     Number of DOFs:   6442450941");
+    EXPECT_EQ(list_directed({"n"sv, std::int64_t{-99999999999}}), " n -99999999999");
 }
 
 TEST(List_Directed_Line, IntoText) {
