@@ -1,6 +1,7 @@
 #include "base/Platform.hpp"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/Platform_Detail.hpp"
@@ -89,5 +90,12 @@ Status create_directories(std::string_view path) {
 }
 
 std::string last_error_reason() { return detail::reason_of(errno); }
+
+bool environment_value(const char* name, std::string& value) {
+    const char* text = std::getenv(name);
+    if (text == nullptr) return false;
+    value = text;
+    return true;
+}
 
 }  // namespace a2m::platform

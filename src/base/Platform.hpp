@@ -99,6 +99,9 @@ struct Local_Time {
 };
 Local_Time local_time();
 
+// The value of an environment variable; false when it is not set.
+bool environment_value(const char* name, std::string& value);
+
 // Number of processors this process may run on (at least 1).
 unsigned processor_count();
 

@@ -85,6 +85,16 @@ Deck_Block Find_Deck_Block(const Deck_Store& deck, std::string_view keyword) {
 
     block.header = header;
     block.end = end;
+    if (deck.outlined()) {
+        block.run = deck.run_after(header);
+        const std::int64_t lines = block.run ? block.run->lines : 0;
+        if (lines > max_block_records)
+            Runtime_Error("The " + std::string(keyword) + " block has more than " + std::to_string(max_block_records) +
+                              " data lines",
+                          "finding the " + std::string(keyword) + " block");
+        block.records = static_cast<std::int32_t>(lines);
+        return block;
+    }
 
     // Parts of about equal size at line starts; their line counts give the
     // row numbers.
@@ -131,6 +141,31 @@ std::string_view Block_Line(const Deck_Block& block, std::int32_t row) {
     return {};
 }
 
+std::string Block_Line(const Deck_Store& deck, const Deck_Block& block, std::int32_t row) {
+    if (block.run == nullptr) return std::string(Block_Line(block, row));
+    std::string found;
+    std::int64_t first_row = 0;
+    deck.read_kept_lines(block.run->file_begin, block.run->file_end, [&](const std::vector<Deck_Store::Kept_Part>& parts) {
+        for (const auto& part : parts) {
+            if (row >= first_row && row < first_row + part.rows) {
+                const char* p = part.begin;
+                for (std::int64_t at = first_row; at < row; ++at) p = after_line(p, part.end);
+                found.assign(p, static_cast<std::size_t>(after_line(p, part.end) - p - 1));
+            }
+            first_row += part.rows;
+        }
+    });
+    return found;
+}
+
+Block_Count_Shape Outline_Shape(const Deck_Block& block, bool element_lines) {
+    Block_Count_Shape shape;
+    if (block.run == nullptr) return shape;
+    shape.num_dim = element_lines ? block.run->element_dim : block.run->node_dim;
+    shape.illegal_lines = element_lines ? block.run->element_illegal : block.run->node_illegal;
+    return shape;
+}
+
 Further_Blocks Count_Further_Blocks(const Deck_Store& deck, const Deck_Block& block, std::string_view keyword) {
     Further_Blocks further;
     if (block.header == nullptr) return further;
@@ -153,7 +188,8 @@ Further_Blocks Count_Further_Blocks(const Deck_Store& deck, const Deck_Block& bl
         }
         if (same && at == keyword.size()) {
             ++further.blocks;
-            further.lines += count_lines(next, k + 1 < lines.size() ? lines[k + 1] : deck_end);
+            if (const Deck_Store::Data_Run* run = deck.run_after(line)) further.lines += run->lines;
+            else further.lines += count_lines(next, k + 1 < lines.size() ? lines[k + 1] : deck_end);
         }
     }
     return further;

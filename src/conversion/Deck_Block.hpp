@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct Deck_Block {
     std::vector<Block_Part> parts;
     const char* header = nullptr;  // the header line; null when there is none
     const char* end = nullptr;     // one past the block's last data line
+    // Of an outlined deck: where the data lines lie in the file (the parts
+    // are then empty; the lines are read again with Deck_Store::read_kept_lines).
+    const Deck_Store::Data_Run* run = nullptr;
 };
 
 // Finds the first line beginning with `keyword` (in exact case, or in any
@@ -39,6 +43,8 @@ Deck_Block Find_Deck_Block(const Deck_Store& deck, std::string_view keyword);
 
 // The text of data line `row` (0-based) of the block.
 std::string_view Block_Line(const Deck_Block& block, std::int32_t row);
+// The same for a block of an outlined deck, read again from its file.
+std::string Block_Line(const Deck_Store& deck, const Deck_Block& block, std::int32_t row);
 
 // The blocks after `block` whose header keyword (the text before the first
 // comma, blanks removed) is exactly `keyword`, and their data lines. Other
@@ -66,6 +72,14 @@ struct Block_Shape {
     std::vector<std::uint8_t> item_counts;
 };
 Block_Shape Block_Item_Counts(const Deck_Block& block, std::int32_t plane_count, std::int32_t solid_count);
+
+// The dimension and the number of lines of illegal item count of a block of
+// an outlined deck, read as node lines or as element lines.
+struct Block_Count_Shape {
+    std::int32_t num_dim = 0;
+    std::int64_t illegal_lines = 0;
+};
+Block_Count_Shape Outline_Shape(const Deck_Block& block, bool element_lines);
 
 // Calls line_body(row, line) for every line of the part, in order; stops
 // early when it returns false.

@@ -94,7 +94,306 @@ char* keep_lines(const char* read, const char* end, char* write, std::int64_t& c
     return write;
 }
 
+// A window of the file: whole lines, each ending at its CR or LF (the last
+// one of the file may have none). `file_base` is where `begin` lies in the
+// file and `file_end` where the window ends: a line longer than a window
+// comes as a window of its own, its first 256 characters and its line end.
+struct Raw_Window {
+    char* begin;
+    char* end;
+    std::uint64_t file_base;
+    std::uint64_t file_end;
+};
+
+bool is_line_end(char c) { return c == '\n' || c == '\r'; }
+
+// Reads [begin, end) of the file in windows and calls body for each. With
+// `to_file_end`, the reading goes on past `end` to the end of the file, and a
+// failing read ends it as the end of the file does; otherwise every byte of
+// the range must be read, or the run ends with a report.
+void for_each_raw_window(platform::File file, std::uint64_t begin, std::uint64_t end, bool to_file_end,
+                         const std::function<void(const Raw_Window&)>& body) {
+    constexpr std::size_t cut = Deck_Store::line_length;
+    const std::size_t window = Deck_Store::window_bytes();
+    std::unique_ptr<char, void (*)(char*)> buffer(allocate(window + cut + 2), [](char* p) { std::free(p); });
+    char* data = buffer.get();
+    char long_line[cut + 2];
+    std::size_t have = 0;
+    std::uint64_t at = begin;    // next byte of the file to read
+    std::uint64_t base = begin;  // where data[0] lies in the file
+    std::uint64_t long_start = 0;
+    bool skipping = false, at_end = false;
+    for (;;) {
+        if (!at_end) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(window - have, end - at));
+            const unsigned parts = want < parallel_threshold ? 1u : parallel::worker_count();
+            std::vector<std::size_t> part_end(parts);
+            std::vector<std::string> reasons(parts);
+            parallel::run(parts, [&](unsigned part) {
+                std::size_t from = parallel::share_begin(want, part, parts);
+                std::size_t stop = parallel::share_begin(want, part + 1, parts);
+                while (from < stop) {
+                    std::size_t got = 0;
+                    auto status = platform::read_file_at(file, at + from, data + have + from, stop - from, got);
+                    if (!status) reasons[part] = status.reason;
+                    if (!status || got == 0) break;
+                    from += got;
+                }
+                part_end[part] = from;
+            });
+            std::size_t got = 0;
+            for (unsigned part = 0; part < parts; ++part) {
+                got = part_end[part];
+                if (got < parallel::share_begin(want, part + 1, parts)) {
+                    if (!to_file_end)
+                        Runtime_Error(reasons[part].empty() ? std::string("The deck ended before its end was read: it "
+                                                                          "changed while it was converted")
+                                                            : "Cannot read the deck again: " + reasons[part],
+                                      "reading the deck");
+                    at_end = true;
+                    break;
+                }
+            }
+            have += got;
+            at += got;
+            if (at == end) at_end = true;
+        }
+        if (skipping) {
+            // The rest of a line longer than a window: skipped up to its end.
+            std::size_t stop = 0;
+            while (stop < have && !is_line_end(data[stop])) ++stop;
+            if (stop == have) {
+                base += have;
+                have = 0;
+                if (!at_end) continue;
+                body({long_line, long_line + cut, long_start, base});
+                return;
+            }
+            long_line[cut] = data[stop];
+            body({long_line, long_line + cut + 1, long_start, base + stop + 1});
+            skipping = false;
+            std::memmove(data, data + stop + 1, have - stop - 1);
+            have -= stop + 1;
+            base += stop + 1;
+        }
+        std::size_t complete = have;
+        if (!at_end) {
+            while (complete > 0 && !is_line_end(data[complete - 1])) --complete;
+            if (complete == 0 && have < window) continue;
+            if (complete == 0) {
+                // No line end in a whole window: only the first 256
+                // characters of the line count.
+                std::memcpy(long_line, data, cut);
+                long_start = base;
+                skipping = true;
+                base += have;
+                have = 0;
+                continue;
+            }
+        }
+        if (complete > 0) body({data, data + complete, base, base + complete});
+        std::memmove(data, data + complete, have - complete);
+        have -= complete;
+        base += complete;
+        if (at_end && have == 0) return;
+    }
+}
+
+// Splits [begin, end) at line starts into at most worker_count() parts of
+// about equal size (one part below the parallel threshold).
+std::vector<const char*> part_starts(const char* begin, const char* end) {
+    const std::size_t size = static_cast<std::size_t>(end - begin);
+    const unsigned parts = size < (std::size_t{1} << 20) ? 1u : parallel::worker_count();
+    std::vector<const char*> starts(parts + 1);
+    for (unsigned part = 0; part < parts; ++part)
+        starts[part] = next_line_start(begin, begin + parallel::share_begin(size, part, parts), end);
+    starts[parts] = end;
+    for (unsigned part = 1; part <= parts; ++part) starts[part] = std::max(starts[part], starts[part - 1]);
+    return starts;
+}
+
+std::int32_t commas_in(const char* p, const char* end) {
+    return static_cast<std::int32_t>(bytes::count_byte(p, end, ','));
+}
+
+// What the first pass over the deck finds in a run of kept lines.
+struct Run_Summary {
+    std::int64_t lines = 0;
+    std::int8_t node_dim = 0;
+    std::int8_t element_dim = 0;
+    std::int64_t node_illegal = 0;
+    std::int64_t element_illegal = 0;
+    bool has_first = false;
+    std::string first;  // its first line
+
+    void add(const Run_Summary& later) {
+        lines += later.lines;
+        if (later.node_dim != 0) node_dim = later.node_dim;
+        if (later.element_dim != 0) element_dim = later.element_dim;
+        node_illegal += later.node_illegal;
+        element_illegal += later.element_illegal;
+        if (!has_first && later.has_first) {
+            has_first = true;
+            first = later.first;
+        }
+    }
+};
+
+struct Keyword_Found {
+    std::string line;
+    std::uint64_t file_start = 0;  // where the keyword line begins
+    std::uint64_t file_next = 0;   // where the line after it begins
+    Run_Summary after;
+};
+
+struct Part_Summary {
+    Run_Summary lead;  // the lines before its first keyword line
+    std::vector<Keyword_Found> keywords;
+};
+
+// The kept lines of a part of a window, as keep_lines finds them, summed up
+// by run.
+void summarise_lines(const Raw_Window& window, const char* read, const char* end, Part_Summary& summary) {
+    constexpr std::ptrdiff_t record = static_cast<std::ptrdiff_t>(Deck_Store::line_length);
+    auto file_offset = [&](const char* p) {
+        return p == window.end ? window.file_end : window.file_base + static_cast<std::uint64_t>(p - window.begin);
+    };
+    Run_Summary* run = &summary.lead;
+    while (read < end) {
+        const char* line_end = find_line_end(read, end);
+        const char* next = line_end;
+        if (next < end) next += (*next == '\r' && next + 1 < end && next[1] == '\n') ? 2 : 1;
+        const char* cut = line_end - read > record ? read + record : line_end;
+        const char* first = read;
+        while (first < cut && *first == ' ') ++first;
+        const char* last = cut;
+        while (last > first && last[-1] == ' ') --last;
+        bool comment = last - first >= 2 && first[0] == '*' && first[1] == '*';
+        if (first < last && !comment) {
+            if (*first == '*') {
+                Keyword_Found& keyword = summary.keywords.emplace_back();
+                keyword.line.assign(first, last);
+                keyword.file_start = file_offset(read);
+                keyword.file_next = file_offset(next);
+                run = &keyword.after;
+            } else {
+                const std::int32_t count = commas_in(first, last) + 1;
+                if (count == 3) run->node_dim = 2;
+                else if (count == 4) run->node_dim = 3;
+                else ++run->node_illegal;
+                if (count == 5) run->element_dim = 2;
+                else if (count == 9) run->element_dim = 3;
+                else ++run->element_illegal;
+                if (run->lines++ == 0) {
+                    run->has_first = true;
+                    run->first.assign(first, last);
+                }
+            }
+        }
+        read = next;
+    }
+}
+
 }  // namespace
+
+std::size_t Deck_Store::window_bytes() {
+    static const std::size_t bytes = [] {
+        std::string text;
+        if (platform::environment_value("A2M_WINDOW_BYTES", text)) {
+            char* stop = nullptr;
+            unsigned long long value = std::strtoull(text.c_str(), &stop, 10);
+            if (stop != text.c_str() && *stop == '\0')
+                return static_cast<std::size_t>(std::clamp<unsigned long long>(value, 1024, std::size_t{1} << 30));
+        }
+        return std::size_t{32} << 20;
+    }();
+    return bytes;
+}
+
+void Deck_Store::load_outline(std::string_view path) {
+    release();
+    platform::File file;
+    std::string name(path);
+    auto status = platform::open_for_reading(path, file);
+    if (!status) Runtime_Error("Cannot open file '" + name + "': " + status.reason, "opening the deck");
+
+    Run_Summary lead;
+    std::vector<Keyword_Found> keywords;
+    std::uint64_t file_end = 0;
+    for_each_raw_window(file, 0, UINT64_MAX, true, [&](const Raw_Window& window) {
+        std::vector<const char*> starts = part_starts(window.begin, window.end);
+        const unsigned parts = static_cast<unsigned>(starts.size() - 1);
+        std::vector<Part_Summary> summaries(parts);
+        parallel::run(parts, [&](unsigned part) { summarise_lines(window, starts[part], starts[part + 1], summaries[part]); });
+        for (auto& summary : summaries) {
+            (keywords.empty() ? lead : keywords.back().after).add(summary.lead);
+            for (auto& keyword : summary.keywords) keywords.push_back(std::move(keyword));
+        }
+        file_end = window.file_end;
+    });
+    platform::close_file(file);
+
+    // The outline: the first line before any keyword line, then every
+    // keyword line and the first line after it.
+    std::size_t size = lead.first.size() + 1;
+    for (const auto& keyword : keywords) size += keyword.line.size() + keyword.after.first.size() + 2;
+    data_.reset(allocate(size));
+    char* write = data_.get();
+    auto put = [&](const std::string& line) {
+        std::memcpy(write, line.data(), line.size());
+        write += line.size();
+        *write++ = '\n';
+    };
+    std::int64_t count = lead.lines;
+    if (lead.has_first) put(lead.first);
+    runs_.reserve(keywords.size());
+    for (std::size_t k = 0; k < keywords.size(); ++k) {
+        const Keyword_Found& keyword = keywords[k];
+        Data_Run& run = runs_.emplace_back();
+        run.header = static_cast<std::size_t>(write - data_.get());
+        put(keyword.line);
+        if (keyword.after.has_first) put(keyword.after.first);
+        run.file_begin = keyword.file_next;
+        run.file_end = k + 1 < keywords.size() ? keywords[k + 1].file_start : file_end;
+        run.lines = keyword.after.lines;
+        run.node_dim = keyword.after.node_dim;
+        run.element_dim = keyword.after.element_dim;
+        run.node_illegal = keyword.after.node_illegal;
+        run.element_illegal = keyword.after.element_illegal;
+        count += 1 + run.lines;
+    }
+    used_ = static_cast<std::size_t>(write - data_.get());
+    count_ = static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
+    outlined_ = true;
+    path_ = name;
+}
+
+const Deck_Store::Data_Run* Deck_Store::run_after(const char* header) const {
+    if (!outlined_ || header == nullptr) return nullptr;
+    const std::size_t offset = static_cast<std::size_t>(header - data_.get());
+    auto found = std::lower_bound(runs_.begin(), runs_.end(), offset,
+                                  [](const Data_Run& run, std::size_t at) { return run.header < at; });
+    return found != runs_.end() && found->header == offset ? &*found : nullptr;
+}
+
+void Deck_Store::read_kept_lines(std::uint64_t begin, std::uint64_t end, const Window_Body& window_body) const {
+    if (begin >= end) return;
+    platform::File file;
+    auto status = platform::open_for_reading(path_, file);
+    if (!status) Runtime_Error("Cannot open file '" + path_ + "': " + status.reason, "reading the deck again");
+    for_each_raw_window(file, begin, end, false, [&](const Raw_Window& window) {
+        std::vector<const char*> starts = part_starts(window.begin, window.end);
+        const unsigned parts = static_cast<unsigned>(starts.size() - 1);
+        std::vector<Kept_Part> kept(parts);
+        parallel::run(parts, [&](unsigned part) {
+            char* write = window.begin + (starts[part] - window.begin);
+            kept[part].begin = write;
+            kept[part].end = keep_lines(starts[part], starts[part + 1], write, kept[part].rows);
+        });
+        window_body(kept);
+    });
+    platform::close_file(file);
+}
 
 void Deck_Store::load(std::string_view path) {
     release();
@@ -160,6 +459,9 @@ void Deck_Store::release() {
     data_.reset();
     used_ = 0;
     count_ = 0;
+    outlined_ = false;
+    path_.clear();
+    runs_.clear();
 }
 
 void Deck_Store::keep_significant_lines(std::size_t size) {

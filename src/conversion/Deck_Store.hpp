@@ -10,8 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace a2m {
 
@@ -25,6 +28,46 @@ public:
     // Keeps the significant lines of `bytes` (for tools and tests).
     void load_bytes(std::string_view bytes);
     void release();
+
+    // Reads the deck file in windows and keeps its outline (see above).
+    void load_outline(std::string_view path);
+    bool outlined() const { return outlined_; }
+
+    // A run of data lines after a keyword line of an outline.
+    struct Data_Run {
+        std::size_t header = 0;         // offset of the keyword line in data()
+        std::uint64_t file_begin = 0;   // its lines in the file: from the line after the keyword line
+        std::uint64_t file_end = 0;     // up to the next keyword line or the end of the file
+        std::int64_t lines = 0;         // kept lines
+        // The dimension that the item counts give when the run is read as
+        // node lines (3 or 4 items) or element lines (5 or 9): the last line
+        // with one of the two counts decides; 0 when none has. And how many
+        // lines have neither count.
+        std::int8_t node_dim = 0;
+        std::int8_t element_dim = 0;
+        std::int64_t node_illegal = 0;
+        std::int64_t element_illegal = 0;
+    };
+    // The run after the keyword line at `header` (a line of data()); null
+    // when the store is not an outline.
+    const Data_Run* run_after(const char* header) const;
+    const std::vector<Data_Run>& runs() const { return runs_; }
+
+    // The kept lines of a window: each followed by a line feed, `rows` of
+    // them, in a part of its own for one thread.
+    struct Kept_Part {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        std::int64_t rows = 0;
+    };
+    using Window_Body = std::function<void(const std::vector<Kept_Part>& parts)>;
+    // Reads the bytes [begin, end) of the outlined deck's file again, a
+    // window at a time, and calls window(parts) with the kept lines of each
+    // window in file order; at most parallel::worker_count() parts.
+    void read_kept_lines(std::uint64_t begin, std::uint64_t end, const Window_Body& window) const;
+
+    // Bytes of the file read at once: 32 MB, or A2M_WINDOW_BYTES (at least 1024).
+    static std::size_t window_bytes();
 
     // Number of lines kept (n).
     std::int32_t size() const { return count_; }
@@ -73,6 +116,9 @@ private:
     std::unique_ptr<char[], Free> data_;
     std::size_t used_ = 0;
     std::int32_t count_ = 0;
+    bool outlined_ = false;
+    std::string path_;
+    std::vector<Data_Run> runs_;
 };
 
 }  // namespace a2m

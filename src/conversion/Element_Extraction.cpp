@@ -9,6 +9,7 @@
 #include "conversion/Deck_Block.hpp"
 #include "conversion/Mesh_Table.hpp"
 #include "conversion/Stage_Shared.hpp"
+#include "base/Parallel.hpp"
 #include "record/Record_Fields.hpp"
 #include "record/Record_File.hpp"
 #include "record/Record_List_Reading.hpp"
@@ -48,22 +49,6 @@ Elset_Range read_range_line(std::string_view line) {
 
 bool is_accepted_elset_header(std::string_view line) {
     return a2m::Is_Header(line, "*Elset") && Tool_chrpak_s_indexi(line, "instance") == 0;
-}
-
-void write_element_file(std::string_view path, const Mesh_Table<std::int32_t>& table,
-                        const Mesh_Table<std::int32_t>& elem_mat, std::int32_t num_elem, int columns) {
-    const std::size_t record_size = columns > 0 ? static_cast<std::size_t>(columns + 1) * field_width + 2 : 0;
-    a2m::write_table_file(path, static_cast<std::size_t>(num_elem), record_size,
-                          [&](std::size_t first, std::size_t last, char* out) {
-                              for (std::size_t i = first; i < last; ++i) {
-                                  const std::int32_t* row = &table[i * static_cast<std::size_t>(columns)];
-                                  for (int c = 0; c < columns; ++c)
-                                      out = record::write_integer_field(out, row[c], field_width);
-                                  out = record::write_integer_field(out, elem_mat[i], field_width);
-                                  *out++ = '\r';
-                                  *out++ = '\n';
-                              }
-                          });
 }
 
 // Element lines that name a node no node line carries: how many, and the
@@ -166,52 +151,59 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
                       std::string_view elem_path) {
     a2m::say_progress("    Extracting element nodes....");
     Deck_Block block = Find_Deck_Block(deck, "*Element");
-    Block_Shape shape = Block_Item_Counts(block, 5, 9);
-    a2m::report_illegal_lines(shape);
+    Block_Count_Shape shape = Outline_Shape(block, true);
+    a2m::report_illegal_lines(shape.illegal_lines);
     const std::int32_t num_dim = shape.num_dim;
     const std::int32_t num_elem = block.records;
     if (num_elem == 0)
         a2m::Report_Missing_Block("    Error :: no legal elements found in Abaqus *.inp file!", deck, "*Element");
     a2m::say_progress_count("    Number of elements: ", num_elem);
 
-    const int columns = num_dim == 2 ? 4 : num_dim == 3 ? 8 : 0;
-    Mesh_Table<std::int32_t> table(static_cast<std::size_t>(num_elem) * columns, "allocating the element table");
     // Only the node numbers that the element file shows are kept: four for a
     // plane mesh, eight for a solid one. Each label that the line gives is
     // turned into its node's record position (0 when no node line has it).
-    std::vector<Missing_Nodes> missing(block.parts.size());
+    // The block is read twice: once to check every line before the file is
+    // opened, once to write it.
+    const int columns = num_dim == 2 ? 4 : num_dim == 3 ? 8 : 0;
     const std::uint32_t node_count = static_cast<std::uint32_t>(numbering.node_count());
+    auto to_positions = [&](const std::int32_t wanted, std::int32_t* kept) {
+        const int given = std::min(columns, static_cast<int>(wanted) - 1);
+        // Labels 1 to num_node in order (nearly every deck): each label
+        // is its own position, and only the range is checked.
+        bool all_found = true;
+        if (numbering.is_identity()) {
+            for (int c = 0; c < given; ++c) all_found &= static_cast<std::uint32_t>(kept[c]) - 1u < node_count;
+            if (all_found) return true;
+        }
+        all_found = true;
+        for (int c = 0; c < given; ++c) {
+            kept[c] = numbering.position(kept[c]);
+            all_found &= kept[c] != 0;
+        }
+        return all_found;
+    };
+    std::vector<Missing_Nodes> missing(parallel::worker_count());
     Read_Block_Lines<std::int32_t, values_per_line>(
-        block, shape, columns, table.data(), "*Element",
+        deck, block, columns, "*Element",
         [&](unsigned part, std::int32_t row, const std::int32_t*, std::int32_t wanted, std::int32_t* kept) {
-            const int given = std::min(columns, static_cast<int>(wanted) - 1);
-            // Labels 1 to num_node in order (nearly every deck): each label
-            // is its own position, and only the range is checked.
-            bool all_found = true;
-            if (numbering.is_identity()) {
-                for (int c = 0; c < given; ++c) all_found &= static_cast<std::uint32_t>(kept[c]) - 1u < node_count;
-                if (all_found) return;
-            }
-            all_found = true;
-            for (int c = 0; c < given; ++c) {
-                kept[c] = numbering.position(kept[c]);
-                all_found &= kept[c] != 0;
-            }
-            if (!all_found && missing[part].lines++ == 0) missing[part].first_row = row;
-        });
+            if (!to_positions(wanted, kept) && missing[part].lines++ == 0) missing[part].first_row = row;
+        },
+        [](std::int64_t, std::int64_t, const std::int32_t*) {});
     if (num_dim == 2 || num_dim == 3) a2m::say_progress_count("    Number of DOFs: ", std::int64_t{num_dim} * num_node);
     a2m::note_further_blocks(Count_Further_Blocks(deck, block, "*Element"), "*Element", "element", "elements");
 
+    // The parts of the windows see rows in increasing order: the first
+    // missing row of the block is the smallest of the parts' first rows.
     Missing_Nodes all;
     for (const auto& part : missing) {
-        if (part.lines > 0 && all.lines == 0) all.first_row = part.first_row;
+        if (part.lines > 0 && (all.lines == 0 || part.first_row < all.first_row)) all.first_row = part.first_row;
         all.lines += part.lines;
     }
     if (all.lines > 0)
         a2m::report_deck_problem("    Error :: " + std::to_string(all.lines) +
                                  (all.lines == 1 ? " element line refers" : " element lines refer") +
                                  " to nodes that no *Node line defines, the first: \"" +
-                                 std::string(Block_Line(block, all.first_row)) + "\"");
+                                 Block_Line(deck, block, all.first_row) + "\"");
 
     Mesh_Table<std::int32_t> elem_mat(static_cast<std::size_t>(num_elem), "allocating the element materials");
     Number_Materials(Read_Elset_Ranges(deck), elem_mat.data(), num_elem);
@@ -222,7 +214,31 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
     }
 
     a2m::say_progress("    Saving elem file to *.elem....");
-    write_element_file(elem_path, table, elem_mat, num_elem, columns);
+    record::Record_File file;
+    file.open(elem_path, record::Record_File::Start::replace);
+    if (columns > 0) {
+        const std::size_t record_size = static_cast<std::size_t>(columns + 1) * field_width + 2;
+        Read_Block_Lines<std::int32_t, values_per_line>(
+            deck, block, columns, "*Element",
+            [&](unsigned, std::int32_t, const std::int32_t*, std::int32_t wanted, std::int32_t* kept) {
+                to_positions(wanted, kept);
+            },
+            [&](std::int64_t first_row, std::int64_t rows, const std::int32_t* table) {
+                file.write_fixed_records(static_cast<std::size_t>(rows), record_size,
+                                         [&](std::size_t first, std::size_t last, char* out) {
+                                             for (std::size_t i = first; i < last; ++i) {
+                                                 const std::int32_t* row = &table[i * static_cast<std::size_t>(columns)];
+                                                 for (int c = 0; c < columns; ++c)
+                                                     out = record::write_integer_field(out, row[c], field_width);
+                                                 out = record::write_integer_field(
+                                                     out, elem_mat[static_cast<std::size_t>(first_row) + i], field_width);
+                                                 *out++ = '\r';
+                                                 *out++ = '\n';
+                                             }
+                                         });
+            });
+    }
+    file.close();
 }
 
 }  // namespace a2m

@@ -29,19 +29,6 @@ constexpr int values_per_line = 4;
 // The node table is cleared to zr by allocating it zero-filled.
 static_assert(Global_Float_Type::zr == 0.0);
 
-void write_node_file(std::string_view path, const Mesh_Table<double>& table, std::int32_t num_node, int columns) {
-    const std::size_t record_size = columns > 0 ? static_cast<std::size_t>(columns) * record::exponent_field_width + 2 : 0;
-    a2m::write_table_file(path, static_cast<std::size_t>(num_node), record_size,
-                          [&](std::size_t first, std::size_t last, char* out) {
-                              for (std::size_t i = first; i < last; ++i) {
-                                  const double* row = &table[i * static_cast<std::size_t>(columns)];
-                                  for (int c = 0; c < columns; ++c) out = record::write_exponent_field(out, row[c]);
-                                  *out++ = '\r';
-                                  *out++ = '\n';
-                              }
-                          });
-}
-
 // A label as element lines can name it: a whole number from 1 to
 // 2,147,483,647; 0 for any other.
 std::int32_t element_label(double label) {
@@ -52,17 +39,14 @@ std::int32_t element_label(double label) {
 
 // The labels of every node line, read again when they do not run 1, 2, 3,
 // ... in block order.
-std::vector<std::int32_t> read_labels(const Deck_Block& block) {
+std::vector<std::int32_t> read_labels(const Deck_Store& deck, const Deck_Block& block) {
     std::vector<std::int32_t> labels(static_cast<std::size_t>(block.records));
-    parallel::run(static_cast<unsigned>(block.parts.size()), [&](unsigned part) {
-        For_Each_Line(block.parts[part], [&](std::int32_t row, std::string_view line) {
-            double label = 0;
-            // The line was read whole before, so its first value reads.
-            record::read_list(line, &label, 1);
-            labels[static_cast<std::size_t>(row)] = element_label(label);
-            return true;
-        });
-    });
+    Read_Block_Lines<double, values_per_line>(
+        deck, block, 0, "*Node",
+        [&](unsigned, std::int32_t row, const double* values, std::int32_t, double*) {
+            labels[static_cast<std::size_t>(row)] = element_label(values[0]);
+        },
+        [](std::int64_t, std::int64_t, const double*) {});
     return labels;
 }
 
@@ -74,8 +58,8 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
     Node_Stage_Result result;
 
     Deck_Block block = Find_Deck_Block(deck, "*Node");
-    Block_Shape shape = Block_Item_Counts(block, 3, 4);
-    a2m::report_illegal_lines(shape);
+    Block_Count_Shape shape = Outline_Shape(block, false);
+    a2m::report_illegal_lines(shape.illegal_lines);
     result.num_dim = shape.num_dim;
     result.num_node = block.records;
 
@@ -85,20 +69,21 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
     a2m::say_progress_count("    Number of nodes: ", result.num_node);
     a2m::note_further_blocks(Count_Further_Blocks(deck, block, "*Node"), "*Node", "node", "nodes");
 
-    const int columns = result.num_dim == 2 ? 2 : result.num_dim == 3 ? 3 : 0;
-    Mesh_Table<double> table(static_cast<std::size_t>(result.num_node) * columns, "allocating the node table");
     // Only the coordinates that the node file shows are kept: x and y of a
-    // plane mesh, x, y and z of a solid one. Whether the labels run 1, 2,
-    // 3, ... is checked on the way, one comparison a line.
-    std::vector<char> labels_in_order(block.parts.size(), 1);
+    // plane mesh, x, y and z of a solid one. The block is read twice: once
+    // to check every line (and whether the labels run 1, 2, 3, ..., one
+    // comparison a line) before the file is opened, once to write it.
+    const int columns = result.num_dim == 2 ? 2 : result.num_dim == 3 ? 3 : 0;
+    std::vector<char> labels_in_order(parallel::worker_count(), 1);
     Read_Block_Lines<double, values_per_line>(
-        block, shape, columns, table.data(), "*Node",
+        deck, block, columns, "*Node",
         [&](unsigned part, std::int32_t row, const double* values, std::int32_t, double*) {
             if (values[0] != static_cast<double>(row) + 1) labels_in_order[part] = 0;
-        });
+        },
+        [](std::int64_t, std::int64_t, const double*) {});
     result.numbering = a2m::Node_Numbering(result.num_node);
     if (std::find(labels_in_order.begin(), labels_in_order.end(), 0) != labels_in_order.end()) {
-        result.numbering = a2m::Node_Numbering::from_labels(read_labels(block));
+        result.numbering = a2m::Node_Numbering::from_labels(read_labels(deck, block));
         const std::int64_t repeated = result.numbering.repeated_labels();
         const std::string first = std::to_string(result.numbering.first_repeated_label());
         if (repeated == 1)
@@ -111,7 +96,26 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
     }
 
     a2m::say_progress("    Saving node file to *.node....");
-    write_node_file(node_path, table, result.num_node, columns);
+    record::Record_File file;
+    file.open(node_path, record::Record_File::Start::replace);
+    if (columns > 0) {
+        const std::size_t record_size = static_cast<std::size_t>(columns) * record::exponent_field_width + 2;
+        Read_Block_Lines<double, values_per_line>(
+            deck, block, columns, "*Node", [](unsigned, std::int32_t, const double*, std::int32_t, double*) {},
+            [&](std::int64_t, std::int64_t rows, const double* table) {
+                file.write_fixed_records(static_cast<std::size_t>(rows), record_size,
+                                         [&](std::size_t first, std::size_t last, char* out) {
+                                             for (std::size_t i = first; i < last; ++i) {
+                                                 const double* row = &table[i * static_cast<std::size_t>(columns)];
+                                                 for (int c = 0; c < columns; ++c)
+                                                     out = record::write_exponent_field(out, row[c]);
+                                                 *out++ = '\r';
+                                                 *out++ = '\n';
+                                             }
+                                         });
+            });
+    }
+    file.close();
     return result;
 }
 

@@ -14,8 +14,8 @@ void report_deck_problem(std::string_view error_line) {
     note_deck_problem();
 }
 
-void report_illegal_lines(const Block_Shape& shape) {
-    for (std::size_t k = 0; k < shape.illegal_lines.size(); ++k)
+void report_illegal_lines(std::int64_t illegal_lines) {
+    for (std::int64_t k = 0; k < illegal_lines; ++k)
         report_deck_problem("    Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!");
 }
 

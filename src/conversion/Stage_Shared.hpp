@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "conversion/Deck_Block.hpp"
@@ -16,7 +17,7 @@ void report_deck_problem(std::string_view error_line);
 
 // The error line and pause for every data line whose item count is neither
 // of the two legal ones.
-void report_illegal_lines(const Block_Shape& shape);
+void report_illegal_lines(std::int64_t illegal_lines);
 
 // One note line for the further blocks of the stage's keyword, such as
 // "    Note :: 2 more *Node blocks (40 nodes) are not converted: only the

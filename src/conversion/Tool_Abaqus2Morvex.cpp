@@ -27,7 +27,7 @@ void Tool_Abaqus2Morvex() {
         a2m::Convert_Whole_Model(fixed_text::trimmed(names.inp_file_name), node_path, elem_path);
     } else {
         Deck_Store deck;
-        deck.load(fixed_text::trimmed(names.inp_file_name));
+        deck.load_outline(fixed_text::trimmed(names.inp_file_name));
         Node_Stage_Result nodes = Extract_Nodes(deck, node_path);
         Extract_Elements(deck, nodes.num_node, nodes.numbering, elem_path);
         deck.release();
