@@ -68,7 +68,10 @@ char* allocate(std::size_t bytes) {
 // record left-adjusted, without trailing blanks and followed by LF, from
 // `write` on; lines only ever shrink, so this works in place. Returns the
 // end of what was kept.
-char* keep_lines(const char* read, const char* end, char* write, std::int64_t& count) {
+// With `marks`, the place of every chunk_rows-th kept line (from the first)
+// is added to it.
+char* keep_lines(const char* read, const char* end, char* write, std::int64_t& count,
+                 std::vector<char*>* marks = nullptr) {
     constexpr std::ptrdiff_t record = static_cast<std::ptrdiff_t>(Deck_Store::line_length);
     while (read < end) {
         const char* line_end = find_line_end(read, end);
@@ -84,6 +87,7 @@ char* keep_lines(const char* read, const char* end, char* write, std::int64_t& c
         bool comment = last - first >= 2 && first[0] == '*' && first[1] == '*';
         if (first < last && !comment) {
             std::size_t length = static_cast<std::size_t>(last - first);
+            if (marks != nullptr && count % Deck_Store::chunk_rows == 0) marks->push_back(write);
             std::memmove(write, first, length);
             write += length;
             *write++ = '\n';
@@ -305,7 +309,7 @@ std::size_t Deck_Store::window_bytes() {
             if (stop != text.c_str() && *stop == '\0')
                 return static_cast<std::size_t>(std::clamp<unsigned long long>(value, 1024, std::size_t{1} << 30));
         }
-        return std::size_t{32} << 20;
+        return std::size_t{16} << 20;
     }();
     return bytes;
 }
@@ -384,13 +388,21 @@ void Deck_Store::read_kept_lines(std::uint64_t begin, std::uint64_t end, const W
     for_each_raw_window(file, begin, end, false, [&](const Raw_Window& window) {
         std::vector<const char*> starts = part_starts(window.begin, window.end);
         const unsigned parts = static_cast<unsigned>(starts.size() - 1);
-        std::vector<Kept_Part> kept(parts);
+        std::vector<std::vector<Kept_Part>> kept(parts);
         parallel::run(parts, [&](unsigned part) {
             char* write = window.begin + (starts[part] - window.begin);
-            kept[part].begin = write;
-            kept[part].end = keep_lines(starts[part], starts[part + 1], write, kept[part].rows);
+            std::vector<char*> marks;
+            std::int64_t rows = 0;
+            const char* end = keep_lines(starts[part], starts[part + 1], write, rows, &marks);
+            for (std::size_t k = 0; k < marks.size(); ++k) {
+                const std::int64_t first = static_cast<std::int64_t>(k) * chunk_rows;
+                kept[part].push_back({marks[k], k + 1 < marks.size() ? marks[k + 1] : end,
+                                      std::min<std::int64_t>(chunk_rows, rows - first)});
+            }
         });
-        window_body(kept);
+        std::vector<Kept_Part> chunks;
+        for (auto& part : kept) chunks.insert(chunks.end(), part.begin(), part.end());
+        window_body(chunks);
     });
     platform::close_file(file);
 }

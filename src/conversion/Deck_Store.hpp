@@ -53,8 +53,9 @@ public:
     const Data_Run* run_after(const char* header) const;
     const std::vector<Data_Run>& runs() const { return runs_; }
 
-    // The kept lines of a window: each followed by a line feed, `rows` of
-    // them, in a part of its own for one thread.
+    // Kept lines of a window: each followed by a line feed, `rows` of them
+    // (at most chunk_rows), a piece of work for one thread.
+    static constexpr std::int64_t chunk_rows = 4096;
     struct Kept_Part {
         const char* begin = nullptr;
         const char* end = nullptr;
@@ -63,10 +64,10 @@ public:
     using Window_Body = std::function<void(const std::vector<Kept_Part>& parts)>;
     // Reads the bytes [begin, end) of the outlined deck's file again, a
     // window at a time, and calls window(parts) with the kept lines of each
-    // window in file order; at most parallel::worker_count() parts.
+    // window in file order, in parts of at most chunk_rows lines.
     void read_kept_lines(std::uint64_t begin, std::uint64_t end, const Window_Body& window) const;
 
-    // Bytes of the file read at once: 32 MB, or A2M_WINDOW_BYTES (at least 1024).
+    // Bytes of the file read at once: 16 MB, or A2M_WINDOW_BYTES (at least 1024).
     static std::size_t window_bytes();
 
     // Number of lines kept (n).

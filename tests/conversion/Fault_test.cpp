@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "Child_Process.hpp"
@@ -320,35 +321,76 @@ TEST(Fault, TablesThatCannotBeAllocated) {
     GTEST_SKIP() << "AddressSanitizer cannot run under a small address-space limit";
 #else
     if (under_launcher()) GTEST_SKIP() << "Wine cannot start under a small address-space limit";
-    // Each table is larger than the whole address space the run is given,
-    // while everything before it fits easily.
+    // The deck is read in windows and only one material number per element
+    // is held: a table of them larger than the whole address space the run
+    // is given fails, while everything before it fits easily.
     constexpr std::size_t limit = std::size_t{80} << 20;
+    Scratch_Directory dir;
+    // Element lines that give no node numbers ("/" ends a list): all name
+    // the missing node 0.
+    write_node_block(dir.file("model.inp"), "*Node\n1, 0., 0.\n*Element\n", 21'000'000, 5, "");
+    Run_Options options;
+    options.address_space_limit = limit;
+    auto result = run_program({"-i", "model.inp"}, "\n", dir.path(), options);
+    expect_report(result, 1, "Error allocating ");
+    EXPECT_NE(result.err.find("(allocating the element materials)"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, opening("model") + node_stage_head() + node_stage_tail(2, 1) +
+                              line("    Extracting element nodes....") + count_line("    Number of elements: ", 21'000'000) +
+                              count_line("    Number of DOFs: ", 2) +
+                              line("    Error :: 21000000 element lines refer to nodes that no *Node line defines, "
+                                   "the first: \"/,,,,\"") +
+                              report_s());
+    expect_file(dir, "model.node", node_record({0, 0}));
+    expect_file(dir, "model.elem", std::nullopt);
+#endif
+}
+
+TEST(Fault, LargeDecksConvertUnderAnAddressSpaceLimit) {
+#ifdef A2M_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer cannot run under a small address-space limit";
+#else
+    if (under_launcher()) GTEST_SKIP() << "Wine cannot start under a small address-space limit";
+    // Decks, and node and element tables with the deck, larger than the
+    // whole address space the run is given: the deck is read in windows and
+    // written as it is read (the limit leaves room for the windows and the
+    // output blocks of every thread).
+    constexpr std::size_t limit = std::size_t{128} << 20;
     struct Case {
         const char* what;
         std::function<void(const Scratch_Directory&)> make_deck;
         std::string expected_out;
-        File_State node_file;
+        std::string input;
+        std::size_t node_records, elem_records;
+        std::string node_record_bytes, elem_record_bytes;
     };
     const Case cases[] = {
-        {"the deck store: a deck of 200 MB",
+        {"a deck of 200 MB",
          [](const Scratch_Directory& dir) {
              // A sparse file: 200 MB of NUL bytes, read as one line.
              dir.write("model.inp", "");
              ASSERT_EQ(truncate(dir.file("model.inp").c_str(), off_t{200} << 20), 0);
          },
-         opening("model"), std::nullopt},
-        {"the node table: 4,000,000 solid nodes (96 MB)",
-         [](const Scratch_Directory& dir) { write_node_block(dir.file("model.inp"), "*Node\n", 4'000'000, 4, ""); },
-         opening("model") + node_stage_head() + count_line("    Dimension: ", 3) +
-             count_line("    Number of nodes: ", 4'000'000),
-         std::nullopt},
-        {"the element table: 3,000,000 hexahedra (96 MB)",
+         opening("model") + node_stage(0, 0) + element_stage(0, 0, 0) + closing(), "\n\n\n", 0, 0, "", ""},
+        {"4,000,000 solid nodes (96 MB of coordinates)",
+         [](const Scratch_Directory& dir) {
+             // Labels 1, 2, 3, ... (no label map), coordinates left empty.
+             std::string text = "*Node\n";
+             for (int k = 1; k <= 4'000'000; ++k) text.append(std::to_string(k)).append(",,,/\n");
+             dir.write("model.inp", text);
+         },
+         opening("model") + node_stage(3, 4'000'000) + element_stage(0, 0, 4'000'000) + closing(), "\n\n", 4'000'000,
+         0, node_record({0, 0, 0}), ""},
+        {"3,000,000 hexahedra (96 MB of node numbers)",
          [](const Scratch_Directory& dir) {
              write_node_block(dir.file("model.inp"), "*Node\n1, 0., 0., 0.\n*Element\n", 3'000'000, 9, "");
          },
-         opening("model") + node_stage_head() + node_stage_tail(3, 1) + line("    Extracting element nodes....") +
-             count_line("    Number of elements: ", 3'000'000),
-         node_record({0, 0, 0})},
+         opening("model") + node_stage(3, 1) +
+             replaced(element_stage(3, 3'000'000, 1), line("    Saving elem file to *.elem...."),
+                      line("    Error :: 3000000 element lines refer to nodes that no *Node line defines, the first: "
+                           "\"/,,,,,,,,\"") +
+                          report_s() + line("    Saving elem file to *.elem....")) +
+             closing(),
+         "\n\n", 1, 3'000'000, node_record({0, 0, 0}), element_record({0, 0, 0, 0, 0, 0, 0, 0}, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -356,11 +398,23 @@ TEST(Fault, TablesThatCannotBeAllocated) {
         c.make_deck(dir);
         Run_Options options;
         options.address_space_limit = limit;
-        auto result = run_program({"-i", "model.inp"}, "\n", dir.path(), options);
-        expect_report(result, 1, "Error allocating ");
+        auto result = run_program({"-i", "model.inp"}, c.input, dir.path(), options);
+        EXPECT_EQ(result.status, 3) << result.err;
         EXPECT_EQ(result.out, c.expected_out);
-        if (c.node_file) expect_file(dir, "model.node", c.node_file);
-        expect_file(dir, "model.elem", std::nullopt);
+        // Every record is the same: the size, the first and the last.
+        for (const auto& [name, records, bytes] :
+             {std::tuple{"model.node", c.node_records, c.node_record_bytes},
+              std::tuple{"model.elem", c.elem_records, c.elem_record_bytes}}) {
+            EXPECT_EQ(std::filesystem::file_size(dir.file(name)), records * bytes.size()) << name;
+            if (records == 0) continue;
+            std::ifstream stream(dir.file(name), std::ios::binary);
+            std::string first(bytes.size(), '\0'), last(bytes.size(), '\0');
+            stream.read(first.data(), static_cast<std::streamsize>(first.size()));
+            stream.seekg(-static_cast<std::streamoff>(last.size()), std::ios::end);
+            stream.read(last.data(), static_cast<std::streamsize>(last.size()));
+            EXPECT_EQ(first, bytes) << name;
+            EXPECT_EQ(last, bytes) << name;
+        }
     }
 #endif
 }
@@ -509,3 +563,140 @@ TEST(Fault, BlockLongerThanTenMillionRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plane strip deck of `count` nodes (labels from `label`, one after the
+// other in the order given) and count - 3 elements, read in windows of 1 KB.
+struct Strip {
+    std::vector<std::int32_t> labels;  // of node lines 1, 2, ...
+    std::string line_end = "\n";
+    std::string deck() const {
+        std::string text = "*Heading" + line_end + "*Node" + line_end;
+        for (std::size_t k = 0; k < labels.size(); ++k) {
+            if (k % 40 == 7) text += "** a comment amid the nodes" + line_end + "   " + line_end;
+            text += std::to_string(labels[k]) + ", " + std::to_string(k) + ".5, -2.25" + line_end;
+        }
+        text += "*Element, type=CPS4R" + line_end;
+        for (std::size_t e = 0; e + 3 < labels.size(); ++e)
+            text += std::to_string(e + 1) + ", " + std::to_string(labels[e]) + ", " + std::to_string(labels[e + 1]) +
+                    ", " + std::to_string(labels[e + 2]) + ", " + std::to_string(labels[e + 3]) + line_end;
+        return text + "*Elset, elset=LEFT, generate" + line_end + "1, 40, 1" + line_end;
+    }
+    // The files, written out with the reference formatters: element e
+    // names the positions e to e + 3.
+    std::string nodes() const {
+        std::string out;
+        for (std::size_t k = 0; k < labels.size(); ++k) out += node_record({static_cast<double>(k) + 0.5, -2.25});
+        return out;
+    }
+    std::string elements() const {
+        std::string out;
+        for (std::int32_t e = 1; e + 3 <= static_cast<std::int32_t>(labels.size()); ++e)
+            out += element_record({e, e + 1, e + 2, e + 3}, e <= 40 ? 1 : 0);
+        return out;
+    }
+    int count() const { return static_cast<int>(labels.size()); }
+};
+
+std::vector<std::int32_t> labels_from(std::int32_t first, int count, int step) {
+    std::vector<std::int32_t> labels;
+    for (int k = 0; k < count; ++k) labels.push_back(first + k * step);
+    return labels;
+}
+
+}  // namespace
+
+TEST(Fault, DeckLargerThanAReadWindow) {
+    // Blocks and lines larger than the window in which the deck is read:
+    // every window boundary falls somewhere in a line, a CR LF pair or a
+    // comment, and the runs must match the same decks read whole.
+    Run_Options options;
+    options.environment = {"A2M_WINDOW_BYTES=1024"};
+    const std::string long_tail(5000, 'x');
+    struct Case {
+        const char* what;
+        Strip strip;
+        std::function<std::string(std::string)> edit = [](std::string deck) { return deck; };
+    };
+    const Case cases[] = {
+        {"blocks of many windows", {labels_from(1, 400, 1)}},
+        {"CR LF line ends", {labels_from(1, 400, 1), "\r\n"}},
+        {"CR line ends", {labels_from(1, 400, 1), "\r"}},
+        {"labels in reverse order across windows", {labels_from(400, 400, -1)}},
+        {"a node line longer than a window, cut at 256 characters",
+         {labels_from(1, 400, 1)},
+         [&](std::string deck) {
+             return replaced(deck, "\n300, 299.5, -2.25\n",
+                             "\n300, 299.5, -2.25" + std::string(238, ' ') + "9, 9" + long_tail + "\n");
+         }},
+        {"a keyword line and a comment longer than a window",
+         {labels_from(1, 400, 1)},
+         [&](std::string deck) {
+             return replaced(replaced(deck, "*Element, type=CPS4R\n", "*Element, type=CPS4R, " + long_tail + "\n"),
+                             "*Heading\n", "*Heading\n**" + long_tail + "\n");
+         }},
+        {"a last line longer than a window, without its line end",
+         {labels_from(1, 400, 1)},
+         [&](std::string deck) { return deck + "*End Step" + long_tail; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch_Directory dir;
+        dir.write("model.inp", c.edit(c.strip.deck()));
+        auto result = run_program({"-i", "model.inp"}, "\n", dir.path(), options);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, opening("model") + node_stage(2, c.strip.count()) +
+                                  element_stage(2, c.strip.count() - 3, c.strip.count()) + closing());
+        EXPECT_EQ(dir.read("model.node"), c.strip.nodes());
+        EXPECT_EQ(dir.read("model.elem"), c.strip.elements());
+    }
+
+    // Problems found in a later window are reported as the whole block
+    // would show them: the failing line by its number in the block, the
+    // first element line that names a missing node by its text.
+    const Strip strip{labels_from(1, 400, 1)};
+    {
+        SCOPED_TRACE("a node line that cannot be read, in a later window");
+        Scratch_Directory dir;
+        dir.write("model.inp", replaced(strip.deck(), "\n350, 349.5, -2.25\n", "\n350, 349.5x, -2.25\n"));
+        auto result = run_program({"-i", "model.inp"}, "\n", dir.path(), options);
+        expect_report(result, 2, "Bad real number in item 2 of list input");
+        EXPECT_NE(result.err.find("(reading line 350 of the *Node block, \"350, 349.5x, -2.25\")\r\n"), std::string::npos)
+            << result.err;
+        EXPECT_FALSE(dir.exists("model.node"));
+        EXPECT_FALSE(dir.exists("model.elem"));
+    }
+    {
+        SCOPED_TRACE("element lines that cannot be read, in a later window");
+        Scratch_Directory dir;
+        dir.write("model.inp", replaced(replaced(strip.deck(), "\n391, 391, 392, 393, 394\n", "\n391, 391, 392, 3x3, 394\n"),
+                                        "\n380, 380, 381, 382, 383\n", "\n380, 380, 381, 3y2, 383\n"));
+        auto result = run_program({"-i", "model.inp"}, "\n", dir.path(), options);
+        expect_report(result, 2, "Bad integer for item 4 in list input");
+        EXPECT_NE(result.err.find("(reading line 380 of the *Element block, \"380, 380, 381, 3y2, 383\")\r\n"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(dir.read("model.node"), strip.nodes());
+        EXPECT_FALSE(dir.exists("model.elem"));
+    }
+    {
+        SCOPED_TRACE("element lines that name missing nodes, in later windows");
+        Scratch_Directory dir;
+        dir.write("model.inp", replaced(replaced(strip.deck(), "\n390, 390, 391, 392, 393\n", "\n390, 390, 391, 999, 393\n"),
+                                        "\n301, 301, 302, 303, 304\n", "\n301, 301, 302, 303, 0\n"));
+        auto result = run_program({"-i", "model.inp"}, "\n\n", dir.path(), options);
+        EXPECT_EQ(result.status, 3) << result.err;
+        std::string elements = strip.elements();
+        elements = replaced(elements, element_record({390, 391, 392, 393}, 0), element_record({390, 391, 0, 393}, 0));
+        elements = replaced(elements, element_record({301, 302, 303, 304}, 0), element_record({301, 302, 303, 0}, 0));
+        EXPECT_EQ(result.out,
+                  replaced(opening("model") + node_stage(2, 400) + element_stage(2, 397, 400) + closing(),
+                           line("    Saving elem file to *.elem...."),
+                           line("    Error :: 2 element lines refer to nodes that no *Node line defines, the first: "
+                                "\"301, 301, 302, 303, 0\"") +
+                               report_s() + line("    Saving elem file to *.elem....")));
+        EXPECT_EQ(dir.read("model.node"), strip.nodes());
+        EXPECT_EQ(dir.read("model.elem"), elements);
+    }
+}

@@ -143,6 +143,12 @@ Child_Result run_program(const std::vector<std::string>& arguments, const std::s
     for (auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     const char* directory_path = directory.c_str();
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
     return spawn(
         [&] {
             // Only async-signal-safe calls between fork and exec.
@@ -158,7 +164,7 @@ Child_Result run_program(const std::vector<std::string>& arguments, const std::s
             if (options.remove_directory_first && rmdir(directory_path) != 0) _exit(126);
             // A pending alarm stays set across exec.
             if (options.time_limit_seconds != 0) alarm(options.time_limit_seconds);
-            execvp(argv[0], argv.data());
+            execvpe(argv[0], argv.data(), envp.data());
             _exit(127);
         },
         input, directory);

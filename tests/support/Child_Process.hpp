@@ -40,6 +40,8 @@ struct Run_Options {
     // When set, the directory the program is started in is removed (it is
     // empty) before the program starts, so that it stands in no folder.
     bool remove_directory_first = false;
+    // "NAME=value" entries added to the program's environment.
+    std::vector<std::string> environment;
 };
 
 // Runs the built program as run_program does, set up by `options`.
