@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,19 @@ std::int32_t commas_in(const char* p, const char* end) {
     return static_cast<std::int32_t>(bytes::count_byte(p, end, ','));
 }
 
+// A kept line's text, held without allocating (worker threads do not
+// allocate: under an address-space limit each thread's own heap would take
+// room that the run needs).
+struct Line_Text {
+    char text[Deck_Store::line_length];
+    std::size_t size = 0;
+    void assign(const char* first, const char* last) {
+        size = static_cast<std::size_t>(last - first);
+        std::memcpy(text, first, size);
+    }
+    std::string_view view() const { return {text, size}; }
+};
+
 // What the first pass over the deck finds in a run of kept lines.
 struct Run_Summary {
     std::int64_t lines = 0;
@@ -227,42 +241,41 @@ struct Run_Summary {
     std::int8_t element_dim = 0;
     std::int64_t node_illegal = 0;
     std::int64_t element_illegal = 0;
-    bool has_first = false;
-    std::string first;  // its first line
+    Line_Text first;  // its first line, when it has lines
 
     void add(const Run_Summary& later) {
+        if (lines == 0 && later.lines > 0) first = later.first;
         lines += later.lines;
         if (later.node_dim != 0) node_dim = later.node_dim;
         if (later.element_dim != 0) element_dim = later.element_dim;
         node_illegal += later.node_illegal;
         element_illegal += later.element_illegal;
-        if (!has_first && later.has_first) {
-            has_first = true;
-            first = later.first;
-        }
     }
 };
 
 struct Keyword_Found {
-    std::string line;
+    Line_Text line;
     std::uint64_t file_start = 0;  // where the keyword line begins
     std::uint64_t file_next = 0;   // where the line after it begins
     Run_Summary after;
 };
 
-struct Part_Summary {
-    Run_Summary lead;  // the lines before its first keyword line
-    std::vector<Keyword_Found> keywords;
-};
+// Keyword lines that a worker thread keeps for its part; a part with more
+// is summed up again on the calling thread.
+constexpr std::size_t keywords_per_part = 64;
 
 // The kept lines of a part of a window, as keep_lines finds them, summed up
-// by run.
-void summarise_lines(const Raw_Window& window, const char* read, const char* end, Part_Summary& summary) {
+// by run: `lead` gets the lines before the part's first keyword line, and
+// each keyword line a slot from next_slot(). Returns false, unfinished, when
+// next_slot() gives none.
+template <typename Next_Slot>
+bool summarise_lines(const Raw_Window& window, const char* read, const char* end, Run_Summary& lead,
+                     Next_Slot&& next_slot) {
     constexpr std::ptrdiff_t record = static_cast<std::ptrdiff_t>(Deck_Store::line_length);
     auto file_offset = [&](const char* p) {
         return p == window.end ? window.file_end : window.file_base + static_cast<std::uint64_t>(p - window.begin);
     };
-    Run_Summary* run = &summary.lead;
+    Run_Summary* run = &lead;
     while (read < end) {
         const char* line_end = find_line_end(read, end);
         const char* next = line_end;
@@ -275,11 +288,12 @@ void summarise_lines(const Raw_Window& window, const char* read, const char* end
         bool comment = last - first >= 2 && first[0] == '*' && first[1] == '*';
         if (first < last && !comment) {
             if (*first == '*') {
-                Keyword_Found& keyword = summary.keywords.emplace_back();
-                keyword.line.assign(first, last);
-                keyword.file_start = file_offset(read);
-                keyword.file_next = file_offset(next);
-                run = &keyword.after;
+                Keyword_Found* keyword = next_slot();
+                if (keyword == nullptr) return false;
+                keyword->line.assign(first, last);
+                keyword->file_start = file_offset(read);
+                keyword->file_next = file_offset(next);
+                run = &keyword->after;
             } else {
                 const std::int32_t count = commas_in(first, last) + 1;
                 if (count == 3) run->node_dim = 2;
@@ -288,14 +302,12 @@ void summarise_lines(const Raw_Window& window, const char* read, const char* end
                 if (count == 5) run->element_dim = 2;
                 else if (count == 9) run->element_dim = 3;
                 else ++run->element_illegal;
-                if (run->lines++ == 0) {
-                    run->has_first = true;
-                    run->first.assign(first, last);
-                }
+                if (run->lines++ == 0) run->first.assign(first, last);
             }
         }
         read = next;
     }
+    return true;
 }
 
 }  // namespace
@@ -322,16 +334,35 @@ void Deck_Store::load_outline(std::string_view path) {
     if (!status) Runtime_Error("Cannot open file '" + name + "': " + status.reason, "opening the deck");
 
     Run_Summary lead;
-    std::vector<Keyword_Found> keywords;
+    std::deque<Keyword_Found> keywords;
     std::uint64_t file_end = 0;
+    std::vector<Keyword_Found> slots(parallel::worker_count() * keywords_per_part);
     for_each_raw_window(file, 0, UINT64_MAX, true, [&](const Raw_Window& window) {
         std::vector<const char*> starts = part_starts(window.begin, window.end);
         const unsigned parts = static_cast<unsigned>(starts.size() - 1);
-        std::vector<Part_Summary> summaries(parts);
-        parallel::run(parts, [&](unsigned part) { summarise_lines(window, starts[part], starts[part + 1], summaries[part]); });
-        for (auto& summary : summaries) {
-            (keywords.empty() ? lead : keywords.back().after).add(summary.lead);
-            for (auto& keyword : summary.keywords) keywords.push_back(std::move(keyword));
+        std::vector<Run_Summary> leads(parts);
+        std::vector<std::size_t> used(parts, 0);
+        std::vector<char> finished(parts, 0);
+        for (auto& slot : slots) slot = Keyword_Found{};
+        parallel::run(parts, [&](unsigned part) {
+            Keyword_Found* own = slots.data() + part * keywords_per_part;
+            finished[part] = summarise_lines(window, starts[part], starts[part + 1], leads[part], [&]() -> Keyword_Found* {
+                return used[part] < keywords_per_part ? own + used[part]++ : nullptr;
+            });
+        });
+        for (unsigned part = 0; part < parts; ++part) {
+            Run_Summary& current = keywords.empty() ? lead : keywords.back().after;
+            if (finished[part]) {
+                current.add(leads[part]);
+                for (std::size_t k = 0; k < used[part]; ++k) keywords.push_back(slots[part * keywords_per_part + k]);
+                continue;
+            }
+            // More keyword lines than the slots of a part: again, here.
+            Run_Summary part_lead;
+            std::deque<Keyword_Found> found;
+            summarise_lines(window, starts[part], starts[part + 1], part_lead, [&]() { return &found.emplace_back(); });
+            current.add(part_lead);
+            keywords.insert(keywords.end(), found.begin(), found.end());
         }
         file_end = window.file_end;
     });
@@ -339,24 +370,24 @@ void Deck_Store::load_outline(std::string_view path) {
 
     // The outline: the first line before any keyword line, then every
     // keyword line and the first line after it.
-    std::size_t size = lead.first.size() + 1;
-    for (const auto& keyword : keywords) size += keyword.line.size() + keyword.after.first.size() + 2;
+    std::size_t size = lead.first.size + 1;
+    for (const auto& keyword : keywords) size += keyword.line.size + keyword.after.first.size + 2;
     data_.reset(allocate(size));
     char* write = data_.get();
-    auto put = [&](const std::string& line) {
-        std::memcpy(write, line.data(), line.size());
-        write += line.size();
+    auto put = [&](const Line_Text& line) {
+        std::memcpy(write, line.text, line.size);
+        write += line.size;
         *write++ = '\n';
     };
     std::int64_t count = lead.lines;
-    if (lead.has_first) put(lead.first);
+    if (lead.lines > 0) put(lead.first);
     runs_.reserve(keywords.size());
     for (std::size_t k = 0; k < keywords.size(); ++k) {
         const Keyword_Found& keyword = keywords[k];
         Data_Run& run = runs_.emplace_back();
         run.header = static_cast<std::size_t>(write - data_.get());
         put(keyword.line);
-        if (keyword.after.has_first) put(keyword.after.first);
+        if (keyword.after.lines > 0) put(keyword.after.first);
         run.file_begin = keyword.file_next;
         run.file_end = k + 1 < keywords.size() ? keywords[k + 1].file_start : file_end;
         run.lines = keyword.after.lines;
@@ -388,10 +419,18 @@ void Deck_Store::read_kept_lines(std::uint64_t begin, std::uint64_t end, const W
     for_each_raw_window(file, begin, end, false, [&](const Raw_Window& window) {
         std::vector<const char*> starts = part_starts(window.begin, window.end);
         const unsigned parts = static_cast<unsigned>(starts.size() - 1);
+        // Room for every part's chunks, made here: a kept line takes at
+        // least two bytes of the file, but for the deck's last one.
         std::vector<std::vector<Kept_Part>> kept(parts);
+        std::vector<std::vector<char*>> all_marks(parts);
+        for (unsigned part = 0; part < parts; ++part) {
+            const std::size_t most = static_cast<std::size_t>(starts[part + 1] - starts[part]) / 2 / chunk_rows + 2;
+            kept[part].reserve(most);
+            all_marks[part].reserve(most);
+        }
         parallel::run(parts, [&](unsigned part) {
             char* write = window.begin + (starts[part] - window.begin);
-            std::vector<char*> marks;
+            std::vector<char*>& marks = all_marks[part];
             std::int64_t rows = 0;
             const char* end = keep_lines(starts[part], starts[part + 1], write, rows, &marks);
             for (std::size_t k = 0; k < marks.size(); ++k) {
