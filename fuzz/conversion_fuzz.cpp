@@ -27,11 +27,12 @@
 // twice, once confined to one processor.
 //
 // Checked for every run:
-// - it ends with status 0, or 2 with a report whose last line is
-//   "Error termination." (status 1, an allocation failure, cannot happen for
-//   decks this small);
-// - a run that ends with 0 printed the closing lines, has nothing on
+// - it ends with status 0 or 3 (the deck had problems), or 2 with a report
+//   whose last line is "Error termination." (status 1, an allocation
+//   failure, cannot happen for decks this small);
+// - a run that ends with 0 or 3 printed the closing lines, has nothing on
 //   standard error, and read every answer it needed;
+// - status 0 shows no error or note line, status 3 at least one;
 // - every console record ends with CR LF;
 // - the node file, once the element stage has begun, holds exactly the
 //   number of records the console announced, of the width its dimension
@@ -60,6 +61,7 @@
 #include "record/Record_Units.hpp"
 #include "base/Runtime_Error.hpp"
 #include "conversion/Command_Line.hpp"
+#include "conversion/Run_Status.hpp"
 #include "conversion/Tool_Abaqus2Morvex.hpp"
 
 using namespace a2m;
@@ -179,7 +181,7 @@ void check_file(const std::string& name, long long records, int fields, int widt
     Tool_Abaqus2Morvex();
     std::string reason;
     if (!record::flush_all_units(reason)) Runtime_Error("Cannot write standard output: " + reason, "ending the run");
-    platform::exit_process(0);
+    platform::exit_process(a2m::run_exit_status());
 }
 
 struct Run {
@@ -302,10 +304,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& out = run.out;
     const std::string& err = run.err;
     const int status = run.status;
-    if (status != 0 && status != 2) fail(("the run ended with status " + std::to_string(status)).c_str(), err);
+    if (status != 0 && status != 2 && status != 3)
+        fail(("the run ended with status " + std::to_string(status)).c_str(), err);
     if (status == 2 && !err.ends_with("\r\nError termination.\r\n")) fail("a report without its last line", err);
-    if (status == 0) {
-        if (!err.empty()) fail("a clean run wrote on standard error", err);
+    // The status tells whether the deck's conversion met a problem: every
+    // problem prints an error or a note line (the deck's name is always good).
+    const bool problem_shown =
+        out.find("     Error :: ") != std::string::npos || out.find("     Note :: ") != std::string::npos;
+    if (status == 0 && problem_shown) fail("a problem shown, and status 0");
+    if (status == 3 && !problem_shown) fail("status 3 without a problem shown");
+    if (status == 0 || status == 3) {
+        if (!err.empty()) fail("a run that went to its end wrote on standard error", err);
         if (!out.ends_with(" Press any key to exit Abaqus2Morvex.\r\n")) fail("a clean run without its closing lines");
     }
     if (status == 2 && every_read_answered && err.find("End of file\r\n") != std::string::npos &&
@@ -322,7 +331,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!file_exists(path("model.node"))) fail("no node file");
         check_file("model.node", dim == 2 || dim == 3 ? nodes : 0, dim == 2 || dim == 3 ? static_cast<int>(dim) : 0, 20,
                    exponent_field);
-    } else if (file_exists(path("model.node")) && status == 0) {
+    } else if (file_exists(path("model.node")) && status != 2) {
         fail("a node file without the element stage");
     }
     // The element file is complete once the closing lines are printed.

@@ -1,0 +1,26 @@
+// One read of a whole file into memory: in parallel positioned reads when it
+// is large, and on to its end when it grew since its size was taken.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "base/Platform.hpp"
+#include "base/Source_Place.hpp"
+
+namespace a2m {
+
+struct Whole_File {
+    char* data = nullptr;   // from std::malloc: the caller releases it with std::free
+    std::size_t size = 0;   // the bytes read
+    std::size_t room = 0;   // the block's size: always at least size + 1
+};
+
+// Reads `file` from its start. A read that fails ends the file where it
+// happened, as its end does. Memory that cannot be had ends the run with the
+// allocation report, `doing` saying what it was for, at the caller's place.
+// The file stays open.
+Whole_File Read_Whole_File(platform::File file, std::string_view doing,
+                           Source_Place where = Source_Place::current());
+
+}  // namespace a2m
