@@ -1,9 +1,12 @@
 #include "base/Runtime_Error.hpp"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "base/Platform.hpp"
 
@@ -24,11 +27,16 @@ std::string_view file_name_only(const char* path) {
 }
 
 [[noreturn]] void report_and_exit(std::string_view message, std::string_view doing, int status, Source_Place where) {
-    // A failure met while the report itself is under way (standard output
-    // failing as it is written out) goes straight to the exit.
-    static bool reporting = false;
-    if (!reporting) {
-        reporting = true;
+    // One report a run. A failure met on the reporting thread while its
+    // report is under way (standard output failing as it is written out)
+    // goes straight to the exit. Another thread that fails meanwhile waits
+    // for the process to end: ending it at once would cut the report short.
+    static std::atomic<bool> reporting{false};
+    thread_local bool reporting_here = false;
+    if (!reporting_here && reporting.exchange(true))
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (!reporting_here) {
+        reporting_here = true;
         std::string reason;
         bool flushed = report_flush == nullptr || report_flush(reason);
         char number[16];
