@@ -10,6 +10,7 @@
 #include "base/Parallel.hpp"
 #include "base/Platform.hpp"
 #include "base/Runtime_Error.hpp"
+#include "base/Whole_File.hpp"
 
 namespace a2m {
 
@@ -452,51 +453,12 @@ void Deck_Store::load(std::string_view path) {
     std::string name(path);
     auto status = platform::open_for_reading(path, file);
     if (!status) Runtime_Error("Cannot open file '" + name + "': " + status.reason, "opening the deck");
-    std::uint64_t expected = 0;
-    platform::file_size(file, expected);
-
-    // One read of the whole file, in parallel parts for a large one. A read
-    // failure ends the deck where it happened, as its end does.
-    std::size_t capacity = static_cast<std::size_t>(expected) + 1;
-    data_.reset(allocate(capacity));
-    const std::size_t known = static_cast<std::size_t>(expected);
-    unsigned parts = known < parallel_threshold ? 1u : parallel::worker_count();
-    std::vector<std::size_t> part_end(parts);
-    parallel::run(parts, [&](unsigned part) {
-        std::size_t begin = parallel::share_begin(known, part, parts);
-        std::size_t stop = parallel::share_begin(known, part + 1, parts);
-        std::size_t at = begin;
-        while (at < stop) {
-            std::size_t got = 0;
-            if (!platform::read_file_at(file, at, data_.get() + at, stop - at, got) || got == 0) break;
-            at += got;
-        }
-        part_end[part] = at;
-    });
-    std::size_t size = 0;
-    for (unsigned part = 0; part < parts; ++part) {
-        size = part_end[part];
-        if (size < parallel::share_begin(known, part + 1, parts)) break;
-    }
-
-    // A file that grew since its size was taken is read to its end.
-    if (size == known) {
-        for (;;) {
-            if (size == capacity) {
-                std::size_t larger = capacity + capacity / 2 + 65536;
-                char* grown = static_cast<char*>(std::realloc(data_.get(), larger));
-                if (grown == nullptr) Runtime_Error_Allocation(larger, "allocating the deck store");
-                (void)data_.release();
-                data_.reset(grown);
-                capacity = larger;
-            }
-            std::size_t got = 0;
-            if (!platform::read_file_at(file, size, data_.get() + size, capacity - size, got) || got == 0) break;
-            size += got;
-        }
-    }
+    // One read of the whole file; a read failure ends the deck where it
+    // happened, as its end does. The block has room for a last line feed.
+    Whole_File whole = Read_Whole_File(file, "allocating the deck store");
+    data_.reset(whole.data);
     platform::close_file(file);
-    keep_significant_lines(size);
+    keep_significant_lines(whole.size);
 }
 
 void Deck_Store::load_bytes(std::string_view bytes) {
