@@ -49,6 +49,30 @@ const char* find_line_end(const char* p, const char* end) {
     }
 }
 
+// One line of the file as the deck keeps it: [first, last) is its text,
+// left-adjusted, cut at 256 characters (the rest is skipped) and without
+// trailing blanks; `next` is where the following line starts. A blank line
+// and a comment ("**" first) are not kept.
+struct Raw_Line {
+    const char* first;
+    const char* last;
+    const char* next;
+    bool kept() const { return first < last && !(last - first >= 2 && first[0] == '*' && first[1] == '*'); }
+};
+
+Raw_Line take_line(const char* read, const char* end) {
+    constexpr std::ptrdiff_t record = static_cast<std::ptrdiff_t>(Deck_Store::line_length);
+    const char* line_end = find_line_end(read, end);
+    const char* next = line_end;
+    if (next < end) next += (*next == '\r' && next + 1 < end && next[1] == '\n') ? 2 : 1;
+    const char* cut = line_end - read > record ? read + record : line_end;
+    const char* first = read;
+    while (first < cut && *first == ' ') ++first;
+    const char* last = cut;
+    while (last > first && last[-1] == ' ') --last;
+    return {first, last, next};
+}
+
 // A line starts after every LF, and after every CR that no LF follows.
 bool is_line_start(const char* block, const char* p, const char* end) {
     if (p == block || p == end) return true;
@@ -74,20 +98,12 @@ char* allocate(std::size_t bytes) {
 // is added to it.
 char* keep_lines(const char* read, const char* end, char* write, std::int64_t& count,
                  std::vector<char*>* marks = nullptr) {
-    constexpr std::ptrdiff_t record = static_cast<std::ptrdiff_t>(Deck_Store::line_length);
     while (read < end) {
-        const char* line_end = find_line_end(read, end);
-        const char* next = line_end;
-        if (next < end) next += (*next == '\r' && next + 1 < end && next[1] == '\n') ? 2 : 1;
-
-        // Longer lines are cut at 256 characters and the rest skipped.
-        const char* cut = line_end - read > record ? read + record : line_end;
-        const char* first = read;
-        while (first < cut && *first == ' ') ++first;
-        const char* last = cut;
-        while (last > first && last[-1] == ' ') --last;
-        bool comment = last - first >= 2 && first[0] == '*' && first[1] == '*';
-        if (first < last && !comment) {
+        const Raw_Line line = take_line(read, end);
+        const char* first = line.first;
+        const char* last = line.last;
+        const char* next = line.next;
+        if (line.kept()) {
             std::size_t length = static_cast<std::size_t>(last - first);
             if (marks != nullptr && count % Deck_Store::chunk_rows == 0) marks->push_back(write);
             std::memmove(write, first, length);
@@ -272,22 +288,16 @@ constexpr std::size_t keywords_per_part = 64;
 template <typename Next_Slot>
 bool summarise_lines(const Raw_Window& window, const char* read, const char* end, Run_Summary& lead,
                      Next_Slot&& next_slot) {
-    constexpr std::ptrdiff_t record = static_cast<std::ptrdiff_t>(Deck_Store::line_length);
     auto file_offset = [&](const char* p) {
         return p == window.end ? window.file_end : window.file_base + static_cast<std::uint64_t>(p - window.begin);
     };
     Run_Summary* run = &lead;
     while (read < end) {
-        const char* line_end = find_line_end(read, end);
-        const char* next = line_end;
-        if (next < end) next += (*next == '\r' && next + 1 < end && next[1] == '\n') ? 2 : 1;
-        const char* cut = line_end - read > record ? read + record : line_end;
-        const char* first = read;
-        while (first < cut && *first == ' ') ++first;
-        const char* last = cut;
-        while (last > first && last[-1] == ' ') --last;
-        bool comment = last - first >= 2 && first[0] == '*' && first[1] == '*';
-        if (first < last && !comment) {
+        const Raw_Line line = take_line(read, end);
+        const char* first = line.first;
+        const char* last = line.last;
+        const char* next = line.next;
+        if (line.kept()) {
             if (*first == '*') {
                 Keyword_Found* keyword = next_slot();
                 if (keyword == nullptr) return false;
