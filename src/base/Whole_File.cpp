@@ -15,6 +15,34 @@ constexpr std::size_t parallel_threshold = std::size_t{4} << 20;
 
 }  // namespace
 
+Range_Read Read_File_Range(platform::File file, std::uint64_t offset, char* out, std::size_t size) {
+    const unsigned parts = size < parallel_threshold ? 1u : parallel::worker_count();
+    std::vector<std::size_t> part_end(parts);
+    std::vector<std::string> reasons(parts);
+    parallel::run(parts, [&](unsigned part) {
+        std::size_t at = parallel::share_begin(size, part, parts);
+        std::size_t stop = parallel::share_begin(size, part + 1, parts);
+        while (at < stop) {
+            std::size_t got = 0;
+            auto status = platform::read_file_at(file, offset + at, out + at, stop - at, got);
+            if (!status) reasons[part] = status.reason;
+            if (!status || got == 0) break;
+            at += got;
+        }
+        part_end[part] = at;
+    });
+    // What was read ends at the first part that fell short.
+    Range_Read read;
+    for (unsigned part = 0; part < parts; ++part) {
+        read.got = part_end[part];
+        if (read.got < parallel::share_begin(size, part + 1, parts)) {
+            read.reason = std::move(reasons[part]);
+            break;
+        }
+    }
+    return read;
+}
+
 Whole_File Read_Whole_File(platform::File file, std::string_view doing, Source_Place where) {
     std::uint64_t expected = 0;
     platform::file_size(file, expected);
@@ -25,23 +53,10 @@ Whole_File Read_Whole_File(platform::File file, std::string_view doing, Source_P
     whole.data = static_cast<char*>(std::malloc(whole.room));
     if (whole.data == nullptr) Runtime_Error_Allocation(whole.room, doing, where);
 
-    unsigned parts = known < parallel_threshold ? 1u : parallel::worker_count();
-    std::vector<std::size_t> part_end(parts);
-    parallel::run(parts, [&](unsigned part) {
-        std::size_t at = parallel::share_begin(known, part, parts);
-        std::size_t stop = parallel::share_begin(known, part + 1, parts);
-        while (at < stop) {
-            std::size_t got = 0;
-            if (!platform::read_file_at(file, at, whole.data + at, stop - at, got) || got == 0) break;
-            at += got;
-        }
-        part_end[part] = at;
-    });
-    // The file ends at the first part that stopped short.
-    for (unsigned part = 0; part < parts; ++part) {
-        whole.size = part_end[part];
-        if (whole.size < parallel::share_begin(known, part + 1, parts)) return whole;
-    }
+    // The file ends where the read of its known size fell short.
+    Range_Read read = Read_File_Range(file, 0, whole.data, known);
+    whole.size = read.got;
+    if (whole.size < known) return whole;
 
     // A file that grew since its size was taken is read to its end.
     for (;;) {

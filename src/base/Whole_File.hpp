@@ -3,12 +3,26 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/Platform.hpp"
 #include "base/Source_Place.hpp"
 
 namespace a2m {
+
+// What a read of a range of a file gave: `got` bytes from its start, fewer
+// than asked for when the file ended there or a read failed (then `reason`
+// says why; it is empty at the file's end).
+struct Range_Read {
+    std::size_t got = 0;
+    std::string reason;
+};
+
+// Reads `size` bytes at `offset` into `out`, in parallel positioned reads
+// when they are many.
+Range_Read Read_File_Range(platform::File file, std::uint64_t offset, char* out, std::size_t size);
 
 struct Whole_File {
     char* data = nullptr;   // from std::malloc: the caller releases it with std::free

@@ -148,33 +148,16 @@ void for_each_raw_window(platform::File file, std::uint64_t begin, std::uint64_t
     for (;;) {
         if (!at_end) {
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(window - have, end - at));
-            const unsigned parts = want < parallel_threshold ? 1u : parallel::worker_count();
-            std::vector<std::size_t> part_end(parts);
-            std::vector<std::string> reasons(parts);
-            parallel::run(parts, [&](unsigned part) {
-                std::size_t from = parallel::share_begin(want, part, parts);
-                std::size_t stop = parallel::share_begin(want, part + 1, parts);
-                while (from < stop) {
-                    std::size_t got = 0;
-                    auto status = platform::read_file_at(file, at + from, data + have + from, stop - from, got);
-                    if (!status) reasons[part] = status.reason;
-                    if (!status || got == 0) break;
-                    from += got;
-                }
-                part_end[part] = from;
-            });
-            std::size_t got = 0;
-            for (unsigned part = 0; part < parts; ++part) {
-                got = part_end[part];
-                if (got < parallel::share_begin(want, part + 1, parts)) {
-                    if (!to_file_end)
-                        Runtime_Error(reasons[part].empty() ? std::string("The deck ended before its end was read: it "
-                                                                          "changed while it was converted")
-                                                            : "Cannot read the deck again: " + reasons[part],
-                                      "reading the deck");
-                    at_end = true;
-                    break;
-                }
+            const Range_Read read = Read_File_Range(file, at, data + have, want);
+            const std::size_t got = read.got;
+            if (got < want) {
+                if (!to_file_end)
+                    Runtime_Error(read.reason.empty()
+                                      ? std::string("The deck ended before its end was read: it changed while it "
+                                                    "was converted")
+                                      : "Cannot read the deck again: " + read.reason,
+                                  "reading the deck");
+                at_end = true;
             }
             have += got;
             at += got;
