@@ -114,31 +114,49 @@ std::string program_path() {
     return A2M_PROGRAM_PATH;
 }
 
-Child_Result run_program(const std::vector<std::string>& arguments, const std::string& input,
-                         const std::string& directory) {
+namespace {
+
+// The launcher's words (when one is configured), the program, its arguments.
+std::vector<std::string> program_command(const std::vector<std::string>& arguments, bool& launched) {
     std::vector<std::string> command;
     const char* launcher_env = std::getenv("A2M_LAUNCHER");
     for (auto& word : split_words(launcher_env ? launcher_env : A2M_PROGRAM_LAUNCHER)) command.push_back(word);
+    launched = !command.empty();
     command.push_back(program_path());
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return spawn(
-        [&] {
-            std::vector<char*> argv;
-            for (auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        },
-        input, directory);
+    return command;
+}
+
+// On a loaded machine, Wine now and then fails to start a program: it ends
+// with status 1 before the program has printed anything. The program itself
+// never ends with 1 without its report on standard error, so such a run is
+// the launcher's fault and is started once more.
+Child_Result started_once_more_if_launch_failed(bool launched, const std::function<Child_Result()>& run) {
+    Child_Result result = run();
+    if (launched && result.status == 1 && result.out.empty() && result.err.empty()) result = run();
+    return result;
+}
+
+}  // namespace
+
+Child_Result run_program(const std::vector<std::string>& arguments, const std::string& input,
+                         const std::string& directory) {
+    bool launched = false;
+    const std::vector<std::string> command = program_command(arguments, launched);
+    auto exec_program = [&] {
+        std::vector<char*> argv;
+        for (auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    };
+    return started_once_more_if_launch_failed(launched, [&] { return spawn(exec_program, input, directory); });
 }
 
 Child_Result run_program(const std::vector<std::string>& arguments, const std::string& input,
                          const std::string& directory, const Run_Options& options) {
-    std::vector<std::string> command;
-    const char* launcher_env = std::getenv("A2M_LAUNCHER");
-    for (auto& word : split_words(launcher_env ? launcher_env : A2M_PROGRAM_LAUNCHER)) command.push_back(word);
-    command.push_back(program_path());
-    command.insert(command.end(), arguments.begin(), arguments.end());
+    bool launched = false;
+    const std::vector<std::string> command = program_command(arguments, launched);
     std::vector<char*> argv;
     for (auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
@@ -149,25 +167,24 @@ Child_Result run_program(const std::vector<std::string>& arguments, const std::s
     std::vector<char*> envp;
     for (auto& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
-    return spawn(
-        [&] {
-            // Only async-signal-safe calls between fork and exec.
-            if (!options.output_file.empty()) {
-                int fd = open(options.output_file.c_str(), O_WRONLY | O_CREAT, 0644);
-                if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
-                close(fd);
-            }
-            if (options.address_space_limit != 0) {
-                rlimit limit{options.address_space_limit, options.address_space_limit};
-                if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
-            }
-            if (options.remove_directory_first && rmdir(directory_path) != 0) _exit(126);
-            // A pending alarm stays set across exec.
-            if (options.time_limit_seconds != 0) alarm(options.time_limit_seconds);
-            execvpe(argv[0], argv.data(), envp.data());
-            _exit(127);
-        },
-        input, directory);
+    auto exec_program = [&] {
+        // Only async-signal-safe calls between fork and exec.
+        if (!options.output_file.empty()) {
+            int fd = open(options.output_file.c_str(), O_WRONLY | O_CREAT, 0644);
+            if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+            close(fd);
+        }
+        if (options.address_space_limit != 0) {
+            rlimit limit{options.address_space_limit, options.address_space_limit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+        }
+        if (options.remove_directory_first && rmdir(directory_path) != 0) _exit(126);
+        // A pending alarm stays set across exec.
+        if (options.time_limit_seconds != 0) alarm(options.time_limit_seconds);
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    };
+    return started_once_more_if_launch_failed(launched, [&] { return spawn(exec_program, input, directory); });
 }
 
 Scratch_Directory::Scratch_Directory() {
