@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "base/Runtime_Error.hpp"
 #include "conversion/Deck_Block.hpp"
 #include "conversion/Deck_Store.hpp"
+#include "base/Platform.hpp"
 #include "record/Record_List_Reading.hpp"
 
 namespace a2m {
@@ -103,6 +108,234 @@ void Read_Block_Lines(const Deck_Store& deck, const Deck_Block& block, int colum
     if (window_row != block.records)
         Runtime_Error("The deck has fewer lines than when it was first read: it changed while it was converted",
                       "reading the " + std::string(block_name) + " block");
+}
+
+// What a reading of a block that writes its records hands back: whether a
+// write of the records failed, and the system's reason for the first that
+// did.
+struct Block_Writing {
+    bool write_failed = false;
+    std::string write_reason;
+};
+
+namespace block_reading {
+
+// Memory of one worker: a window of the file and a stretch of records.
+inline constexpr std::size_t window_bytes = std::size_t{1} << 20;
+inline constexpr std::size_t record_bytes = std::size_t{2} << 20;
+
+// A line that cannot be read, held without taking memory from the heap.
+struct Failed_Line {
+    std::int64_t row = -1;  // -1: none
+    record::List_Read_Result result;
+    char text[Deck_Store::line_length];
+    std::size_t size = 0;
+};
+
+// A stretch of a run between two of its marks.
+struct Piece {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    std::int64_t first_row = 0;
+    std::int64_t rows = 0;
+};
+
+// The reading of one piece by one worker: the lines of the file as they come,
+// each turned into its record in the worker's stretch, which goes to the
+// output file whenever it is full.
+template <typename Value, int max_values, typename Compose>
+struct Piece_Reader {
+    unsigned worker;
+    Compose& compose;
+    platform::File output;
+    std::size_t record_size;
+    std::size_t records_per_stretch;
+    char* records;
+    std::atomic<bool>& write_failed;
+    std::mutex& reason_lock;
+    std::string& write_reason;
+    Failed_Line& failed;
+    std::int64_t row = 0;
+    std::int64_t end_row = 0;
+    std::int64_t stretch_first = 0;
+    std::size_t stretch_used = 0;
+    bool stopped = false;
+    bool too_many = false;
+
+    static void take(void* self, const char* first, const char* last) { static_cast<Piece_Reader*>(self)->lines(first, last); }
+
+    void write_stretch() {
+        if (stretch_used > 0 && !write_failed.load(std::memory_order_relaxed)) {
+            auto status = platform::write_file_at(output, static_cast<std::uint64_t>(stretch_first) * record_size,
+                                                  records, stretch_used * record_size);
+            if (!status) {
+                std::lock_guard<std::mutex> hold(reason_lock);
+                if (!write_failed.exchange(true)) write_reason = std::move(status.reason);
+            }
+        }
+        stretch_first = row;
+        stretch_used = 0;
+    }
+
+    void lines(const char* read, const char* last) {
+        while (read < last && !stopped) {
+            Value values[max_values] = {};
+            int count = 0;
+            std::int32_t wanted = 0;
+            const char* line_end = record::read_plain_line(read, last, values, max_values, count);
+            const char* next;
+            if (line_end != nullptr && line_end - read <= static_cast<std::ptrdiff_t>(Deck_Store::line_length)) {
+                // Nearly every line: read as it stands in the file.
+                wanted = count;
+                next = Deck_Store::after_line_end(line_end, last);
+            } else {
+                // Any other line: as the deck keeps it, by the general rule.
+                const Deck_Store::Kept_Line line = Deck_Store::take_kept_line(read, last);
+                next = line.next;
+                if (!line.kept) {
+                    read = next;
+                    continue;
+                }
+                const std::int32_t commas = static_cast<std::int32_t>(
+                    bytes::count_byte(line.text.data(), line.text.data() + line.text.size(), ','));
+                wanted = std::min<std::int32_t>(commas + 1, max_values);
+                std::fill(values, values + max_values, Value{});
+                const record::List_Read_Result result = record::read_list(line.text, values, wanted);
+                if (!result.ok()) {
+                    failed.row = row;
+                    failed.result = result;
+                    failed.size = line.text.size();
+                    std::memcpy(failed.text, line.text.data(), failed.size);
+                    stopped = true;
+                    return;
+                }
+            }
+            if (row >= end_row) {
+                too_many = true;
+                stopped = true;
+                return;
+            }
+            compose(worker, row, static_cast<const Value*>(values), wanted, records + stretch_used * record_size);
+            ++row;
+            if (++stretch_used == records_per_stretch) write_stretch();
+            read = next;
+        }
+    }
+};
+
+}  // namespace block_reading
+
+// Reads each data line of an outlined deck's block once, with the values,
+// the item counts and the report of the first line that cannot be read that
+// Read_Block_Lines gives, and writes a record for each: compose(worker, row,
+// values, wanted, out) puts the record of line `row` (counted from 0;
+// `record_size` bytes) at `out`, `worker` below parallel::worker_count().
+// The records go to `output` at row * record_size, by positioned writes from
+// every worker, each reading its own pieces of the block (the stretches
+// between the outline's marks of the run). A write that fails stops the
+// writing but not the reading, so that a line that cannot be read is still
+// the one reported; the failure is handed back.
+template <typename Value, int max_values, typename Compose>
+Block_Writing Write_Block_Records(const Deck_Store& deck, const Deck_Block& block, std::string_view block_name,
+                                  platform::File output, std::size_t record_size, Compose&& compose) {
+    using namespace block_reading;
+    Block_Writing writing;
+    if (block.run == nullptr || block.records == 0) return writing;
+    const Deck_Store::Data_Run& run = *block.run;
+    std::vector<Piece> pieces;
+    for (std::size_t k = 0; k < run.marks.size(); ++k) {
+        const bool last = k + 1 == run.marks.size();
+        Piece piece;
+        piece.begin = run.marks[k].file_offset;
+        piece.end = last ? run.file_end : run.marks[k + 1].file_offset;
+        piece.first_row = run.marks[k].row;
+        piece.rows = (last ? run.lines : run.marks[k + 1].row) - piece.first_row;
+        pieces.push_back(piece);
+    }
+    const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(parallel::worker_count(), pieces.size()));
+    const std::size_t records_per_stretch = std::max<std::size_t>(1, record_bytes / record_size);
+    // Every worker's memory, taken here: worker threads take none.
+    const std::size_t window_room = window_bytes + Deck_Store::line_length + 2;
+    const std::size_t worker_bytes = window_room + records_per_stretch * record_size;
+    std::vector<std::unique_ptr<char[]>> memory(workers);
+    for (auto& own : memory) {
+        own.reset(new (std::nothrow) char[worker_bytes]);
+        if (!own) Runtime_Error_Allocation(worker_bytes, "allocating the reading of the " + std::string(block_name) + " block");
+    }
+    std::vector<Failed_Line> failed(workers);
+    struct Read_Failure {
+        std::int64_t row = -1;  // the first row of the piece; -1: none
+        bool too_many = false;
+        bool too_few = false;
+        std::string reason;  // of a read that failed; empty when the file ended early
+    };
+    std::vector<Read_Failure> read_failures(workers);
+    // The smallest row known to fail: pieces after it need not be read.
+    std::atomic<std::int64_t> first_failure{INT64_MAX};
+    std::atomic<bool> write_failed{false};
+    std::mutex reason_lock;
+    std::atomic<std::size_t> next_piece{0};
+    platform::File input = deck.open_again();
+    parallel::run(workers, [&](unsigned worker) {
+        char* window = memory[worker].get();
+        Piece_Reader<Value, max_values, Compose> reader{worker, compose, output, record_size, records_per_stretch,
+                                                        window + window_room, write_failed, reason_lock,
+                                                        writing.write_reason, failed[worker]};
+        for (std::size_t k = next_piece++; k < pieces.size(); k = next_piece++) {
+            const Piece& piece = pieces[k];
+            if (piece.first_row > first_failure.load()) break;
+            reader.row = reader.stretch_first = piece.first_row;
+            reader.end_row = piece.first_row + piece.rows;
+            reader.stretch_used = 0;
+            std::string reason;
+            const bool read = Deck_Store::read_raw_lines(input, piece.begin, piece.end, window, window_bytes,
+                                                         &decltype(reader)::take, &reader, reason);
+            reader.write_stretch();
+            std::int64_t failing_row = -1;
+            if (reader.stopped && !reader.too_many) failing_row = failed[worker].row;
+            else if (!read || reader.too_many || reader.row != reader.end_row) {
+                Read_Failure& failure = read_failures[worker];
+                if (failure.row < 0) {
+                    failure.row = piece.first_row;
+                    failure.too_many = reader.too_many;
+                    failure.too_few = read && !reader.too_many;
+                    failure.reason = std::move(reason);
+                }
+                failing_row = piece.first_row;
+            }
+            if (failing_row >= 0) {
+                std::int64_t known = first_failure.load();
+                while (failing_row < known && !first_failure.compare_exchange_weak(known, failing_row)) {
+                }
+                break;
+            }
+        }
+    });
+    platform::close_file(input);
+    // The first line of the block that cannot be read is reported; all the
+    // pieces before it were read whole.
+    const Failed_Line* first = nullptr;
+    for (const auto& line : failed)
+        if (line.row >= 0 && (first == nullptr || line.row < first->row)) first = &line;
+    const Read_Failure* read_failure = nullptr;
+    for (const auto& failure : read_failures)
+        if (failure.row >= 0 && (read_failure == nullptr || failure.row < read_failure->row)) read_failure = &failure;
+    if (first != nullptr && (read_failure == nullptr || first->row < read_failure->row))
+        report_line_failure(first->result, first->row, block_name, std::string(first->text, first->size));
+    if (read_failure != nullptr) {
+        if (read_failure->too_many)
+            Runtime_Error("The deck has more lines than when it was first read: it changed while it was converted",
+                          "reading the " + std::string(block_name) + " block");
+        if (read_failure->too_few)
+            Runtime_Error("The deck has fewer lines than when it was first read: it changed while it was converted",
+                          "reading the " + std::string(block_name) + " block");
+        Runtime_Error(read_failure->reason.empty()
+                          ? std::string("The deck ended before its end was read: it changed while it was converted")
+                          : "Cannot read the deck again: " + read_failure->reason,
+                      "reading the deck");
+    }
+    writing.write_failed = write_failed.load();
+    return writing;
 }
 
 }  // namespace a2m

@@ -63,8 +63,7 @@ struct Raw_Line {
 Raw_Line take_line(const char* read, const char* end) {
     constexpr std::ptrdiff_t record = static_cast<std::ptrdiff_t>(Deck_Store::line_length);
     const char* line_end = find_line_end(read, end);
-    const char* next = line_end;
-    if (next < end) next += (*next == '\r' && next + 1 < end && next[1] == '\n') ? 2 : 1;
+    const char* next = Deck_Store::after_line_end(line_end, end);
     const char* cut = line_end - read > record ? read + record : line_end;
     const char* first = read;
     while (first < cut && *first == ' ') ++first;
@@ -129,16 +128,17 @@ struct Raw_Window {
 
 bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 
-// Reads [begin, end) of the file in windows and calls body for each. With
-// `to_file_end`, the reading goes on past `end` to the end of the file, and a
-// failing read ends it as the end of the file does; otherwise every byte of
-// the range must be read, or the run ends with a report.
-void for_each_raw_window(platform::File file, std::uint64_t begin, std::uint64_t end, bool to_file_end,
-                         const std::function<void(const Raw_Window&)>& body) {
+// Reads [begin, end) of a file through `data` (window + line_length + 2
+// bytes) in windows of whole lines and calls body for each. read(offset,
+// out, size) gives a Range_Read. With `to_file_end`, the reading goes on
+// past `end` to the end of the file, and a failing read ends it as the end
+// of the file does; otherwise every byte of the range must be read: a read
+// that falls short stops the scan and returns false, `reason` saying why
+// (empty when the file ended early).
+template <typename Read, typename Body>
+bool scan_raw_windows(char* data, std::size_t window, std::uint64_t begin, std::uint64_t end, bool to_file_end,
+                      Read&& read_range, Body&& body, std::string& reason) {
     constexpr std::size_t cut = Deck_Store::line_length;
-    const std::size_t window = Deck_Store::window_bytes();
-    std::unique_ptr<char, void (*)(char*)> buffer(allocate(window + cut + 2), [](char* p) { std::free(p); });
-    char* data = buffer.get();
     char long_line[cut + 2];
     std::size_t have = 0;
     std::uint64_t at = begin;    // next byte of the file to read
@@ -148,15 +148,13 @@ void for_each_raw_window(platform::File file, std::uint64_t begin, std::uint64_t
     for (;;) {
         if (!at_end) {
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(window - have, end - at));
-            const Range_Read read = Read_File_Range(file, at, data + have, want);
+            Range_Read read = read_range(at, data + have, want);
             const std::size_t got = read.got;
             if (got < want) {
-                if (!to_file_end)
-                    Runtime_Error(read.reason.empty()
-                                      ? std::string("The deck ended before its end was read: it changed while it "
-                                                    "was converted")
-                                      : "Cannot read the deck again: " + read.reason,
-                                  "reading the deck");
+                if (!to_file_end) {
+                    reason = std::move(read.reason);
+                    return false;
+                }
                 at_end = true;
             }
             have += got;
@@ -171,11 +169,11 @@ void for_each_raw_window(platform::File file, std::uint64_t begin, std::uint64_t
                 base += have;
                 have = 0;
                 if (!at_end) continue;
-                body({long_line, long_line + cut, long_start, base});
-                return;
+                body(Raw_Window{long_line, long_line + cut, long_start, base});
+                return true;
             }
             long_line[cut] = data[stop];
-            body({long_line, long_line + cut + 1, long_start, base + stop + 1});
+            body(Raw_Window{long_line, long_line + cut + 1, long_start, base + stop + 1});
             skipping = false;
             std::memmove(data, data + stop + 1, have - stop - 1);
             have -= stop + 1;
@@ -196,12 +194,29 @@ void for_each_raw_window(platform::File file, std::uint64_t begin, std::uint64_t
                 continue;
             }
         }
-        if (complete > 0) body({data, data + complete, base, base + complete});
+        if (complete > 0) body(Raw_Window{data, data + complete, base, base + complete});
         std::memmove(data, data + complete, have - complete);
         have -= complete;
         base += complete;
-        if (at_end && have == 0) return;
+        if (at_end && have == 0) return true;
     }
+}
+
+// The same, on the calling thread and the deck's own windows, in parallel
+// positioned reads; a read of the range that falls short ends the run with
+// a report.
+void for_each_raw_window(platform::File file, std::uint64_t begin, std::uint64_t end, bool to_file_end,
+                         const std::function<void(const Raw_Window&)>& body) {
+    const std::size_t window = Deck_Store::window_bytes();
+    std::unique_ptr<char, void (*)(char*)> buffer(allocate(window + Deck_Store::line_length + 2),
+                                                 [](char* p) { std::free(p); });
+    std::string reason;
+    auto read = [&](std::uint64_t offset, char* out, std::size_t size) { return Read_File_Range(file, offset, out, size); };
+    if (!scan_raw_windows(buffer.get(), window, begin, end, to_file_end, read, body, reason))
+        Runtime_Error(reason.empty() ? std::string("The deck ended before its end was read: it changed while it "
+                                                   "was converted")
+                                     : "Cannot read the deck again: " + reason,
+                      "reading the deck");
 }
 
 // Splits [begin, end) at line starts into at most worker_count() parts of
@@ -331,6 +346,8 @@ void Deck_Store::load_outline(std::string_view path) {
     std::deque<Keyword_Found> keywords;
     std::uint64_t file_end = 0;
     std::vector<Keyword_Found> slots(parallel::worker_count() * keywords_per_part);
+    // Marks of runs after their start: the run (its keyword's index) and the place.
+    std::vector<std::pair<std::size_t, Data_Run::Mark>> marks;
     for_each_raw_window(file, 0, UINT64_MAX, true, [&](const Raw_Window& window) {
         std::vector<const char*> starts = part_starts(window.begin, window.end);
         const unsigned parts = static_cast<unsigned>(starts.size() - 1);
@@ -346,6 +363,9 @@ void Deck_Store::load_outline(std::string_view path) {
         });
         for (unsigned part = 0; part < parts; ++part) {
             Run_Summary& current = keywords.empty() ? lead : keywords.back().after;
+            if (!keywords.empty() && current.lines > 0 && leads[part].lines > 0)
+                marks.push_back({keywords.size() - 1,
+                                 {window.file_base + static_cast<std::uint64_t>(starts[part] - window.begin), current.lines}});
             if (finished[part]) {
                 current.add(leads[part]);
                 for (std::size_t k = 0; k < used[part]; ++k) keywords.push_back(slots[part * keywords_per_part + k]);
@@ -376,6 +396,7 @@ void Deck_Store::load_outline(std::string_view path) {
     std::int64_t count = lead.lines;
     if (lead.lines > 0) put(lead.first);
     runs_.reserve(keywords.size());
+    std::size_t next_mark = 0;
     for (std::size_t k = 0; k < keywords.size(); ++k) {
         const Keyword_Found& keyword = keywords[k];
         Data_Run& run = runs_.emplace_back();
@@ -389,12 +410,48 @@ void Deck_Store::load_outline(std::string_view path) {
         run.element_dim = keyword.after.element_dim;
         run.node_illegal = keyword.after.node_illegal;
         run.element_illegal = keyword.after.element_illegal;
+        run.marks.push_back({run.file_begin, 0});
+        for (; next_mark < marks.size() && marks[next_mark].first == k; ++next_mark) run.marks.push_back(marks[next_mark].second);
         count += 1 + run.lines;
     }
     used_ = static_cast<std::size_t>(write - data_.get());
     count_ = static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
     outlined_ = true;
     path_ = name;
+}
+
+platform::File Deck_Store::open_again() const {
+    platform::File file;
+    auto status = platform::open_for_reading(path_, file);
+    if (!status) Runtime_Error("Cannot open file '" + path_ + "': " + status.reason, "reading the deck again");
+    return file;
+}
+
+bool Deck_Store::read_raw_lines(platform::File file, std::uint64_t begin, std::uint64_t end, char* buffer,
+                                std::size_t window, Raw_Lines_Body body, void* context, std::string& reason) {
+    // One positioned read after the other, until the range is read or the
+    // file gives no more.
+    auto read = [&](std::uint64_t offset, char* out, std::size_t size) {
+        Range_Read result;
+        while (result.got < size) {
+            std::size_t got = 0;
+            auto status = platform::read_file_at(file, offset + result.got, out + result.got, size - result.got, got);
+            if (!status) {
+                result.reason = std::move(status.reason);
+                break;
+            }
+            if (got == 0) break;
+            result.got += got;
+        }
+        return result;
+    };
+    return scan_raw_windows(buffer, window, begin, end, false, read,
+                            [&](const Raw_Window& lines) { body(context, lines.begin, lines.end); }, reason);
+}
+
+Deck_Store::Kept_Line Deck_Store::take_kept_line(const char* read, const char* end) {
+    const Raw_Line line = take_line(read, end);
+    return {std::string_view(line.first, static_cast<std::size_t>(line.last - line.first)), line.next, line.kept()};
 }
 
 const Deck_Store::Data_Run* Deck_Store::run_after(const char* header) const {

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Platform.hpp"
+
 namespace a2m {
 
 class Deck_Store {
@@ -47,6 +49,16 @@ public:
         std::int8_t element_dim = 0;
         std::int64_t node_illegal = 0;
         std::int64_t element_illegal = 0;
+        // Places to start reading the run from: a line start in the file and
+        // how many of the run's kept lines lie before it, in file order, the
+        // run's start first. About one a part of each window of the first
+        // pass, so that the run can be read again in pieces whose first line
+        // number is known.
+        struct Mark {
+            std::uint64_t file_offset = 0;
+            std::int64_t row = 0;
+        };
+        std::vector<Mark> marks;
     };
     // The run after the keyword line at `header` (a line of data()); null
     // when the store is not an outline.
@@ -69,6 +81,37 @@ public:
 
     // Bytes of the file read at once: 16 MB, or A2M_WINDOW_BYTES (at least 1024).
     static std::size_t window_bytes();
+
+    // The deck's file, opened again for reading pieces of it; a failure
+    // ends the run with a report.
+    platform::File open_again() const;
+    // Reads the bytes [begin, end) of `file` again on the calling thread
+    // alone, through `buffer` (of window + line_length + 2 bytes), and calls
+    // body(context, first, last) for each stretch of whole lines of the file
+    // as they stand (a line longer than the window comes as its first 256
+    // characters and its line end). For worker threads: it takes no memory
+    // from the heap, and a read that falls short returns false, `reason`
+    // saying why (empty when the file ended early), instead of ending the run.
+    using Raw_Lines_Body = void (*)(void* context, const char* first, const char* last);
+    static bool read_raw_lines(platform::File file, std::uint64_t begin, std::uint64_t end, char* buffer,
+                               std::size_t window, Raw_Lines_Body body, void* context, std::string& reason);
+
+    // One line of the file as the deck keeps it: `text` left-adjusted, cut
+    // at 256 characters and without trailing blanks; `next` is where the
+    // following line starts. Blank lines and comments ("**" first) are not
+    // kept.
+    struct Kept_Line {
+        std::string_view text;
+        const char* next = nullptr;
+        bool kept = false;
+    };
+    static Kept_Line take_kept_line(const char* read, const char* end);
+    // Where the line that ends at `line_end` (its CR or LF, or `end`) is
+    // followed by the next one.
+    static const char* after_line_end(const char* line_end, const char* end) {
+        if (line_end == end) return end;
+        return line_end + ((*line_end == '\r' && line_end + 1 < end && line_end[1] == '\n') ? 2 : 1);
+    }
 
     // Number of lines kept (n).
     std::int32_t size() const { return count_; }

@@ -1,6 +1,8 @@
 #include "conversion/Element_Extraction.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "record/Record_File.hpp"
 #include "record/Record_List_Reading.hpp"
 #include "record/Record_Units.hpp"
+#include "record/Replacement_File.hpp"
 #include "base/Runtime_Error.hpp"
 #include "text/Tool_chrpak_case.hpp"
 #include "text/Tool_chrpak_ch_index.hpp"
@@ -183,41 +186,89 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
         return all_found;
     };
     std::vector<Missing_Nodes> missing(parallel::worker_count());
+    const std::size_t record_size = static_cast<std::size_t>(columns + 1) * field_width + 2;
+    // The lines that name a missing node, the further blocks and the
+    // materials are reported after the element lines were read.
+    auto report_after_reading = [&] {
+        if (num_dim == 2 || num_dim == 3)
+            a2m::say_progress_count("    Number of DOFs: ", std::int64_t{num_dim} * num_node);
+        a2m::note_further_blocks(Count_Further_Blocks(deck, block, "*Element"), "*Element", "element", "elements");
+
+        // The parts of the windows see rows in increasing order: the first
+        // missing row of the block is the smallest of the parts' first rows.
+        Missing_Nodes all;
+        for (const auto& part : missing) {
+            if (part.lines > 0 && (all.lines == 0 || part.first_row < all.first_row)) all.first_row = part.first_row;
+            all.lines += part.lines;
+        }
+        if (all.lines > 0)
+            a2m::report_deck_problem("    Error :: " + std::to_string(all.lines) +
+                                     (all.lines == 1 ? " element line refers" : " element lines refer") +
+                                     " to nodes that no *Node line defines, the first: \"" +
+                                     Block_Line(deck, block, all.first_row) + "\"");
+    };
+    auto name_materials = [&] {
+        // The picture's legend names each material by its element set.
+        if (!a2m::run_options().preview_path.empty() && !a2m::run_options().whole_model) {
+            const std::vector<std::string> names = Read_Elset_Names(deck);
+            for (std::size_t k = 0; k < names.size(); ++k)
+                a2m::material_names().set(static_cast<std::int32_t>(k + 1), names[k]);
+        }
+    };
+
+    // The block is read once, into a new file that replaces the element file
+    // only when every line was read. The materials are numbered first, as
+    // every record carries its element's; when their table cannot be had
+    // here, the reading below reports it in its place.
+    record::Replacement_File replacement;
+    std::unique_ptr<std::int32_t[], decltype(&std::free)> materials(nullptr, &std::free);
+    if (columns > 0 && block.run != nullptr) {
+        materials.reset(static_cast<std::int32_t*>(std::calloc(static_cast<std::size_t>(num_elem), sizeof(std::int32_t))));
+        if (materials && replacement.open(elem_path)) {
+            Number_Materials(Read_Elset_Ranges(deck), materials.get(), num_elem);
+            const std::int32_t* material = materials.get();
+            const Block_Writing writing = Write_Block_Records<std::int32_t, values_per_line>(
+                deck, block, "*Element", replacement.file(), record_size,
+                [&](unsigned worker, std::int64_t row, const std::int32_t* values, std::int32_t wanted, char* out) {
+                    std::int32_t kept[values_per_line - 1];
+                    std::copy(values + 1, values + 1 + columns, kept);
+                    if (!to_positions(wanted, kept) && missing[worker].lines++ == 0)
+                        missing[worker].first_row = static_cast<std::int32_t>(row);
+                    for (int c = 0; c < columns; ++c) out = record::write_integer_field(out, kept[c], field_width);
+                    out = record::write_integer_field(out, material[row], field_width);
+                    out[0] = '\r';
+                    out[1] = '\n';
+                });
+            report_after_reading();
+            name_materials();
+            a2m::say_progress("    Saving elem file to *.elem....");
+            if (writing.write_failed)
+                Runtime_Error("Cannot write file '" + std::string(elem_path) + "': " + writing.write_reason,
+                              "writing a file");
+            replacement.commit(static_cast<std::uint64_t>(num_elem) * record_size);
+            return;
+        }
+        materials.reset();
+    }
+
+    // Otherwise the block is read twice: once to check every line before the
+    // file is opened, once to write it.
     Read_Block_Lines<std::int32_t, values_per_line>(
         deck, block, columns, "*Element",
         [&](unsigned part, std::int32_t row, const std::int32_t*, std::int32_t wanted, std::int32_t* kept) {
             if (!to_positions(wanted, kept) && missing[part].lines++ == 0) missing[part].first_row = row;
         },
         [](std::int64_t, std::int64_t, const std::int32_t*) {});
-    if (num_dim == 2 || num_dim == 3) a2m::say_progress_count("    Number of DOFs: ", std::int64_t{num_dim} * num_node);
-    a2m::note_further_blocks(Count_Further_Blocks(deck, block, "*Element"), "*Element", "element", "elements");
-
-    // The parts of the windows see rows in increasing order: the first
-    // missing row of the block is the smallest of the parts' first rows.
-    Missing_Nodes all;
-    for (const auto& part : missing) {
-        if (part.lines > 0 && (all.lines == 0 || part.first_row < all.first_row)) all.first_row = part.first_row;
-        all.lines += part.lines;
-    }
-    if (all.lines > 0)
-        a2m::report_deck_problem("    Error :: " + std::to_string(all.lines) +
-                                 (all.lines == 1 ? " element line refers" : " element lines refer") +
-                                 " to nodes that no *Node line defines, the first: \"" +
-                                 Block_Line(deck, block, all.first_row) + "\"");
+    report_after_reading();
 
     Mesh_Table<std::int32_t> elem_mat(static_cast<std::size_t>(num_elem), "allocating the element materials");
     Number_Materials(Read_Elset_Ranges(deck), elem_mat.data(), num_elem);
-    // The picture's legend names each material by its element set.
-    if (!a2m::run_options().preview_path.empty() && !a2m::run_options().whole_model) {
-        const std::vector<std::string> names = Read_Elset_Names(deck);
-        for (std::size_t k = 0; k < names.size(); ++k) a2m::material_names().set(static_cast<std::int32_t>(k + 1), names[k]);
-    }
+    name_materials();
 
     a2m::say_progress("    Saving elem file to *.elem....");
     record::Record_File file;
     file.open(elem_path, record::Record_File::Start::replace);
     if (columns > 0) {
-        const std::size_t record_size = static_cast<std::size_t>(columns + 1) * field_width + 2;
         Read_Block_Lines<std::int32_t, values_per_line>(
             deck, block, columns, "*Element",
             [&](unsigned, std::int32_t, const std::int32_t*, std::int32_t wanted, std::int32_t* kept) {

@@ -15,6 +15,7 @@
 #include "record/Record_File.hpp"
 #include "record/Record_List_Reading.hpp"
 #include "record/Record_Units.hpp"
+#include "record/Replacement_File.hpp"
 #include "base/Runtime_Error.hpp"
 #include "conversion/Header_Case.hpp"
 
@@ -70,19 +71,14 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
     a2m::note_further_blocks(Count_Further_Blocks(deck, block, "*Node"), "*Node", "node", "nodes");
 
     // Only the coordinates that the node file shows are kept: x and y of a
-    // plane mesh, x, y and z of a solid one. The block is read twice: once
-    // to check every line (and whether the labels run 1, 2, 3, ..., one
-    // comparison a line) before the file is opened, once to write it.
+    // plane mesh, x, y and z of a solid one. Whether the labels run 1, 2, 3,
+    // ... is seen on the way, one comparison a line.
     const int columns = result.num_dim == 2 ? 2 : result.num_dim == 3 ? 3 : 0;
+    const std::size_t record_size = static_cast<std::size_t>(columns) * record::exponent_field_width + 2;
     std::vector<char> labels_in_order(parallel::worker_count(), 1);
-    Read_Block_Lines<double, values_per_line>(
-        deck, block, columns, "*Node",
-        [&](unsigned part, std::int32_t row, const double* values, std::int32_t, double*) {
-            if (values[0] != static_cast<double>(row) + 1) labels_in_order[part] = 0;
-        },
-        [](std::int64_t, std::int64_t, const double*) {});
-    result.numbering = a2m::Node_Numbering(result.num_node);
-    if (std::find(labels_in_order.begin(), labels_in_order.end(), 0) != labels_in_order.end()) {
+    auto number_nodes = [&] {
+        result.numbering = a2m::Node_Numbering(result.num_node);
+        if (std::find(labels_in_order.begin(), labels_in_order.end(), 0) == labels_in_order.end()) return;
         result.numbering = a2m::Node_Numbering::from_labels(read_labels(deck, block));
         const std::int64_t repeated = result.numbering.repeated_labels();
         const std::string first = std::to_string(result.numbering.first_repeated_label());
@@ -93,13 +89,45 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
             a2m::report_deck_problem("    Error :: " + std::to_string(repeated) +
                                      " node labels stand on more than one *Node line, the first: " + first +
                                      "; elements refer to the first line of each.");
+    };
+
+    // The block is read once, into a new file that replaces the node file
+    // only when every line was read: a line that cannot be read leaves the
+    // node file as it was.
+    record::Replacement_File replacement;
+    if (columns > 0 && block.run != nullptr && replacement.open(node_path)) {
+        const Block_Writing writing = Write_Block_Records<double, values_per_line>(
+            deck, block, "*Node", replacement.file(), record_size,
+            [&](unsigned worker, std::int64_t row, const double* values, std::int32_t, char* out) {
+                if (values[0] != static_cast<double>(row) + 1) labels_in_order[worker] = 0;
+                for (int c = 0; c < columns; ++c) out = record::write_exponent_field(out, values[1 + c]);
+                out[0] = '\r';
+                out[1] = '\n';
+            });
+        number_nodes();
+        a2m::say_progress("    Saving node file to *.node....");
+        if (writing.write_failed)
+            Runtime_Error("Cannot write file '" + std::string(node_path) + "': " + writing.write_reason, "writing a file");
+        replacement.commit(static_cast<std::uint64_t>(result.num_node) * record_size);
+        return result;
     }
+    replacement.discard();
+
+    // Where the node file cannot be replaced so (a device, a link), the
+    // block is read twice: once to check every line before the file is
+    // opened, once to write it.
+    Read_Block_Lines<double, values_per_line>(
+        deck, block, columns, "*Node",
+        [&](unsigned part, std::int32_t row, const double* values, std::int32_t, double*) {
+            if (values[0] != static_cast<double>(row) + 1) labels_in_order[part] = 0;
+        },
+        [](std::int64_t, std::int64_t, const double*) {});
+    number_nodes();
 
     a2m::say_progress("    Saving node file to *.node....");
     record::Record_File file;
     file.open(node_path, record::Record_File::Start::replace);
     if (columns > 0) {
-        const std::size_t record_size = static_cast<std::size_t>(columns) * record::exponent_field_width + 2;
         Read_Block_Lines<double, values_per_line>(
             deck, block, columns, "*Node", [](unsigned, std::int32_t, const double*, std::int32_t, double*) {},
             [&](std::int64_t, std::int64_t rows, const double* table) {

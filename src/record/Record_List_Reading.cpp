@@ -342,7 +342,79 @@ bool read_plain(std::string_view line, std::int32_t* places, int count) {
     return true;
 }
 
+bool ends_line(char c) { return c == '\n' || c == '\r'; }
+
+// After a plain value: blanks, then the line's end (true) or one comma and
+// blanks before the next value (false, `p` at that value). Null when
+// neither follows.
+[[gnu::always_inline]] inline const char* after_plain_value(const char* p, const char* end, bool& line_ended) {
+    while (p < end && is_blank(*p)) ++p;
+    if (p == end || ends_line(*p)) {
+        line_ended = true;
+        return p;
+    }
+    line_ended = false;
+    if (*p != ',') return nullptr;
+    ++p;
+    while (p < end && is_blank(*p)) ++p;
+    return p;
+}
+
+bool is_plain_start(const char* p, const char* end) {
+    return p < end && (is_digit(*p) || *p == '.' || (*p == '-' && p + 1 < end && (is_digit(p[1]) || p[1] == '.')));
+}
+
+[[gnu::always_inline]] inline const char* plain_real_at(const char* p, const char* end, double& value) {
+    if (!is_plain_start(p, end)) return nullptr;
+    const char* number_end = read_plain_decimal(p, end, value);
+    if (number_end == nullptr) {
+        auto result = std::from_chars(p, end, value, std::chars_format::general);
+        if (result.ec != std::errc()) return nullptr;
+        number_end = result.ptr;
+    }
+    return number_end;
+}
+
+[[gnu::always_inline]] inline const char* plain_integer_at(const char* p, const char* end, std::int32_t& place) {
+    const bool negative = p < end && *p == '-';
+    p += negative;
+    const char* digits = p;
+    std::uint64_t value = 0;
+    while (p < end && is_digit(*p) && p - digits < 11) value = value * 10 + static_cast<unsigned>(*p++ - '0');
+    if (p == digits || p - digits > 10) return nullptr;
+    if (value > (negative ? 2147483648ULL : 2147483647ULL)) return nullptr;
+    place = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
+    return p;
+}
+
+template <typename Value, typename Read_Value>
+const char* read_plain_line_of(const char* p, const char* end, Value* places, int max, int& count,
+                               Read_Value&& read_value) {
+    while (p < end && is_blank(*p)) ++p;
+    for (int place = 0; place < max; ++place) {
+        p = read_value(p, end, places[place]);
+        if (p == nullptr) return nullptr;
+        bool line_ended = false;
+        p = after_plain_value(p, end, line_ended);
+        if (p == nullptr) return nullptr;
+        if (line_ended) {
+            count = place + 1;
+            return p;
+        }
+    }
+    // More values than the places: the general rule decides what is read.
+    return nullptr;
+}
+
 }  // namespace
+
+const char* read_plain_line(const char* p, const char* end, double* places, int max, int& count) {
+    return read_plain_line_of(p, end, places, max, count, plain_real_at);
+}
+
+const char* read_plain_line(const char* p, const char* end, std::int32_t* places, int max, int& count) {
+    return read_plain_line_of(p, end, places, max, count, plain_integer_at);
+}
 
 List_Read_Result read_list(std::string_view line, double* places, int count) {
     if (read_plain(line, places, count)) return {};

@@ -24,6 +24,18 @@ struct List_Read_Result {
 List_Read_Result read_list(std::string_view line, double* places, int count);
 List_Read_Result read_list(std::string_view line, std::int32_t* places, int count);
 
+// Reads a line of the deck as the file holds it, from `p` to its line end
+// (CR, LF or `end`), when it has the shape nearly every node and element
+// line has: at most `max` plain values (an optional '-', digits with an
+// optional point, an optional exponent with E or e), one comma and any
+// blanks between each two, blanks before the first and after the last.
+// Then the values go to the first `count` places and the line end is
+// returned: read_list would give the same values for the line as the deck
+// keeps it (its item count is `count`). Null for every other line, whose
+// places may then hold anything; read_list decides about such a line.
+const char* read_plain_line(const char* p, const char* end, double* places, int max, int& count);
+const char* read_plain_line(const char* p, const char* end, std::int32_t* places, int max, int& count);
+
 // One value of the real form (optional sign, digits with an optional point,
 // an optional exponent with E, D or Q in either case or a bare sign, or Inf,
 // Infinity, NaN), converted to the nearest 64-bit value.
