@@ -10,6 +10,8 @@ namespace a2m::record {
 
 // Every open replacement file of the process, so that a run-time error,
 // whichever thread meets it, removes the new files before the process ends.
+// Nothing done under the mutex raises a run-time error, so the cleanup on the
+// reporting thread always gets it.
 struct Replacement_Registry {
     std::mutex mutex;
     std::vector<Replacement_File*> open_files;

@@ -61,9 +61,6 @@ std::uint32_t mode_of(const std::string& path) {
 }
 
 TEST(Platform_Replacing, WhichFilesCanBeReplaced) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the cases are made with POSIX links, modes and owners";
-#endif
     Scratch_Directory dir;
     const bool root = geteuid() == 0;
     const mode_t mask = umask(0);
