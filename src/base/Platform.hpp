@@ -90,6 +90,28 @@ std::string current_directory();
 // was removed while the process stood in it, say).
 Status current_directory(std::string& directory);
 
+// Whether the file at `path` can be replaced by a new file renamed over it
+// with nothing else that a user of the path could tell apart: the path names
+// no file, or a regular file (not a symbolic link or other reparse point,
+// with one name only) that this process owns and may write. `mode` is what
+// the new file's permission bits should be: those of the file it replaces,
+// or 0666 less the umask (what open with O_CREAT and 0666 gives) when there
+// is none.
+struct Replaceable {
+    bool ok = false;
+    bool exists = false;
+    std::uint32_t mode = 0;
+};
+Replaceable replaceable_file(std::string_view path);
+// Creates a file that did not exist (fails when the path exists), open for
+// reading and writing at offsets, with permission bits `mode` (the umask
+// does not cut them).
+Status create_new_file(std::string_view path, std::uint32_t mode, File& file);
+// Renames `from` to `to`, replacing `to` when it exists.
+Status replace_file(std::string_view from, std::string_view to);
+// Removes a file.
+Status remove_file(std::string_view path);
+
 // The platform's reason text for the last failed call of the C library.
 std::string last_error_reason();
 

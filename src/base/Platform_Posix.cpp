@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "base/Platform_Detail.hpp"
@@ -151,6 +153,87 @@ bool path_is_directory(std::string_view path) {
     if (names_no_file(path)) return false;
     struct stat info;
     return stat(std::string(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+namespace {
+
+// The path as a C string, without taking memory from the heap when it fits
+// (a new file is removed so while a run-time error is reported, when memory
+// may have run out).
+class C_Path {
+public:
+    explicit C_Path(std::string_view path) {
+        if (path.size() < sizeof small_) {
+            path.copy(small_, path.size());
+            small_[path.size()] = '\0';
+        } else {
+            large_.assign(path);
+        }
+    }
+    const char* c_str() const { return large_.empty() ? small_ : large_.c_str(); }
+
+private:
+    char small_[1024];
+    std::string large_;
+};
+
+// The permission bits that open with O_CREAT and 0666 gives a new file. The
+// mask is read once: it can only be read by setting it, and the program
+// never changes it.
+std::uint32_t new_file_mode() {
+    static const std::uint32_t mode = [] {
+        mode_t mask = umask(0);
+        umask(mask);
+        return static_cast<std::uint32_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+}  // namespace
+
+Replaceable replaceable_file(std::string_view path) {
+    Replaceable result;
+    if (names_no_file(path)) return result;
+    C_Path name(path);
+    struct stat info;
+    if (lstat(name.c_str(), &info) != 0) {
+        if (errno != ENOENT) return result;
+        result.ok = true;
+        result.mode = new_file_mode();
+        return result;
+    }
+    result.exists = true;
+    result.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
+    result.ok = S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid() &&
+                access(name.c_str(), W_OK) == 0;
+    return result;
+}
+
+Status create_new_file(std::string_view path, std::uint32_t mode, File& file) {
+    if (names_no_file(path)) return failure(ENOENT);
+    int fd = ::open(C_Path(path).c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return failure(errno);
+    // The exact bits, whatever the mask cut from them at the open.
+    if (fchmod(fd, static_cast<mode_t>(mode & 07777)) != 0) {
+        int error = errno;
+        ::close(fd);
+        unlink(C_Path(path).c_str());
+        return failure(error);
+    }
+    file.handle = fd;
+    return {};
+}
+
+Status replace_file(std::string_view from, std::string_view to) {
+    if (names_no_file(from) || names_no_file(to)) return failure(ENOENT);
+    if (rename(C_Path(from).c_str(), C_Path(to).c_str()) != 0) return failure(errno);
+    return {};
+}
+
+Status remove_file(std::string_view path) {
+    if (names_no_file(path)) return failure(ENOENT);
+    if (unlink(C_Path(path).c_str()) != 0) return failure(errno);
+    return {};
 }
 
 namespace detail {

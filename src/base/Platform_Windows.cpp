@@ -279,6 +279,58 @@ bool path_is_directory(std::string_view path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+Replaceable replaceable_file(std::string_view path) {
+    Replaceable result;
+    if (path.empty() || detail::names_no_file(path)) return result;
+    const std::wstring name = system_path(path);
+    DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return result;
+        result.ok = true;
+        result.mode = 0666;
+        return result;
+    }
+    result.exists = true;
+    result.mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) != 0)
+        return result;
+    // One name only, and a file on a disk (not a device that answers to a
+    // file's name). A file that cannot even be looked at is left to the
+    // ordinary open, which reports why.
+    HANDLE handle = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return result;
+    BY_HANDLE_FILE_INFORMATION information{};
+    result.ok = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &information) &&
+                information.nNumberOfLinks == 1;
+    CloseHandle(handle);
+    return result;
+}
+
+Status create_new_file(std::string_view path, std::uint32_t mode, File& file) {
+    if (path.empty() || detail::names_no_file(path)) return failure(ENOENT);
+    // Windows keeps one permission bit: whether the file may be written.
+    int permission = (mode & 0200) != 0 ? (_S_IREAD | _S_IWRITE) : _S_IREAD;
+    int fd = _wopen(system_path(path).c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT, permission);
+    if (fd < 0) return failure(errno);
+    file.handle = fd;
+    return {};
+}
+
+Status replace_file(std::string_view from, std::string_view to) {
+    if (from.empty() || to.empty() || detail::names_no_file(from) || detail::names_no_file(to)) return failure(ENOENT);
+    if (!MoveFileExW(system_path(from).c_str(), system_path(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+        return last_windows_failure();
+    return {};
+}
+
+Status remove_file(std::string_view path) {
+    if (path.empty() || detail::names_no_file(path)) return failure(ENOENT);
+    if (_wunlink(system_path(path).c_str()) != 0) return failure(errno);
+    return {};
+}
+
 namespace detail {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }

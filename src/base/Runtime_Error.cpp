@@ -15,6 +15,7 @@ namespace a2m {
 namespace {
 
 Report_Flush report_flush = nullptr;
+std::atomic<Report_Cleanup> report_cleanup{nullptr};
 
 // The report is written piece by piece, without taking memory from the
 // heap: it must also come out when memory has run out.
@@ -60,12 +61,17 @@ std::string_view file_name_only(const char* path) {
         }
         put("Error termination.\r\n");
     }
+    // Also when the report itself failed on this thread and came back here:
+    // the cleanup runs once either way.
+    if (Report_Cleanup cleanup = report_cleanup.exchange(nullptr)) cleanup();
     platform::exit_process(status);
 }
 
 }  // namespace
 
 void set_report_flush(Report_Flush flush) { report_flush = flush; }
+
+void set_report_cleanup(Report_Cleanup cleanup) { report_cleanup = cleanup; }
 
 void Runtime_Error(std::string_view message, std::string_view doing, int status, Source_Place where) {
     report_and_exit(message, doing, status, where);

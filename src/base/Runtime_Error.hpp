@@ -33,4 +33,11 @@ namespace a2m {
 using Report_Flush = bool (*)(std::string& reason);
 void set_report_flush(Report_Flush flush);
 
+// What tidies up once the report is written, before the process ends (the
+// record layer removes the new files it had not finished). Called once, by
+// the thread that wrote the report; it must not raise a run-time error and
+// takes no memory from the heap where it can do without.
+using Report_Cleanup = void (*)();
+void set_report_cleanup(Report_Cleanup cleanup);
+
 }  // namespace a2m
