@@ -110,6 +110,20 @@ void Read_Block_Lines(const Deck_Store& deck, const Deck_Block& block, int colum
                       "reading the " + std::string(block_name) + " block");
 }
 
+// The fast_line of Write_Block_Records for a compose: the values of a line
+// of plain values, read as the file holds it, given to compose.
+template <typename Value, int max_values, typename Compose>
+auto Plain_Fast_Line(Compose& compose) {
+    return [&compose](unsigned worker, std::int64_t row, const char* p, const char* end, char* out) -> const char* {
+        Value values[max_values] = {};
+        int count = 0;
+        const char* line_end = record::read_plain_line(p, end, values, max_values, count);
+        if (line_end == nullptr || line_end - p > static_cast<std::ptrdiff_t>(Deck_Store::line_length)) return nullptr;
+        compose(worker, row, static_cast<const Value*>(values), count, out);
+        return line_end;
+    };
+}
+
 // What a reading of a block that writes its records hands back: whether a
 // write of the records failed, and the system's reason for the first that
 // did.
@@ -123,6 +137,9 @@ namespace block_reading {
 // Memory of one worker: a window of the file and a stretch of records.
 inline constexpr std::size_t window_bytes = std::size_t{1} << 20;
 inline constexpr std::size_t record_bytes = std::size_t{2} << 20;
+// Bytes after a window and after a stretch of records that a fast reader or
+// writer may touch beyond the data (whole words at a time), never used.
+inline constexpr std::size_t record_slack = 64;
 
 // A line that cannot be read, held without taking memory from the heap.
 struct Failed_Line {
@@ -143,9 +160,10 @@ struct Piece {
 // The reading of one piece by one worker: the lines of the file as they come,
 // each turned into its record in the worker's stretch, which goes to the
 // output file whenever it is full.
-template <typename Value, int max_values, typename Compose>
+template <typename Value, int max_values, typename Fast_Line, typename Compose>
 struct Piece_Reader {
     unsigned worker;
+    Fast_Line& fast_line;
     Compose& compose;
     platform::File output;
     std::size_t record_size;
@@ -179,16 +197,28 @@ struct Piece_Reader {
 
     void lines(const char* read, const char* last) {
         while (read < last && !stopped) {
-            Value values[max_values] = {};
-            int count = 0;
-            std::int32_t wanted = 0;
-            const char* line_end = record::read_plain_line(read, last, values, max_values, count);
-            const char* next;
-            if (line_end != nullptr && line_end - read <= static_cast<std::ptrdiff_t>(Deck_Store::line_length)) {
-                // Nearly every line: read as it stands in the file.
-                wanted = count;
-                next = Deck_Store::after_line_end(line_end, last);
+            if (row >= end_row) {
+                // A line more than the outline counted (if it is kept).
+                if (Deck_Store::take_kept_line(read, last).kept) {
+                    too_many = true;
+                    stopped = true;
+                    return;
+                }
             } else {
+                char* out = records + stretch_used * record_size;
+                const char* line_end = fast_line(worker, row, read, last, out);
+                if (line_end != nullptr) {
+                    // Nearly every line: read and written as it stands in the file.
+                    read = Deck_Store::after_line_end(line_end, last);
+                    ++row;
+                    if (++stretch_used == records_per_stretch) write_stretch();
+                    continue;
+                }
+            }
+            Value values[max_values] = {};
+            std::int32_t wanted = 0;
+            const char* next;
+            {
                 // Any other line: as the deck keeps it, by the general rule.
                 const Deck_Store::Kept_Line line = Deck_Store::take_kept_line(read, last);
                 next = line.next;
@@ -199,7 +229,6 @@ struct Piece_Reader {
                 const std::int32_t commas = static_cast<std::int32_t>(
                     bytes::count_byte(line.text.data(), line.text.data() + line.text.size(), ','));
                 wanted = std::min<std::int32_t>(commas + 1, max_values);
-                std::fill(values, values + max_values, Value{});
                 const record::List_Read_Result result = record::read_list(line.text, values, wanted);
                 if (!result.ok()) {
                     failed.row = row;
@@ -230,14 +259,24 @@ struct Piece_Reader {
 // Read_Block_Lines gives, and writes a record for each: compose(worker, row,
 // values, wanted, out) puts the record of line `row` (counted from 0;
 // `record_size` bytes) at `out`, `worker` below parallel::worker_count().
+// Before that, fast_line(worker, row, p, end, out) sees the line as the file
+// holds it, from `p` (its first byte) up to `end` (the end of the stretch of
+// whole lines it is in): for a line of the shape nearly every line has, it
+// does what compose would do for it (with the values and the item count
+// that read_list gives for the line as the deck keeps it) and returns the
+// line's end, its CR or LF or `end`; for any other line it returns null,
+// having done nothing but perhaps write at `out`. A line whose end lies
+// more than 256 characters after `p` is such another line: the deck keeps
+// it cut. Plain_Fast_Line makes the fast_line of a compose.
 // The records go to `output` at row * record_size, by positioned writes from
 // every worker, each reading its own pieces of the block (the stretches
 // between the outline's marks of the run). A write that fails stops the
 // writing but not the reading, so that a line that cannot be read is still
 // the one reported; the failure is handed back.
-template <typename Value, int max_values, typename Compose>
+template <typename Value, int max_values, typename Fast_Line, typename Compose>
 Block_Writing Write_Block_Records(const Deck_Store& deck, const Deck_Block& block, std::string_view block_name,
-                                  platform::File output, std::size_t record_size, Compose&& compose) {
+                                  platform::File output, std::size_t record_size, Fast_Line&& fast_line,
+                                  Compose&& compose) {
     using namespace block_reading;
     Block_Writing writing;
     if (block.run == nullptr || block.records == 0) return writing;
@@ -255,8 +294,10 @@ Block_Writing Write_Block_Records(const Deck_Store& deck, const Deck_Block& bloc
     const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(parallel::worker_count(), pieces.size()));
     const std::size_t records_per_stretch = std::max<std::size_t>(1, record_bytes / record_size);
     // Every worker's memory, taken here: worker threads take none.
-    const std::size_t window_room = window_bytes + Deck_Store::line_length + 2;
-    const std::size_t worker_bytes = window_room + records_per_stretch * record_size;
+    // (The window follows the deck's own when that is smaller, as tests set it.)
+    const std::size_t window = std::min(window_bytes, Deck_Store::window_bytes());
+    const std::size_t window_room = window + Deck_Store::line_length + 2 + record_slack;
+    const std::size_t worker_bytes = window_room + records_per_stretch * record_size + record_slack;
     std::vector<std::unique_ptr<char[]>> memory(workers);
     for (auto& own : memory) {
         own.reset(new (std::nothrow) char[worker_bytes]);
@@ -277,9 +318,8 @@ Block_Writing Write_Block_Records(const Deck_Store& deck, const Deck_Block& bloc
     std::atomic<std::size_t> next_piece{0};
     platform::File input = deck.open_again();
     parallel::run(workers, [&](unsigned worker) {
-        char* window = memory[worker].get();
-        Piece_Reader<Value, max_values, Compose> reader{worker, compose, output, record_size, records_per_stretch,
-                                                        window + window_room, write_failed, reason_lock,
+        Piece_Reader<Value, max_values, Fast_Line, Compose> reader{worker, fast_line, compose, output, record_size, records_per_stretch,
+                                                        memory[worker].get() + window_room, write_failed, reason_lock,
                                                         writing.write_reason, failed[worker]};
         for (std::size_t k = next_piece++; k < pieces.size(); k = next_piece++) {
             const Piece& piece = pieces[k];
@@ -288,7 +328,7 @@ Block_Writing Write_Block_Records(const Deck_Store& deck, const Deck_Block& bloc
             reader.end_row = piece.first_row + piece.rows;
             reader.stretch_used = 0;
             std::string reason;
-            const bool read = Deck_Store::read_raw_lines(input, piece.begin, piece.end, window, window_bytes,
+            const bool read = Deck_Store::read_raw_lines(input, piece.begin, piece.end, memory[worker].get(), window,
                                                          &decltype(reader)::take, &reader, reason);
             reader.write_stretch();
             std::int64_t failing_row = -1;

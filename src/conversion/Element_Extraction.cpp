@@ -227,18 +227,20 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
         if (materials && replacement.open(elem_path)) {
             Number_Materials(Read_Elset_Ranges(deck), materials.get(), num_elem);
             const std::int32_t* material = materials.get();
+            auto compose = [&](unsigned worker, std::int64_t row, const std::int32_t* values, std::int32_t wanted,
+                               char* out) {
+                std::int32_t kept[values_per_line - 1];
+                std::copy(values + 1, values + 1 + columns, kept);
+                if (!to_positions(wanted, kept) && missing[worker].lines++ == 0)
+                    missing[worker].first_row = static_cast<std::int32_t>(row);
+                for (int c = 0; c < columns; ++c) out = record::write_integer_field(out, kept[c], field_width);
+                out = record::write_integer_field(out, material[row], field_width);
+                out[0] = '\r';
+                out[1] = '\n';
+            };
             const Block_Writing writing = Write_Block_Records<std::int32_t, values_per_line>(
                 deck, block, "*Element", replacement.file(), record_size,
-                [&](unsigned worker, std::int64_t row, const std::int32_t* values, std::int32_t wanted, char* out) {
-                    std::int32_t kept[values_per_line - 1];
-                    std::copy(values + 1, values + 1 + columns, kept);
-                    if (!to_positions(wanted, kept) && missing[worker].lines++ == 0)
-                        missing[worker].first_row = static_cast<std::int32_t>(row);
-                    for (int c = 0; c < columns; ++c) out = record::write_integer_field(out, kept[c], field_width);
-                    out = record::write_integer_field(out, material[row], field_width);
-                    out[0] = '\r';
-                    out[1] = '\n';
-                });
+                Plain_Fast_Line<std::int32_t, values_per_line>(compose), compose);
             report_after_reading();
             name_materials();
             a2m::say_progress("    Saving elem file to *.elem....");

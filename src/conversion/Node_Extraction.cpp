@@ -96,14 +96,15 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
     // node file as it was.
     record::Replacement_File replacement;
     if (columns > 0 && block.run != nullptr && replacement.open(node_path)) {
+        auto compose = [&](unsigned worker, std::int64_t row, const double* values, std::int32_t, char* out) {
+            if (values[0] != static_cast<double>(row) + 1) labels_in_order[worker] = 0;
+            for (int c = 0; c < columns; ++c) out = record::write_exponent_field(out, values[1 + c]);
+            out[0] = '\r';
+            out[1] = '\n';
+        };
         const Block_Writing writing = Write_Block_Records<double, values_per_line>(
-            deck, block, "*Node", replacement.file(), record_size,
-            [&](unsigned worker, std::int64_t row, const double* values, std::int32_t, char* out) {
-                if (values[0] != static_cast<double>(row) + 1) labels_in_order[worker] = 0;
-                for (int c = 0; c < columns; ++c) out = record::write_exponent_field(out, values[1 + c]);
-                out[0] = '\r';
-                out[1] = '\n';
-            });
+            deck, block, "*Node", replacement.file(), record_size, Plain_Fast_Line<double, values_per_line>(compose),
+            compose);
         number_nodes();
         a2m::say_progress("    Saving node file to *.node....");
         if (writing.write_failed)

@@ -681,6 +681,29 @@ TEST(Fault, DeckLargerThanAReadWindow) {
         EXPECT_FALSE(dir.exists("model.elem"));
     }
     {
+        // Files of an earlier run stay as they were, and the new files
+        // that would have replaced them are gone.
+        SCOPED_TRACE("lines that cannot be read, in later windows, over the files of an earlier run");
+        const std::string deck = strip.deck();
+        const std::string bad_node = replaced(deck, "\n350, 349.5, -2.25\n", "\n350, 349.5x, -2.25\n");
+        const std::string bad_element = replaced(deck, "\n391, 391, 392, 393, 394\n", "\n391, 391, 392, 3x3, 394\n");
+        for (const std::string* text : {&bad_node, &bad_element}) {
+            Scratch_Directory dir;
+            dir.write("model.inp", *text);
+            dir.write("model.node", "earlier nodes\r\n");
+            dir.write("model.elem", "earlier elements\r\n");
+            auto result = run_program({"-i", "model.inp"}, "\n", dir.path(), options);
+            EXPECT_EQ(result.status, 2) << result.err;
+            EXPECT_EQ(dir.read("model.node"), text == &bad_node ? "earlier nodes\r\n" : strip.nodes());
+            EXPECT_EQ(dir.read("model.elem"), "earlier elements\r\n");
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+                names.push_back(entry.path().filename().string());
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, (std::vector<std::string>{"model.elem", "model.inp", "model.node"}));
+        }
+    }
+    {
         SCOPED_TRACE("element lines that name missing nodes, in later windows");
         Scratch_Directory dir;
         dir.write("model.inp", replaced(replaced(strip.deck(), "\n390, 390, 391, 392, 393\n", "\n390, 390, 391, 999, 393\n"),

@@ -226,3 +226,86 @@ TEST(List_Reading, ReadsNothingPastTheLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines as the file holds them, each followed by more of the file: the
+// line's end and everything after it must stay unread.
+struct Raw_Line_Case {
+    const char* what;
+    std::string text;  // the line and its line end, then the next line
+    int taken;         // the values read; -1: not of the common shape
+    std::vector<double> expected;
+};
+
+TEST(List_Reading, LinesOfPlainValuesReadAsTheFileHoldsThem) {
+    const Raw_Line_Case cases[] = {
+        {"commas and blanks", "  12, -0.5 ,1.25e-3\n99, 9, 9\n", 3, {12, -0.5, 1.25e-3}},
+        {"CR LF", "1,2.5,3\r\n4\n", 3, {1, 2.5, 3}},
+        {"CR alone ends the line", "1,2\r,3\n", 2, {1, 2}},
+        {"blanks and tabs before the end", "1, 2\t \n", 2, {1, 2}},
+        {"exponent letters e and E", "1e2, 2E-2, .5, 7.\n", 4, {100, 0.02, 0.5, 7}},
+        {"the last line of the file without line end", "5, 6", 2, {5, 6}},
+        {"digits past 2^53 go the long way", "1, 12345678901234567890\n", 2, {1, 12345678901234567890.0}},
+        {"blanks between values instead of a comma", "1 2 3\n", -1, {}},
+        {"a null value", "1,,3\n", -1, {}},
+        {"a trailing comma", "1, 2,\n", -1, {}},
+        {"a slash", "1, 2 /\n", -1, {}},
+        {"a repeat", "2*1.5\n", -1, {}},
+        {"a plus sign", "+1, 2\n", -1, {}},
+        {"a D exponent", "1, 2D0\n", -1, {}},
+        {"an exponent without digits", "1, 2e\n", -1, {}},
+        {"a word", "1, x\n", -1, {}},
+        {"a blank line", "   \n1\n", -1, {}},
+        {"a comment", "** 1, 2\n", -1, {}},
+        {"more values than places", "1, 2, 3, 4, 5\n", -1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        double places[4] = {keep, keep, keep, keep};
+        int count = -7;
+        const char* begin = c.text.data();
+        const char* end = begin + c.text.size();
+        const char* line_end = record::read_plain_line(begin, end, places, 4, count);
+        if (c.taken < 0) {
+            EXPECT_EQ(line_end, nullptr);
+            continue;
+        }
+        ASSERT_NE(line_end, nullptr);
+        const std::size_t at = c.text.find_first_of("\r\n");
+        EXPECT_EQ(line_end, at == std::string::npos ? end : begin + at);
+        EXPECT_EQ(count, c.taken);
+        for (int k = 0; k < c.taken; ++k) EXPECT_EQ(places[k], c.expected[static_cast<std::size_t>(k)]) << k;
+    }
+
+    // Integers: the same shape, ten digits at most, within 32 bits.
+    struct Integer_Case {
+        std::string text;
+        int taken;
+        std::vector<std::int32_t> expected;
+    };
+    const Integer_Case integers[] = {
+        {"7, 1, 2, 202, 201\n8\n", 5, {7, 1, 2, 202, 201}},
+        {"-2147483648, 2147483647, 007\r\n", 3, {INT32_MIN, INT32_MAX, 7}},
+        {"2147483648\n", -1, {}},
+        {"00000000001\n", -1, {}},
+        {"1, 2.0\n", -1, {}},
+        {"1, -\n", -1, {}},
+    };
+    for (const auto& c : integers) {
+        SCOPED_TRACE(c.text);
+        std::int32_t places[9] = {};
+        int count = -7;
+        const char* line_end = record::read_plain_line(c.text.data(), c.text.data() + c.text.size(), places, 9, count);
+        if (c.taken < 0) {
+            EXPECT_EQ(line_end, nullptr);
+            continue;
+        }
+        ASSERT_NE(line_end, nullptr);
+        EXPECT_EQ(line_end, c.text.data() + c.text.find_first_of("\r\n"));
+        EXPECT_EQ(count, c.taken);
+        for (int k = 0; k < c.taken; ++k) EXPECT_EQ(places[k], c.expected[static_cast<std::size_t>(k)]) << k;
+    }
+}
+
+}  // namespace
