@@ -1,5 +1,6 @@
 #include "base/Whole_File.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -73,6 +74,20 @@ Whole_File Read_Whole_File(platform::File file, std::string_view doing, Source_P
             return whole;
         whole.size += got;
     }
+}
+
+std::size_t Read_Window_Bytes() {
+    static const std::size_t bytes = [] {
+        std::string text;
+        if (platform::environment_value("A2M_WINDOW_BYTES", text)) {
+            char* stop = nullptr;
+            unsigned long long value = std::strtoull(text.c_str(), &stop, 10);
+            if (stop != text.c_str() && *stop == '\0')
+                return static_cast<std::size_t>(std::clamp<unsigned long long>(value, 1024, std::size_t{1} << 30));
+        }
+        return std::size_t{16} << 20;
+    }();
+    return bytes;
 }
 
 }  // namespace a2m

@@ -37,4 +37,8 @@ struct Whole_File {
 Whole_File Read_Whole_File(platform::File file, std::string_view doing,
                            Source_Place where = Source_Place::current());
 
+// Bytes of a deck's file that its readers take at once: 16 MB, or the value
+// of A2M_WINDOW_BYTES (at least 1024), read once.
+std::size_t Read_Window_Bytes();
+
 }  // namespace a2m

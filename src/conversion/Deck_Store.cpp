@@ -321,19 +321,7 @@ bool summarise_lines(const Raw_Window& window, const char* read, const char* end
 
 }  // namespace
 
-std::size_t Deck_Store::window_bytes() {
-    static const std::size_t bytes = [] {
-        std::string text;
-        if (platform::environment_value("A2M_WINDOW_BYTES", text)) {
-            char* stop = nullptr;
-            unsigned long long value = std::strtoull(text.c_str(), &stop, 10);
-            if (stop != text.c_str() && *stop == '\0')
-                return static_cast<std::size_t>(std::clamp<unsigned long long>(value, 1024, std::size_t{1} << 30));
-        }
-        return std::size_t{16} << 20;
-    }();
-    return bytes;
-}
+std::size_t Deck_Store::window_bytes() { return Read_Window_Bytes(); }
 
 void Deck_Store::load_outline(std::string_view path) {
     release();

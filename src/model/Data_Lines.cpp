@@ -30,26 +30,33 @@ bool follows_comma(const char* p, const char* begin) {
 
 }  // namespace
 
-std::vector<Data_Chunk> data_chunks(const std::vector<Data_Range>& data, bool records_continue) {
+std::vector<Data_Chunk> data_chunks(const char* begin, const char* end, bool records_continue) {
     std::vector<Data_Chunk> chunks;
-    const unsigned workers = parallel::worker_count();
-    for (const auto& range : data) {
-        std::size_t size = static_cast<std::size_t>(range.end - range.begin);
-        unsigned parts = size < 4 * chunk_bytes ? 1u : workers * 4;
-        const char* start = range.begin;
-        for (unsigned part = 1; part <= parts; ++part) {
-            const char* stop = range.end;
-            if (part < parts) {
-                stop = next_line_start(range.begin + parallel::share_begin(size, part, parts), range.begin, range.end);
-                while (records_continue && stop < range.end && follows_comma(stop, range.begin))
-                    stop = next_line_start(stop + 1, range.begin, range.end);
-            }
-            if (stop <= start) continue;
-            chunks.push_back({start, stop});
-            start = stop;
+    std::size_t size = static_cast<std::size_t>(end - begin);
+    unsigned parts = size < 4 * chunk_bytes ? 1u : parallel::worker_count() * 4;
+    const char* start = begin;
+    for (unsigned part = 1; part <= parts; ++part) {
+        const char* stop = end;
+        if (part < parts) {
+            stop = next_line_start(begin + parallel::share_begin(size, part, parts), begin, end);
+            while (records_continue && stop < end && follows_comma(stop, begin))
+                stop = next_line_start(stop + 1, begin, end);
         }
+        if (stop <= start) continue;
+        chunks.push_back({start, stop});
+        start = stop;
     }
     return chunks;
+}
+
+const char* whole_lines_end(const char* first, const char* last, bool records_continue) {
+    const char* end = last;
+    while (end > first && end[-1] != '\n') --end;
+    while (records_continue && end > first && follows_comma(end, first)) {
+        --end;  // onto the LF that ends the line before
+        while (end > first && end[-1] != '\n') --end;
+    }
+    return end;
 }
 
 }  // namespace a2m

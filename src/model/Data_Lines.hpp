@@ -1,5 +1,6 @@
 // The data lines of a keyword block: the significant lines (not blank, not
-// comments) of its ranges, in parallel chunks for large blocks.
+// comments) of its ranges, read again from their files window by window, in
+// parallel chunks for large windows.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +18,30 @@ struct Data_Chunk {
     const char* end = nullptr;
 };
 
-// Splits a block's data into chunks of whole lines, several per range when
-// the range is large. With `records_continue`, a chunk never starts right
-// after a line ending in a comma, so that a record continued on the next
-// line stays in one chunk.
-std::vector<Data_Chunk> data_chunks(const std::vector<Data_Range>& data, bool records_continue);
+// Splits whole lines [begin, end) into chunks of whole lines, several when
+// they are many. With `records_continue`, a chunk never starts right after a
+// line ending in a comma, so that a record continued on the next line stays
+// in one chunk.
+std::vector<Data_Chunk> data_chunks(const char* begin, const char* end, bool records_continue);
+
+// The end of the whole lines of [first, last) that can be read without the
+// bytes after `last`: the start of its last line, or with `records_continue`
+// of its last line that does not follow a line ending in a comma; `first`
+// when there is none.
+const char* whole_lines_end(const char* first, const char* last, bool records_continue);
+
+// Reads the data ranges of a block again, window by window, and calls
+// window(chunks) with the whole lines (records) of each, in chunks (a record
+// never goes on from one range into the next).
+template <typename Window>
+void for_each_data_window(const Keyword_Block& block, bool records_continue, Window&& window) {
+    for (const auto& range : block.data)
+        range.file->read_again(range.begin, range.end, [&](char* first, char* last, std::uint64_t, bool at_end) {
+            const char* end = at_end ? last : whole_lines_end(first, last, records_continue);
+            if (end > first) window(data_chunks(first, end, records_continue));
+            return static_cast<std::size_t>(end - first);
+        });
+}
 
 // The line without leading and trailing blanks and tabs; empty for a blank
 // line or a comment line ("**").
@@ -57,5 +77,21 @@ inline int item_count(std::string_view line) {
 }
 
 inline bool ends_in_comma(std::string_view line) { return !line.empty() && line.back() == ','; }
+
+// Calls body(line) for every significant line of the block, trimmed, in
+// order; stops early when it returns false.
+template <typename Body>
+void for_each_block_line(const Keyword_Block& block, Body&& body) {
+    bool going = true;
+    for (const auto& range : block.data) {
+        range.file->read_again(range.begin, range.end, [&](char* first, char* last, std::uint64_t, bool at_end) {
+            const char* end = at_end ? last : whole_lines_end(first, last, false);
+            for_each_data_line(first, end, [&](std::string_view line) { return going = body(line); });
+            if (!going) return Deck_File::stop;
+            return static_cast<std::size_t>(end - first);
+        });
+        if (!going) return;
+    }
+}
 
 }  // namespace a2m

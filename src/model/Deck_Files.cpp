@@ -16,12 +16,6 @@ namespace {
 
 constexpr std::size_t parallel_threshold = std::size_t{4} << 20;
 
-char* allocate(std::size_t bytes) {
-    char* block = static_cast<char*>(std::malloc(bytes == 0 ? 1 : bytes));
-    if (block == nullptr) Runtime_Error_Allocation(bytes, "allocating the deck's text");
-    return block;
-}
-
 void carriage_returns_to_line_feeds(char* data, std::size_t size) {
     unsigned parts = size < parallel_threshold ? 1u : parallel::worker_count();
     parallel::run(parts, [&](unsigned part) {
@@ -35,30 +29,87 @@ void carriage_returns_to_line_feeds(char* data, std::size_t size) {
     });
 }
 
+struct Buffer {
+    char* data = nullptr;
+    std::size_t room = 0;
+    ~Buffer() { std::free(data); }
+    void grow(std::size_t bytes) {
+        char* larger = static_cast<char*>(std::realloc(data, bytes));
+        if (larger == nullptr) Runtime_Error_Allocation(bytes, "allocating a window of the deck's text");
+        data = larger;
+        room = bytes;
+    }
+};
+
+// Reads [begin, end) of `file` (to its end when `to_end`) window by window;
+// a read that fails or falls short of `end` is reported by `fail(reason)`
+// (an empty reason: the file ended early). Returns the offset where the
+// reading ended.
+template <typename Fail>
+std::uint64_t read_windows(platform::File file, std::uint64_t begin, std::uint64_t end, bool to_end,
+                           const Deck_File::Window_Body& body, Fail&& fail) {
+    const std::size_t window = Read_Window_Bytes();
+    Buffer buffer;
+    // A small file or range needs no full window.
+    std::uint64_t known = end - begin;
+    if (to_end) {
+        std::uint64_t size = 0;
+        known = platform::file_size(file, size) && size > begin ? size - begin : 0;
+    }
+    buffer.grow(static_cast<std::size_t>(std::min<std::uint64_t>(window, known + 1)));
+    std::uint64_t base = begin;  // the file offset of buffer.data[0]
+    std::size_t have = 0;
+    bool at_end = false;
+    for (;;) {
+        if (have == buffer.room) buffer.grow(buffer.room * 2);
+        std::size_t want = buffer.room - have;
+        if (!to_end) want = static_cast<std::size_t>(std::min<std::uint64_t>(want, end - (base + have)));
+        Range_Read read = Read_File_Range(file, base + have, buffer.data + have, want);
+        if (read.got < want) {
+            if (!read.reason.empty() || !to_end) fail(read.reason);
+            at_end = true;
+        }
+        carriage_returns_to_line_feeds(buffer.data + have, read.got);
+        have += read.got;
+        if (!to_end && base + have == end) at_end = true;
+        std::size_t took = body(buffer.data, buffer.data + have, base, at_end);
+        if (took == Deck_File::stop) return base + have;
+        if (at_end) return base + have;
+        std::memmove(buffer.data, buffer.data + took, have - took);
+        have -= took;
+        base += took;
+    }
+}
+
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 }  // namespace
 
-void Deck_File::Free::operator()(char* p) const { std::free(p); }
-
-void Deck_File::load(const std::string& path, std::string_view doing) {
+void Deck_File::read(const std::string& path, std::string_view doing, const Window_Body& body) {
     path_ = path;
     platform::File file;
     auto status = platform::open_for_reading(path, file);
     if (!status) Runtime_Error("Cannot open file '" + path + "': " + status.reason, doing);
-    Whole_File whole = Read_Whole_File(file, "allocating the deck's text");
-    data_.reset(whole.data);
-    size_ = whole.size;
+    size_ = read_windows(file, 0, 0, true, body, [&](const std::string& reason) {
+        platform::close_file(file);
+        Runtime_Error("Cannot read file '" + path + "': " + reason, doing);
+    });
     platform::close_file(file);
-    carriage_returns_to_line_feeds(data_.get(), size_);
 }
 
-void Deck_File::load_bytes(std::string_view bytes, std::string path) {
-    path_ = std::move(path);
-    data_.reset(allocate(bytes.size()));
-    std::memcpy(data_.get(), bytes.data(), bytes.size());
-    size_ = bytes.size();
-    carriage_returns_to_line_feeds(data_.get(), size_);
+void Deck_File::read_again(std::uint64_t begin, std::uint64_t end, const Window_Body& body) const {
+    if (begin >= end) return;
+    platform::File file;
+    const std::string doing = "reading the file '" + path_ + "' again";
+    auto status = platform::open_for_reading(path_, file);
+    if (!status) Runtime_Error("Cannot open file '" + path_ + "': " + status.reason, doing);
+    read_windows(file, begin, end, false, body, [&](const std::string& reason) {
+        platform::close_file(file);
+        Runtime_Error(reason.empty() ? "The file '" + path_ + "' ended early: it changed while it was converted"
+                                     : "Cannot read file '" + path_ + "': " + reason,
+                      doing);
+    });
+    platform::close_file(file);
 }
 
 std::string_view folder_of(std::string_view path) {

@@ -1,38 +1,47 @@
-// The files of a deck held in memory whole, and the path rules of included
+// The files of a deck, read in windows, and the path rules of included
 // files.
 #pragma once
 
 #include <cstddef>
-#include <memory>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace a2m {
 
-// One file's bytes. Every CR is turned into LF on reading, so that CR LF,
+// A file of a deck, read in windows whenever its lines are needed: its text
+// is never held whole. Every CR is turned into LF on reading, so that CR LF,
 // CR and LF line ends all read as LF ends (a CR LF end leaves an empty line
 // behind, which readers skip like every blank line).
 class Deck_File {
 public:
-    // Reads the whole file, large files in parallel parts. A file that
+    // Takes a window of the file's bytes [first, last) from file offset
+    // `offset` on, the bytes after the last window it took; `at_end` when
+    // the window reaches the end of what is read. Returns how many bytes it
+    // took (whole lines); the rest comes again at the start of the next
+    // window, which is made larger when it took none. At the end it takes
+    // all, or returns `stop` to end the reading early.
+    static constexpr std::size_t stop = static_cast<std::size_t>(-1);
+    using Window_Body = std::function<std::size_t(char* first, char* last, std::uint64_t offset, bool at_end)>;
+
+    // Opens the file and reads it from its start to its end. A file that
     // cannot be opened ends the run with "Cannot open file '<path>': <reason>"
-    // (status 2), `doing` saying what was being read.
-    void load(const std::string& path, std::string_view doing);
-    // Holds the given bytes as the file at `path` (for tests and tools).
-    void load_bytes(std::string_view bytes, std::string path);
+    // (status 2), `doing` saying what was being read, as does a read that
+    // fails.
+    void read(const std::string& path, std::string_view doing, const Window_Body& body);
+    // Reads the bytes [begin, end) of the file again; a file that cannot be
+    // opened or read again, or that ends before `end`, ends the run with a
+    // report.
+    void read_again(std::uint64_t begin, std::uint64_t end, const Window_Body& body) const;
 
     const std::string& path() const { return path_; }
-    const char* begin() const { return data_.get(); }
-    const char* end() const { return data_.get() + size_; }
-    std::size_t size() const { return size_; }
+    // The bytes read on the first reading.
+    std::uint64_t size() const { return size_; }
 
 private:
-    struct Free {
-        void operator()(char* p) const;
-    };
     std::string path_;
-    std::unique_ptr<char[], Free> data_;
-    std::size_t size_ = 0;
+    std::uint64_t size_ = 0;
 };
 
 // The folder part of a path with its last separator ("/" or "\"), or "" when

@@ -4,6 +4,7 @@
 // place of the include line (nested, relative to the including file).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,10 +15,13 @@
 
 namespace a2m {
 
-// A run of whole lines of one file ("\n" ends every line but maybe the last).
+// A run of whole lines of one file, as the bytes [begin, end) of the file,
+// and how many of them are data lines (not blank).
 struct Data_Range {
-    const char* begin = nullptr;
-    const char* end = nullptr;
+    const Deck_File* file = nullptr;
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    std::int64_t lines = 0;
 };
 
 // A keyword line and its data: the lines up to the next keyword line, which
@@ -27,25 +31,25 @@ struct Keyword_Block {
     Keyword_Line line;
     std::vector<Data_Range> data;
     const Deck_File* file = nullptr;  // where the keyword line stands
+    std::int64_t lines = 0;           // data lines in all its ranges
 };
 
 class Deck_Text {
 public:
-    // Reads the deck and every file it includes. A file that cannot be opened,
-    // or that includes itself directly or through others, ends the run with a
-    // report naming it (status 2).
+    // Reads the deck and every file it includes, in windows, and keeps their
+    // keyword lines and where the data lines of each stand; the data lines
+    // are read again from their files when they are needed. A file that
+    // cannot be opened, or that includes itself directly or through others,
+    // ends the run with a report naming it (status 2).
     void load(const std::string& path);
-    // The same for a deck given as bytes; its includes are read from files
-    // relative to `path`.
-    void load_bytes(std::string_view bytes, const std::string& path);
 
     const std::vector<Keyword_Block>& blocks() const { return blocks_; }
-    // Gives back the memory of the text.
+    // Gives back the memory of the blocks.
     void release();
 
 private:
-    void walk(const Deck_File& file, std::vector<std::string>& open_files);
-    void add_data(const char* begin, const char* end);
+    void walk(Deck_File& file, const std::string& path, std::string_view doing, std::vector<std::string>& open_files);
+    void add_data(const Deck_File& file, std::uint64_t begin, std::uint64_t end, std::int64_t lines);
 
     std::vector<std::unique_ptr<Deck_File>> files_;
     std::vector<Keyword_Block> blocks_;

@@ -118,43 +118,54 @@ std::size_t count_lines(const Data_Chunk& chunk) {
     return n;
 }
 
-void read_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
-    auto chunks = data_chunks(block.data, false);
-    std::vector<Line_Failure> failures(chunks.size());
-    const std::size_t first_node = piece.node_labels.size();
-    auto rows = chunk_rows(chunks, count_lines);
-    piece.node_labels.resize(first_node + rows.back());
-    piece.coordinates.resize(3 * (first_node + rows.back()));
-    for_each_chunk(chunks, [&](std::size_t c) {
-                std::size_t row = first_node + rows[c];
-                for_each_data_line(chunks[c].begin, chunks[c].end, [&](std::string_view line) {
-                    double values[4] = {};
-                    std::int32_t label = 0;
-                    int wanted = std::min(item_count(line), 4);
-                    auto result = record::read_list(line, &label, 1);
-                    if (result.ok() && wanted > 1) {
-                        std::size_t comma = line.find(',');
-                        result = record::read_list(line.substr(comma + 1), values + 1, wanted - 1);
-                        if (!result.ok()) result.item += 1;
-                    }
-                    if (!result.ok()) {
-                        failures[c] = {true, result, std::string(line)};
-                        return false;
-                    }
-                    piece.node_labels[row] = label;
-                    std::copy(values + 1, values + 4, piece.coordinates.begin() + static_cast<std::ptrdiff_t>(3 * row));
-                    ++row;
-                    return true;
-                });
-    });
+// The first failing line of a window's chunks, reported; none: nothing.
+void report_first_failure(const std::vector<Line_Failure>& failures, const Keyword_Block& block) {
     for (const auto& failure : failures)
         if (failure.failed) report_failure(failure, block);
 }
 
+void read_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
+    // Every data line is a node: the tables take the block's lines at once.
+    const std::size_t lines = static_cast<std::size_t>(block.lines);
+    piece.node_labels.reserve(piece.node_labels.size() + lines);
+    piece.coordinates.reserve(piece.coordinates.size() + 3 * lines);
+    for_each_data_window(block, false, [&](const std::vector<Data_Chunk>& chunks) {
+        std::vector<Line_Failure> failures(chunks.size());
+        const std::size_t first_node = piece.node_labels.size();
+        auto rows = chunk_rows(chunks, count_lines);
+        piece.node_labels.resize(first_node + rows.back());
+        piece.coordinates.resize(3 * (first_node + rows.back()));
+        for_each_chunk(chunks, [&](std::size_t c) {
+            std::size_t row = first_node + rows[c];
+            for_each_data_line(chunks[c].begin, chunks[c].end, [&](std::string_view line) {
+                double values[4] = {};
+                std::int32_t label = 0;
+                int wanted = std::min(item_count(line), 4);
+                auto result = record::read_list(line, &label, 1);
+                if (result.ok() && wanted > 1) {
+                    std::size_t comma = line.find(',');
+                    result = record::read_list(line.substr(comma + 1), values + 1, wanted - 1);
+                    if (!result.ok()) result.item += 1;
+                }
+                if (!result.ok()) {
+                    failures[c] = {true, result, std::string(line)};
+                    return false;
+                }
+                piece.node_labels[row] = label;
+                std::copy(values + 1, values + 4, piece.coordinates.begin() + static_cast<std::ptrdiff_t>(3 * row));
+                ++row;
+                return true;
+            });
+        });
+        report_first_failure(failures, block);
+    });
+}
+
 void read_elements(const Keyword_Block& block, Element_List& list, int nodes) {
-    auto chunks = data_chunks(block.data, true);
-    std::vector<Line_Failure> failures(chunks.size());
-    const std::size_t first = list.size();
+    // A record takes one data line or more: the block's lines at most.
+    const std::size_t lines = static_cast<std::size_t>(block.lines);
+    list.labels.reserve(list.size() + lines);
+    list.nodes.reserve(list.nodes.size() + static_cast<std::size_t>(nodes) * lines);
     const int items = nodes + 1;
     auto count = [&](const Data_Chunk& chunk) {
         std::size_t n = 0;
@@ -164,39 +175,46 @@ void read_elements(const Keyword_Block& block, Element_List& list, int nodes) {
         });
         return n;
     };
-    auto rows = chunk_rows(chunks, count);
-    list.labels.resize(first + rows.back());
-    list.nodes.resize(static_cast<std::size_t>(nodes) * (first + rows.back()));
-    for_each_chunk(chunks, [&](std::size_t c) {
-                std::size_t row = first + rows[c];
-                for_each_record(chunks[c], items, [&](std::string_view record) {
-                    std::int32_t values[9] = {};
-                    auto result = record::read_list(record, values, std::min(item_count(record), items));
-                    if (!result.ok()) {
-                        failures[c] = {true, result, std::string(record)};
-                        return false;
-                    }
-                    list.labels[row] = values[0];
-                    std::copy(values + 1, values + 1 + nodes,
-                              list.nodes.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(nodes)));
-                    ++row;
-                    return true;
-                });
+    for_each_data_window(block, true, [&](const std::vector<Data_Chunk>& chunks) {
+        std::vector<Line_Failure> failures(chunks.size());
+        const std::size_t first = list.size();
+        auto rows = chunk_rows(chunks, count);
+        list.labels.resize(first + rows.back());
+        list.nodes.resize(static_cast<std::size_t>(nodes) * (first + rows.back()));
+        for_each_chunk(chunks, [&](std::size_t c) {
+            std::size_t row = first + rows[c];
+            for_each_record(chunks[c], items, [&](std::string_view record) {
+                std::int32_t values[9] = {};
+                auto result = record::read_list(record, values, std::min(item_count(record), items));
+                if (!result.ok()) {
+                    failures[c] = {true, result, std::string(record)};
+                    return false;
+                }
+                list.labels[row] = values[0];
+                std::copy(values + 1, values + 1 + nodes,
+                          list.nodes.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(nodes)));
+                ++row;
+                return true;
+            });
+        });
+        report_first_failure(failures, block);
     });
-    for (const auto& failure : failures)
-        if (failure.failed) report_failure(failure, block);
 }
 
 std::int64_t count_records(const Keyword_Block& block) {
-    auto rows = chunk_rows(data_chunks(block.data, true), [](const Data_Chunk& chunk) {
-        std::size_t n = 0;
-        for_each_record(chunk, 0, [&](std::string_view) {
-            ++n;
-            return true;
+    std::int64_t records = 0;
+    for_each_data_window(block, true, [&](const std::vector<Data_Chunk>& chunks) {
+        auto rows = chunk_rows(chunks, [](const Data_Chunk& chunk) {
+            std::size_t n = 0;
+            for_each_record(chunk, 0, [&](std::string_view) {
+                ++n;
+                return true;
+            });
+            return n;
         });
-        return n;
+        records += static_cast<std::int64_t>(rows.back());
     });
-    return static_cast<std::int64_t>(rows.back());
+    return records;
 }
 
 // The numbers of the first data line of a block after `skip` others, as
@@ -205,18 +223,13 @@ template <std::size_t count>
 std::array<double, count> data_line_values(const Keyword_Block& block, int skip) {
     std::array<double, count> values{};
     int seen = 0;
-    for (const auto& range : block.data) {
-        bool done = false;
-        for_each_data_line(range.begin, range.end, [&](std::string_view line) {
-            if (seen++ < skip) return true;
-            int wanted = std::min(item_count(line), static_cast<int>(count));
-            auto result = record::read_list(line, values.data(), wanted);
-            if (!result.ok()) report_failure({true, result, std::string(line)}, block);
-            done = true;
-            return false;
-        });
-        if (done) break;
-    }
+    for_each_block_line(block, [&](std::string_view line) {
+        if (seen++ < skip) return true;
+        int wanted = std::min(item_count(line), static_cast<int>(count));
+        auto result = record::read_list(line, values.data(), wanted);
+        if (!result.ok()) report_failure({true, result, std::string(line)}, block);
+        return false;
+    });
     return values;
 }
 
@@ -332,33 +345,32 @@ private:
         set.name = std::string(block.line.value("ELSET"));
         set.names_instance = block.line.has("INSTANCE");
         const bool generate = block.line.has("GENERATE");
-        for (const auto& range : block.data)
-            for_each_data_line(range.begin, range.end, [&](std::string_view line) {
-                auto items = line_items(line);
-                if (generate) {
-                    std::int32_t numbers[3] = {0, 0, 1};
-                    for (std::size_t k = 0; k < std::min<std::size_t>(items.size(), 3); ++k)
-                        if (record::parse_integer(items[k], numbers[k]) != record::Integer_Parse::ok)
-                            report_failure({true, {record::List_Error::bad_integer, static_cast<int>(k + 1)},
-                                            std::string(line)},
-                                           block);
-                    if (numbers[2] < 1) numbers[2] = 1;
-                    if (numbers[0] <= numbers[1]) set.elements.push_back({numbers[0], numbers[1], numbers[2]});
-                    return true;
-                }
-                for (auto item : items) {
-                    std::int32_t label = 0;
-                    if (record::parse_integer(item, label) == record::Integer_Parse::ok) {
-                        add_label(set.elements, label);
-                        continue;
-                    }
-                    // A name: the elements of that set, as it stands so far.
-                    auto found = piece.element_sets.find(upper_case(item));
-                    if (found != piece.element_sets.end())
-                        set.elements.insert(set.elements.end(), found->second.begin(), found->second.end());
-                }
+        for_each_block_line(block, [&](std::string_view line) {
+            auto items = line_items(line);
+            if (generate) {
+                std::int32_t numbers[3] = {0, 0, 1};
+                for (std::size_t k = 0; k < std::min<std::size_t>(items.size(), 3); ++k)
+                    if (record::parse_integer(items[k], numbers[k]) != record::Integer_Parse::ok)
+                        report_failure({true, {record::List_Error::bad_integer, static_cast<int>(k + 1)},
+                                        std::string(line)},
+                                       block);
+                if (numbers[2] < 1) numbers[2] = 1;
+                if (numbers[0] <= numbers[1]) set.elements.push_back({numbers[0], numbers[1], numbers[2]});
                 return true;
-            });
+            }
+            for (auto item : items) {
+                std::int32_t label = 0;
+                if (record::parse_integer(item, label) == record::Integer_Parse::ok) {
+                    add_label(set.elements, label);
+                    continue;
+                }
+                // A name: the elements of that set, as it stands so far.
+                auto found = piece.element_sets.find(upper_case(item));
+                if (found != piece.element_sets.end())
+                    set.elements.insert(set.elements.end(), found->second.begin(), found->second.end());
+            }
+            return true;
+        });
         if (set.elements.size() > tidy_size) tidy_runs(set.elements);
         Label_Runs& named = piece.element_sets[upper_case(set.name)];
         named.insert(named.end(), set.elements.begin(), set.elements.end());
@@ -374,24 +386,19 @@ private:
         if (material.empty()) {
             // A composite section: the material of its first ply, the third
             // item of its first data line.
-            for (const auto& range : block.data) {
-                bool found = false;
-                for_each_data_line(range.begin, range.end, [&](std::string_view line) {
-                    std::size_t start = 0, k = 0;
-                    // Empty items count as positions here.
-                    for (std::size_t i = 0; i <= line.size(); ++i)
-                        if (i == line.size() || line[i] == ',') {
-                            if (k++ == 2) {
-                                section.material = upper_case(trim_blanks(line.substr(start, i - start)));
-                                break;
-                            }
-                            start = i + 1;
+            for_each_block_line(block, [&](std::string_view line) {
+                std::size_t start = 0, k = 0;
+                // Empty items count as positions here.
+                for (std::size_t i = 0; i <= line.size(); ++i)
+                    if (i == line.size() || line[i] == ',') {
+                        if (k++ == 2) {
+                            section.material = upper_case(trim_blanks(line.substr(start, i - start)));
+                            break;
                         }
-                    found = true;
-                    return false;
-                });
-                if (found) break;
-            }
+                        start = i + 1;
+                    }
+                return false;
+            });
         } else {
             section.material = upper_case(material);
         }
