@@ -31,7 +31,7 @@ void in_parts(std::size_t count, Body&& body) {
 
 }  // namespace
 
-Model_Mesh lay_out_mesh(const Model& model) {
+Model_Mesh lay_out_mesh(Model& model) {
     Model_Mesh mesh;
     const std::size_t pieces = model.pieces.size();
     mesh.multiplicity.assign(pieces, 0);
@@ -89,20 +89,23 @@ Model_Mesh lay_out_mesh(const Model& model) {
     const int per = mesh.nodes_per_element();
     for (std::size_t p = 0; p < pieces; ++p) {
         if (mesh.multiplicity[p] == 0) continue;
-        const auto& piece = model.pieces[p];
-        const auto& elements = converted_elements(mesh, piece);
+        auto& piece = model.pieces[p];
+        auto& elements = mesh.solid ? piece.hexahedra : piece.quadrilaterals;
         const Label_Map* part_map = part_of[p] >= 0 ? &node_maps[static_cast<std::size_t>(part_of[p])] : nullptr;
         const std::int32_t part_nodes =
             part_of[p] >= 0 ? static_cast<std::int32_t>(model.pieces[static_cast<std::size_t>(part_of[p])].node_labels.size()) : 0;
+        // The positions take the place of the node labels.
         auto& positions = mesh.positions[p];
-        positions.resize(elements.nodes.size());
-        const std::size_t total = elements.nodes.size();
+        positions = std::move(elements.nodes);
+        elements.nodes = {};
+        const std::size_t total = positions.size();
         unsigned parts = total < 65536 ? 1u : parallel::worker_count();
         std::vector<std::int64_t> missing(parts, 0);
         std::vector<std::size_t> first_missing(parts, SIZE_MAX);
+        std::vector<std::int32_t> first_missing_label(parts, 0);
         in_parts(total, [&](std::size_t begin, std::size_t end, unsigned part) {
             for (std::size_t i = begin; i < end; ++i) {
-                std::int32_t label = elements.nodes[i];
+                std::int32_t label = positions[i];
                 std::int32_t at = -1;
                 if (part_map) {
                     at = part_map->find(label);
@@ -114,21 +117,26 @@ Model_Mesh lay_out_mesh(const Model& model) {
                     at = node_maps[p].find(label);
                 }
                 positions[i] = at;
-                if (at < 0) {
-                    if (missing[part]++ == 0) first_missing[part] = i;
+                if (at < 0 && missing[part]++ == 0) {
+                    first_missing[part] = i;
+                    first_missing_label[part] = label;
                 }
             }
         });
         std::int64_t count = 0;
         std::size_t first = SIZE_MAX;
+        std::int32_t first_label = 0;
         for (unsigned part = 0; part < parts; ++part) {
             count += missing[part];
-            first = std::min(first, first_missing[part]);
+            if (first_missing[part] < first) {
+                first = first_missing[part];
+                first_label = first_missing_label[part];
+            }
         }
         if (count > 0) {
             std::size_t element = first / static_cast<std::size_t>(per);
             add_cases(mesh.missing_nodes, count * mesh.multiplicity[p],
-                      "node " + std::to_string(elements.nodes[first]) + " of element " +
+                      "node " + std::to_string(first_label) + " of element " +
                           std::to_string(elements.labels[element]) + " of " + piece_title(model, static_cast<int>(p)));
         }
     }

@@ -49,8 +49,9 @@ struct Model_Mesh {
     std::size_t element_count = 0;
 
     // By piece: the converted elements' node positions (0-based within the
-    // instance's nodes, -1 for a label the piece does not define), and the
-    // map of their element labels.
+    // instance's nodes, -1 for a label the piece does not define; the
+    // piece's element node labels are gone), and the map of their element
+    // labels.
     std::vector<Bulk_Vector<std::int32_t>> positions;
     std::vector<Label_Map> element_maps;
     // By piece: how many times the model holds it.
@@ -64,6 +65,8 @@ struct Model_Mesh {
 // The converted shape's elements of a piece.
 const Element_List& converted_elements(const Model_Mesh& mesh, const Mesh_Piece& piece);
 
-Model_Mesh lay_out_mesh(const Model& model);
+// Takes the node labels of the converted elements of every piece that the
+// model holds: they become the mesh's positions, in their place.
+Model_Mesh lay_out_mesh(Model& model);
 
 }  // namespace a2m
