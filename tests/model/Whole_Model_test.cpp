@@ -494,3 +494,140 @@ TEST(Whole_Model, SetNamingItselfInEveryBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plane strip of 400 nodes (node k at (k - 0.5, -2.25)) and 397 elements
+// (element e on nodes e to e + 3), all of material M, in a deck of about ten
+// read windows of 1 KB; `node_lines` and `element_lines` give each line.
+struct Windowed_Strip {
+    static constexpr int count = 400;
+    std::string line_end = "\n";
+    std::string element_keyword = "*Element, type=CPS4R, elset=ALL";
+    std::string node_line(int k) const {
+        return std::to_string(k) + ", " + std::to_string(k - 1) + ".5, -2.25" + line_end;
+    }
+    std::string element_line(int e) const {
+        return std::to_string(e) + ", " + std::to_string(e) + ", " + std::to_string(e + 1) + ", " +
+               std::to_string(e + 2) + ", " + std::to_string(e + 3) + line_end;
+    }
+    std::string node_lines(int from, int to) const {
+        std::string text;
+        for (int k = from; k <= to; ++k) {
+            if (k % 40 == 7) text += "** a comment amid the nodes" + line_end + "   " + line_end;
+            text += node_line(k);
+        }
+        return text;
+    }
+    std::string element_lines(int from, int to) const {
+        std::string text;
+        for (int e = from; e <= to; ++e) text += element_line(e);
+        return text;
+    }
+    std::string deck() const {
+        return "*Heading" + line_end + "*Node" + line_end + node_lines(1, count) + element_keyword + line_end +
+               element_lines(1, count - 3) + "*Material, name=M" + line_end +
+               "*Solid Section, elset=ALL, material=M" + line_end;
+    }
+    // The files, written out with the reference formatters.
+    static std::string nodes() {
+        std::string out;
+        for (int k = 1; k <= count; ++k) out += node_record({k - 0.5, -2.25});
+        return out;
+    }
+    static std::string elements() {
+        std::string out;
+        for (int e = 1; e <= count - 3; ++e) out += element_record({e, e + 1, e + 2, e + 3}, 1);
+        return out;
+    }
+};
+
+Run_Options windows_of_1_kb() {
+    Run_Options options;
+    options.environment = {"A2M_WINDOW_BYTES=1024"};
+    return options;
+}
+
+// The deck and its include files are read in windows and their blocks read
+// again window by window: every window boundary falls somewhere in a line,
+// a CR LF pair, a comment, a continued keyword line or element record, and
+// the files must be those of the same model read at once.
+TEST(Whole_Model, DeckLargerThanAReadWindow) {
+    const Windowed_Strip strip;
+    Windowed_Strip crlf;
+    crlf.line_end = "\r\n";
+    Windowed_Strip continued_keyword;
+    continued_keyword.element_keyword = "*Element," + std::string(1500, '\n') + " type=CPS4R, elset=ALL";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;  // model.inp first
+    };
+    std::string continued_records;
+    for (int e = 1; e <= Windowed_Strip::count - 3; ++e)
+        continued_records += std::to_string(e) + ", " + std::to_string(e) + ", " + std::to_string(e + 1) + ",\n   " +
+                             std::to_string(e + 2) + ", " + std::to_string(e + 3) + "\n";
+    const Case cases[] = {
+        {"blocks of many windows", {{"model.inp", strip.deck()}}},
+        {"CR LF line ends", {{"model.inp", crlf.deck()}}},
+        {"a keyword line continued over more than a window", {{"model.inp", continued_keyword.deck()}}},
+        {"element records continued on the next line",
+         {{"model.inp", replaced(strip.deck(), strip.element_lines(1, 397), continued_records)}}},
+        {"a node line longer than a window",
+         {{"model.inp", replaced(strip.deck(), strip.node_line(300),
+                                 "300, 299.5, -2.25" + std::string(3000, ' ') + "\n")}}},
+        {"include files holding a block's later lines and a whole block",
+         {{"model.inp", replaced(replaced(strip.deck(), strip.node_lines(201, 400), "*Include, input=nodes.inp\n"),
+                                 strip.element_keyword + "\n" + strip.element_lines(1, 397),
+                                 "*INCLUDE, INPUT=sub/elements.inp\n")},
+          {"nodes.inp", strip.node_lines(201, 400)},
+          {"sub/elements.inp", strip.element_keyword + "\n" + strip.element_lines(1, 397)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch_Directory dir;
+        std::filesystem::create_directory(dir.file("sub"));
+        for (const auto& [name, text] : c.files) dir.write(name, text);
+        auto result = run_program({"--batch", "--whole-model", "model.inp"}, "", dir.path(), windows_of_1_kb());
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_NE(result.out.find(console("    Number of nodes: ", 400)), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find(console("    Number of elements: ", 397)), std::string::npos) << result.out;
+        EXPECT_EQ(dir.read("model.node"), Windowed_Strip::nodes());
+        EXPECT_EQ(dir.read("model.elem"), Windowed_Strip::elements());
+    }
+}
+
+// A data line that cannot be read, in a later window of its block, ends the
+// run with the report naming the line and the file of the block's keyword
+// line, before any file is written.
+TEST(Whole_Model, FailingLineInALaterWindowIsReported) {
+    const Windowed_Strip strip;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string message, doing;
+    };
+    const Case cases[] = {
+        {"a node line",
+         {{"model.inp", replaced(strip.deck(), "\n350, 349.5, -2.25\n", "\n350, 349.5x, -2.25\n")}},
+         "Bad real number in item 2 of list input",
+         "(reading the *NODE block of 'model.inp', line \"350, 349.5x, -2.25\")"},
+        {"an element line of an include file",
+         {{"model.inp", replaced(strip.deck(), strip.element_lines(1, 397), "*Include, input=elements.inp\n")},
+          {"elements.inp", replaced(strip.element_lines(1, 397), "\n380, 380, 381,", "\n380, 380, 381x,")}},
+         "Bad integer for item 3 in list input",
+         "(reading the *ELEMENT block of 'model.inp', line \"380, 380, 381x, 382, 383\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch_Directory dir;
+        for (const auto& [name, text] : c.files) dir.write(name, text);
+        auto result = run_program({"--batch", "--whole-model", "model.inp"}, "", dir.path(), windows_of_1_kb());
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.doing), std::string::npos) << result.err;
+        EXPECT_FALSE(dir.exists("model.node"));
+        EXPECT_FALSE(dir.exists("model.elem"));
+    }
+}
+
+}  // namespace
