@@ -124,11 +124,21 @@ void report_first_failure(const std::vector<Line_Failure>& failures, const Keywo
         if (failure.failed) report_failure(failure, block);
 }
 
+// Room for `more` rows after those a table has: just that for its first
+// block, and at least half as much again as it holds for a later one, so
+// that a piece of many blocks is not copied once per block.
+template <typename Table>
+void make_room(Table& table, std::size_t more) {
+    const std::size_t needed = table.size() + more;
+    if (needed <= table.capacity()) return;
+    table.reserve(std::max(needed, table.capacity() + table.capacity() / 2));
+}
+
 void read_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
     // Every data line is a node: the tables take the block's lines at once.
     const std::size_t lines = static_cast<std::size_t>(block.lines);
-    piece.node_labels.reserve(piece.node_labels.size() + lines);
-    piece.coordinates.reserve(piece.coordinates.size() + 3 * lines);
+    make_room(piece.node_labels, lines);
+    make_room(piece.coordinates, 3 * lines);
     for_each_data_window(block, false, [&](const std::vector<Data_Chunk>& chunks) {
         std::vector<Line_Failure> failures(chunks.size());
         const std::size_t first_node = piece.node_labels.size();
@@ -164,8 +174,8 @@ void read_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
 void read_elements(const Keyword_Block& block, Element_List& list, int nodes) {
     // A record takes one data line or more: the block's lines at most.
     const std::size_t lines = static_cast<std::size_t>(block.lines);
-    list.labels.reserve(list.size() + lines);
-    list.nodes.reserve(list.nodes.size() + static_cast<std::size_t>(nodes) * lines);
+    make_room(list.labels, lines);
+    make_room(list.nodes, static_cast<std::size_t>(nodes) * lines);
     const int items = nodes + 1;
     auto count = [&](const Data_Chunk& chunk) {
         std::size_t n = 0;
