@@ -59,4 +59,22 @@ const char* whole_lines_end(const char* first, const char* last, bool records_co
     return end;
 }
 
+const char* whole_records_end(const char* first, const char* last, int items) {
+    const char* cut = first;
+    bool open = false;
+    int have = 0;
+    for (const char* p = first; p < last;) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(last - p)));
+        if (lf == nullptr) break;
+        std::string_view line = significant(std::string_view(p, static_cast<std::size_t>(lf - p)));
+        if (!line.empty()) {
+            have = (open ? have : 0) + item_count(line);
+            open = ends_in_comma(line) && (items == 0 || have < items);
+        }
+        if (!open) cut = lf + 1;
+        p = lf + 1;
+    }
+    return cut;
+}
+
 }  // namespace a2m

@@ -30,14 +30,22 @@ std::vector<Data_Chunk> data_chunks(const char* begin, const char* end, bool rec
 // when there is none.
 const char* whole_lines_end(const char* first, const char* last, bool records_continue);
 
+// The end of the last whole record of [first, last), `first` being a
+// record's start: a record goes on in the next line while its line ends in
+// a comma and it holds fewer than `items` items (any number when `items` is
+// 0). For windows whose every line ends in a comma.
+const char* whole_records_end(const char* first, const char* last, int items);
+
 // Reads the data ranges of a block again, window by window, and calls
-// window(chunks) with the whole lines (records) of each, in chunks (a record
-// never goes on from one range into the next).
+// window(chunks) with the whole lines (records of `items` items, see
+// whole_records_end) of each, in chunks (a record never goes on from one
+// range into the next).
 template <typename Window>
-void for_each_data_window(const Keyword_Block& block, bool records_continue, Window&& window) {
+void for_each_data_window(const Keyword_Block& block, bool records_continue, int items, Window&& window) {
     for (const auto& range : block.data)
         range.file->read_again(range.begin, range.end, [&](char* first, char* last, std::uint64_t, bool at_end) {
             const char* end = at_end ? last : whole_lines_end(first, last, records_continue);
+            if (end == first && records_continue && !at_end) end = whole_records_end(first, last, items);
             if (end > first) window(data_chunks(first, end, records_continue));
             return static_cast<std::size_t>(end - first);
         });

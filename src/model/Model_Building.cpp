@@ -139,7 +139,7 @@ void read_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
     const std::size_t lines = static_cast<std::size_t>(block.lines);
     make_room(piece.node_labels, lines);
     make_room(piece.coordinates, 3 * lines);
-    for_each_data_window(block, false, [&](const std::vector<Data_Chunk>& chunks) {
+    for_each_data_window(block, false, 0, [&](const std::vector<Data_Chunk>& chunks) {
         std::vector<Line_Failure> failures(chunks.size());
         const std::size_t first_node = piece.node_labels.size();
         auto rows = chunk_rows(chunks, count_lines);
@@ -185,7 +185,7 @@ void read_elements(const Keyword_Block& block, Element_List& list, int nodes) {
         });
         return n;
     };
-    for_each_data_window(block, true, [&](const std::vector<Data_Chunk>& chunks) {
+    for_each_data_window(block, true, items, [&](const std::vector<Data_Chunk>& chunks) {
         std::vector<Line_Failure> failures(chunks.size());
         const std::size_t first = list.size();
         auto rows = chunk_rows(chunks, count);
@@ -213,7 +213,7 @@ void read_elements(const Keyword_Block& block, Element_List& list, int nodes) {
 
 std::int64_t count_records(const Keyword_Block& block) {
     std::int64_t records = 0;
-    for_each_data_window(block, true, [&](const std::vector<Data_Chunk>& chunks) {
+    for_each_data_window(block, true, 0, [&](const std::vector<Data_Chunk>& chunks) {
         auto rows = chunk_rows(chunks, [](const Data_Chunk& chunk) {
             std::size_t n = 0;
             for_each_record(chunk, 0, [&](std::string_view) {

@@ -566,8 +566,13 @@ TEST(Whole_Model, DeckLargerThanAReadWindow) {
     for (int e = 1; e <= Windowed_Strip::count - 3; ++e)
         continued_records += std::to_string(e) + ", " + std::to_string(e) + ", " + std::to_string(e + 1) + ",\n   " +
                              std::to_string(e + 2) + ", " + std::to_string(e + 3) + "\n";
+    // Every line ends in a comma: a record ends where it holds its items.
+    std::string trailing_commas = replaced(continued_records, "\n", ",\n");
+    trailing_commas = replaced(trailing_commas, ",,\n", ",\n");
     const Case cases[] = {
         {"blocks of many windows", {{"model.inp", strip.deck()}}},
+        {"element records continued on the next line, every line ending in a comma",
+         {{"model.inp", replaced(strip.deck(), strip.element_lines(1, 397), trailing_commas)}}},
         {"CR LF line ends", {{"model.inp", crlf.deck()}}},
         {"a keyword line continued over more than a window", {{"model.inp", continued_keyword.deck()}}},
         {"element records continued on the next line",
