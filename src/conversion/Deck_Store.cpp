@@ -240,7 +240,7 @@ std::int32_t commas_in(const char* p, const char* end) {
 // the number of its commas; null for every other line (blank, comment,
 // keyword, or longer than the cut). Blanks hold no comma and no line end, so
 // the commas of the kept text are those of the raw line: no trimming needed.
-const char* data_line_end(const char* read, const char* end, std::int32_t& commas) {
+[[gnu::always_inline]] inline const char* data_line_end(const char* read, const char* end, std::int32_t& commas) {
     constexpr std::ptrdiff_t record = static_cast<std::ptrdiff_t>(Deck_Store::line_length);
     const char* limit = end - read > record ? read + record : end;
     const char* first = read;
