@@ -1,6 +1,8 @@
 // Byte searches eight bytes at a time in one 64-bit word ("lanes"), for the
 // short lines of a deck where a library call per line costs more than the
-// search itself. The first byte of a word is its lowest lane.
+// search itself. The first byte of a word is its lowest lane. The line end
+// search that also counts a byte has a sixteen-byte form for targets with
+// SSE2 vector instructions (every x86-64 one).
 #pragma once
 
 #include <bit>
@@ -153,7 +155,7 @@ inline const char* find_line_end_counting_vectors(const char* p, const char* end
 }
 #endif
 
-// The fastest of the two above that the processor has.
+// The faster of the two above that the build's target has.
 inline const char* find_line_end_counting(const char* p, const char* end, const char* limit, char other,
                                           std::int32_t& others) {
 #if defined(__SSE2__)
