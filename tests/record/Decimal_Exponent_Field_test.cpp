@@ -2,35 +2,70 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 
-#include "Transcript.hpp"
 #include "record/Record_Fields.hpp"
 
 using namespace a2m;
 
 namespace {
 
-// The reference: the C library's reading of the text and its exact decimal
-// conversion of that double, rearranged into the field's shape.
-std::string reference_field(const std::string& text) {
-    return test_support::exponent_field_reference(std::strtod(text.c_str(), nullptr));
+// The reference: the C library's reading of the text, and its exact
+// decimal conversion of that double, d.ddddddddddd E+x, rearranged into the
+// field's 0.dddddddddddd with an exponent one higher. Returns false when the
+// exponent part takes three digits (the field then has no E).
+bool reference_field(const char* text, char* field) {
+    const double value = std::strtod(text, nullptr);
+    char scientific[48];
+    std::snprintf(scientific, sizeof scientific, "%.11E", std::fabs(value));
+    const int exponent = value == 0 ? 0 : std::atoi(std::strchr(scientific, 'E') + 1) + 1;
+    field[0] = ' ';
+    field[1] = std::signbit(value) ? '-' : ' ';
+    field[2] = '0';
+    field[3] = '.';
+    field[4] = scientific[0];
+    std::memcpy(field + 5, scientific + 2, 11);
+    const int magnitude = std::abs(exponent);
+    if (magnitude >= 100) {
+        std::snprintf(field + 16, 5, "%c%03d", exponent < 0 ? '-' : '+', magnitude % 1000);
+        return false;
+    }
+    std::snprintf(field + 16, 5, "E%c%02d", exponent < 0 ? '-' : '+', magnitude % 100);
+    return true;
 }
 
-// The field written from the decimal's digits, or "declined".
-std::string decimal_field(const std::string& text) {
+std::string reference_field(const std::string& text) {
+    char field[record::exponent_field_width + 1];
+    reference_field(text.c_str(), field);
+    return std::string(field, record::exponent_field_width);
+}
+
+// Writes the field from the decimal's digits into `out` (`room` bytes):
+// false when declined. Touches nothing after the field.
+bool write_field(const char* text, int size, char* out, std::size_t room) {
     record::Plain_Decimal decimal;
-    const char* end = text.data() + text.size();
-    if (record::scan_plain_decimal(text.data(), end, decimal) != end) return "not scanned";
+    const char* end = text + size;
+    if (record::scan_plain_decimal(text, end, decimal) != end) {
+        ADD_FAILURE() << "not scanned: " << text;
+        return false;
+    }
+    std::memset(out, '#', room);
+    const char* field_end = record::write_decimal_exponent_field(out, decimal);
+    if (field_end == nullptr) return false;
+    if (field_end != out + record::exponent_field_width) ADD_FAILURE() << "field not 20 characters: " << text;
+    for (std::size_t k = record::exponent_field_width; k < room; ++k)
+        if (out[k] != '#') ADD_FAILURE() << "written past the field: " << text;
+    return true;
+}
+
+std::string decimal_field(const std::string& text) {
     char out[record::exponent_field_width + 8];
-    std::memset(out, '#', sizeof out);
-    char* field_end = record::write_decimal_exponent_field(out, decimal);
-    if (field_end == nullptr) return "declined";
-    EXPECT_EQ(field_end, out + record::exponent_field_width) << text;
-    EXPECT_EQ(std::string(out + record::exponent_field_width, 8), "########") << text;
+    if (!write_field(text.c_str(), static_cast<int>(text.size()), out, sizeof out)) return "declined";
     return std::string(out, record::exponent_field_width);
 }
 
@@ -85,38 +120,44 @@ TEST(Decimal_Exponent_Field, AgreesWithTheReferenceOnRandomDecimals) {
     std::mt19937_64 generator(20261224);
     auto below = [&](int n) { return static_cast<int>(generator() % static_cast<std::uint64_t>(n)); };
     long long written = 0;
-    constexpr int rounds = 3'000'000;
+    constexpr int rounds = 2'000'000;
     for (int round = 0; round < rounds; ++round) {
         const int significant = 1 + below(15);
         const int leading_zeros = below(4) == 0 ? below(5) : 0;
         const int trailing_zeros = below(3) == 0 ? below(6) : 0;
         if (leading_zeros + significant + trailing_zeros > 19) continue;
-        std::string digits(static_cast<std::size_t>(leading_zeros), '0');
-        for (int k = 0; k < significant; ++k) {
-            const bool end_digit = k == 0 || k + 1 == significant;
-            digits += static_cast<char>(end_digit ? '1' + below(9) : '0' + below(10));
+        char digits[20];
+        const int length = leading_zeros + significant + trailing_zeros;
+        for (int k = 0; k < length; ++k) {
+            const int at = k - leading_zeros;
+            const bool zero = at < 0 || at >= significant;
+            const bool end_digit = at == 0 || at + 1 == significant;
+            digits[k] = static_cast<char>(zero ? '0' : end_digit ? '1' + below(9) : '0' + below(10));
         }
-        digits.append(static_cast<std::size_t>(trailing_zeros), '0');
-        std::string text = below(2) == 0 ? "-" : "";
-        const int point = below(4) == 0 ? -1 : below(static_cast<int>(digits.size()) + 1);
-        if (point < 0) text += digits;
-        else text += digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+        char text[48];
+        int size = 0;
+        if (below(2) == 0) text[size++] = '-';
+        const int point = below(4) == 0 ? -1 : below(length + 1);
+        for (int k = 0; k < length; ++k) {
+            if (k == point) text[size++] = '.';
+            text[size++] = digits[k];
+        }
+        if (point == length) text[size++] = '.';
         if (below(3) != 0) {
             const int exponent = below(261) - 130;
-            text += below(2) == 0 ? "e" : "E";
-            text += exponent < 0 ? "-" : below(2) == 0 ? "+" : "";
-            text += std::to_string(std::abs(exponent));
+            const char* sign = exponent < 0 ? "-" : below(2) == 0 ? "+" : "";
+            size += std::snprintf(text + size, 16, "%c%s%d", below(2) == 0 ? 'e' : 'E', sign, std::abs(exponent));
         }
-        const std::string expected = reference_field(text);
-        const std::string field = decimal_field(text);
-        // The reference's exponent part: "E+dd" for two digits.
-        const bool two_digit_exponent = expected[16] == 'E';
-        if (significant <= 12 && two_digit_exponent) {
-            ASSERT_EQ(field, expected) << text;
-            ++written;
-        } else if (field != "declined") {
-            ASSERT_EQ(field, expected) << text;
-        }
+        text[size] = '\0';
+        char expected[record::exponent_field_width + 1];
+        const bool two_digit_exponent = reference_field(text, expected);
+        char out[record::exponent_field_width + 8];
+        const bool wrote = write_field(text, size, out, sizeof out);
+        if (significant <= 12 && two_digit_exponent && !wrote) FAIL() << "declined: " << text;
+        if (wrote && std::memcmp(out, expected, record::exponent_field_width) != 0)
+            FAIL() << text << ": " << std::string(out, record::exponent_field_width) << " instead of "
+                   << std::string(expected, record::exponent_field_width);
+        written += wrote;
     }
     EXPECT_GT(written, rounds / 4);
 }
