@@ -117,9 +117,15 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
                     const char* number_end = record::scan_plain_decimal(at, text_end, decimal);
                     if (number_end == nullptr) return nullptr;
                     if (place == 0) {
-                        double label;
-                        if (!record::double_of(decimal, at, number_end, label)) return nullptr;
-                        label_in_order = label == static_cast<double>(row) + 1;
+                        // A label without a power of ten is its digits, whole
+                        // (the double of digits beyond 2^53 is no row number).
+                        if (decimal.power == 0 && !decimal.negative) {
+                            label_in_order = decimal.digits == static_cast<std::uint64_t>(row) + 1;
+                        } else {
+                            double label;
+                            if (!record::double_of(decimal, at, number_end, label)) return nullptr;
+                            label_in_order = label == static_cast<double>(row) + 1;
+                        }
                     } else if (place <= columns) {
                         char* field = out + static_cast<std::ptrdiff_t>(place - 1) * record::exponent_field_width;
                         if (record::write_decimal_exponent_field(field, decimal) == nullptr) {
