@@ -1,0 +1,35 @@
+// A line of plain integers as the file holds it, each taken with its digits.
+#pragma once
+
+#include "record/Integer_Digits.hpp"
+
+namespace a2m::record {
+
+// Reads the line from `p` to its line end (CR, LF or `end`) when it holds
+// at most `max` plain integers (see scan_integer_digits), one comma and any
+// blanks (space, TAB) between each two, blanks before the first and after
+// the last: the lines that read_plain_line takes for integers, with the
+// same values. Then they go to the first `count` places and the line end is
+// returned. Null for every other line, whose places may then hold anything.
+// Reads no byte at or after `end`.
+[[gnu::always_inline]] inline const char* scan_plain_integer_line(const char* p, const char* end, Integer_Digits* places,
+                                                                  int max, int& count) {
+    auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (p < end && is_blank(*p)) ++p;
+    for (int place = 0; place < max; ++place) {
+        p = scan_integer_digits(p, end, places[place]);
+        if (p == nullptr) return nullptr;
+        while (p < end && is_blank(*p)) ++p;
+        if (p == end || *p == '\n' || *p == '\r') {
+            count = place + 1;
+            return p;
+        }
+        if (*p != ',') return nullptr;
+        ++p;
+        while (p < end && is_blank(*p)) ++p;
+    }
+    // More values than the places: the general rule decides what is read.
+    return nullptr;
+}
+
+}  // namespace a2m::record
