@@ -9,11 +9,12 @@
 namespace a2m::record {
 
 // An integer as a line writes it: its value and its digits (`length` of
-// them from `digits`, after the sign).
+// them from `digits`, after the sign). Left uninitialised by default, as
+// lines fill arrays of them by the million.
 struct Integer_Digits {
-    std::int32_t value = 0;
-    const char* digits = nullptr;
-    int length = 0;
+    std::int32_t value;
+    const char* digits;
+    int length;
 };
 
 // Reads the plain integer at `p`: an optional '-', then 1 to 10 digits whose

@@ -19,6 +19,19 @@ namespace a2m::record {
     for (int place = 0; place < max; ++place) {
         p = scan_integer_digits(p, end, places[place]);
         if (p == nullptr) return nullptr;
+        // The separators that nearly every line has, ", " and ",", before
+        // a byte that is neither blank nor a line end (nor beyond ASCII):
+        // the next value starts at it.
+        if (end - p > 2 && p[0] == ',') {
+            if (p[1] > ' ') {
+                p += 1;
+                continue;
+            }
+            if (p[1] == ' ' && p[2] > ' ') {
+                p += 2;
+                continue;
+            }
+        }
         while (p < end && is_blank(*p)) ++p;
         if (p == end || *p == '\n' || *p == '\r') {
             count = place + 1;

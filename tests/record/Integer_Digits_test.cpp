@@ -71,7 +71,7 @@ TEST(Integer_Digits, ScansAnIntegerWithItsDigits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const Exact_Text text(c.text);
-        record::Integer_Digits integer;
+        record::Integer_Digits integer{};
         const char* after = record::scan_integer_digits(text.begin(), text.end(), integer);
         ASSERT_EQ(after != nullptr, c.read);
         if (!c.read) continue;
@@ -137,6 +137,7 @@ TEST(Integer_Digits, LinesOfPlainIntegers) {
         {"1, 2, 3", 9, true, {1, 2, 3}, ""},
         {"  1,2 ,\t3  \r\n4", 9, true, {1, 2, 3}, "\r\n4"},
         {"\t-5, 0007\n", 9, true, {-5, 7}, "\n"},
+        {"1,2, 3,\t4, \t5,  6 ,7, -8,-9", 9, true, {1, 2, 3, 4, 5, 6, 7, -8, -9}, ""},
         {"1, 2, 3, 4, 5, 6, 7, 8, 9", 9, true, {1, 2, 3, 4, 5, 6, 7, 8, 9}, ""},
         {"2147483647,-2147483648", 9, true, {2147483647, -2147483648LL}, ""},
         {"1, 2, 3, 4, 5, 6, 7, 8, 9, 10", 9, false, {}, ""},  // more values than places
@@ -146,6 +147,11 @@ TEST(Integer_Digits, LinesOfPlainIntegers) {
         {"1, 2,", 9, false, {}, ""},
         {"1, 2, \n", 9, false, {}, ""},
         {",1", 9, false, {}, ""},
+        {"1, \r", 9, false, {}, ""},
+        {"1,\n2", 9, false, {}, ""},
+        {"1, *2", 9, false, {}, ""},
+        {"1, \xC2\xB2", 9, false, {}, ""},
+        {"1,\xC2\xB2", 9, false, {}, ""},
         {"1, 2.0", 9, false, {}, ""},
         {"1, 2/", 9, false, {}, ""},
         {"1, 2*3", 9, false, {}, ""},
@@ -159,7 +165,7 @@ TEST(Integer_Digits, LinesOfPlainIntegers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         const Exact_Text text(c.line);
-        record::Integer_Digits places[9];
+        record::Integer_Digits places[9]{};
         int count = -1;
         const char* end = record::scan_plain_integer_line(text.begin(), text.end(), places, c.max, count);
         ASSERT_EQ(end != nullptr, c.read);
