@@ -109,6 +109,11 @@ Replaceable replaceable_file(std::string_view path);
 Status create_new_file(std::string_view path, std::uint32_t mode, File& file);
 // Renames `from` to `to`, replacing `to` when it exists.
 Status replace_file(std::string_view from, std::string_view to);
+// The same, and `replaced` is the file that `to` named before, still open
+// (invalid when there was none, or where the platform cannot rename over
+// an open file): freeing its storage, which takes about a second a
+// gigabyte, happens when it is closed, at a time the caller chooses.
+Status replace_file(std::string_view from, std::string_view to, File& replaced);
 // Removes a file.
 Status remove_file(std::string_view path);
 

@@ -230,6 +230,19 @@ Status replace_file(std::string_view from, std::string_view to) {
     return {};
 }
 
+Status replace_file(std::string_view from, std::string_view to, File& replaced) {
+    replaced = File{};
+    if (names_no_file(from) || names_no_file(to)) return failure(ENOENT);
+    const int held = ::open(C_Path(to).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (rename(C_Path(from).c_str(), C_Path(to).c_str()) != 0) {
+        const int error = errno;
+        if (held >= 0) ::close(held);
+        return failure(error);
+    }
+    if (held >= 0) replaced.handle = held;
+    return {};
+}
+
 Status remove_file(std::string_view path) {
     if (names_no_file(path)) return failure(ENOENT);
     if (unlink(C_Path(path).c_str()) != 0) return failure(errno);

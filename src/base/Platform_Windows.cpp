@@ -325,6 +325,13 @@ Status replace_file(std::string_view from, std::string_view to) {
     return {};
 }
 
+Status replace_file(std::string_view from, std::string_view to, File& replaced) {
+    // A file that is open cannot be renamed over: the replaced file is
+    // freed at once.
+    replaced = File{};
+    return replace_file(from, to);
+}
+
 Status remove_file(std::string_view path) {
     if (path.empty() || detail::names_no_file(path)) return failure(ENOENT);
     if (_wunlink(system_path(path).c_str()) != 0) return failure(errno);

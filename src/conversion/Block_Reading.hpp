@@ -170,6 +170,7 @@ struct Piece_Reader {
     std::size_t records_per_stretch;
     char* records;
     std::atomic<bool>& write_failed;
+    std::mutex& write_lock;
     std::mutex& reason_lock;
     std::string& write_reason;
     Failed_Line& failed;
@@ -184,8 +185,12 @@ struct Piece_Reader {
 
     void write_stretch() {
         if (stretch_used > 0 && !write_failed.load(std::memory_order_relaxed)) {
+            // One writer at a time: writers of one file at once only spin
+            // on the file system's lock of the file.
+            std::unique_lock<std::mutex> turn(write_lock);
             auto status = platform::write_file_at(output, static_cast<std::uint64_t>(stretch_first) * record_size,
                                                   records, stretch_used * record_size);
+            turn.unlock();
             if (!status) {
                 std::lock_guard<std::mutex> hold(reason_lock);
                 if (!write_failed.exchange(true)) write_reason = std::move(status.reason);
@@ -314,12 +319,12 @@ Block_Writing Write_Block_Records(const Deck_Store& deck, const Deck_Block& bloc
     // The smallest row known to fail: pieces after it need not be read.
     std::atomic<std::int64_t> first_failure{INT64_MAX};
     std::atomic<bool> write_failed{false};
-    std::mutex reason_lock;
+    std::mutex write_lock, reason_lock;
     std::atomic<std::size_t> next_piece{0};
     platform::File input = deck.open_again();
     parallel::run(workers, [&](unsigned worker) {
         Piece_Reader<Value, max_values, Fast_Line, Compose> reader{worker, fast_line, compose, output, record_size, records_per_stretch,
-                                                        memory[worker].get() + window_room, write_failed, reason_lock,
+                                                        memory[worker].get() + window_room, write_failed, write_lock, reason_lock,
                                                         writing.write_reason, failed[worker]};
         for (std::size_t k = next_piece++; k < pieces.size(); k = next_piece++) {
             const Piece& piece = pieces[k];

@@ -143,9 +143,15 @@ std::string_view Block_Line(const Deck_Block& block, std::int32_t row) {
 
 std::string Block_Line(const Deck_Store& deck, const Deck_Block& block, std::int32_t row) {
     if (block.run == nullptr) return std::string(Block_Line(block, row));
+    // Only the stretch between the marks around the row is read.
+    const auto& marks = block.run->marks;
+    std::size_t mark = 0;
+    while (mark + 1 < marks.size() && marks[mark + 1].row <= row) ++mark;
+    const std::uint64_t begin = marks.empty() ? block.run->file_begin : marks[mark].file_offset;
+    const std::uint64_t end = mark + 1 < marks.size() ? marks[mark + 1].file_offset : block.run->file_end;
     std::string found;
-    std::int64_t first_row = 0;
-    deck.read_kept_lines(block.run->file_begin, block.run->file_end, [&](const std::vector<Deck_Store::Kept_Part>& parts) {
+    std::int64_t first_row = marks.empty() ? 0 : marks[mark].row;
+    deck.read_kept_lines(begin, end, [&](const std::vector<Deck_Store::Kept_Part>& parts) {
         for (const auto& part : parts) {
             if (row >= first_row && row < first_row + part.rows) {
                 const char* p = part.begin;

@@ -1,5 +1,8 @@
 #include "record/Replacement_File.hpp"
 
+#include <system_error>
+#include <thread>
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -92,16 +95,27 @@ void Replacement_File::commit(std::uint64_t size) {
     if (!is_open()) return;
     auto& registry = Replacement_Registry::get();
     platform::Status status;
+    platform::File replaced;
     {
         std::lock_guard lock(registry.mutex);
         status = platform::truncate_file(file_, size);
         platform::Status closed = platform::close_file(file_);
         if (status && !closed) status = closed;
-        if (status) status = platform::replace_file(new_path_, path_);
+        if (status) status = platform::replace_file(new_path_, path_, replaced);
         if (!status) platform::remove_file(new_path_);
         registry.remove_entry(this);
     }
     if (!status) Runtime_Error("Cannot write file '" + path_ + "': " + status.reason, "replacing a file");
+    // The file that was replaced (an earlier run's output, as large as this
+    // one) is closed, and so freed, by a thread of its own while the run
+    // goes on; the process's end waits for it. Without a thread, here.
+    if (replaced.valid()) {
+        try {
+            std::thread([replaced]() mutable { platform::close_file(replaced); }).detach();
+        } catch (const std::system_error&) {
+            platform::close_file(replaced);
+        }
+    }
 }
 
 void Replacement_File::discard() {
