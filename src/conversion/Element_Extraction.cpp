@@ -69,35 +69,32 @@ template <int columns>
 Plain_Element_Line read_plain_element_line(const char* p, const char* end, std::int32_t identity_nodes,
                                            const record::Integer_Field_Table<field_width>& material_fields,
                                            std::int32_t material, char* out) {
+    // Each node number in range is its own record position. Written
+    // without leading zeros, its digits are its field's: its field is
+    // written as soon as it is read, the copy of its digits running into
+    // the fields after it (written afterwards) and over its line's end when
+    // the stretch of lines has room after it. When a number turns out
+    // otherwise, or the line, compose writes the record again.
     Plain_Element_Line line;
-    record::Integer_Digits items[values_per_line];
+    bool direct = identity_nodes > 0;
     int count = 0;
-    const char* line_end = record::scan_plain_integer_line(p, end, items, values_per_line, count);
-    if (line_end == nullptr || line_end - p > static_cast<std::ptrdiff_t>(Deck_Store::line_length)) return line;
+    const char* line_end = record::scan_plain_integer_line(
+        p, end, values_per_line, count, [&](int place, const record::Integer_Digits& item) {
+            line.values[place] = item.value;
+            if (place == 0 || place > columns) return;
+            direct &= static_cast<std::uint32_t>(item.value) - 1u < static_cast<std::uint32_t>(identity_nodes);
+            char* field = out + (place - 1) * field_width;
+            if (item.digits[0] == '0') record::write_integer_field(field, item.value, field_width);
+            else if (end - item.digits >= 16) record::write_digits_field_wide<field_width>(field, item.digits, item.length);
+            else record::write_digits_field<field_width>(field, item.digits, item.length);
+        });
+    if (line_end == nullptr || line_end - p > static_cast<std::ptrdiff_t>(Deck_Store::line_length)) return {};
     line.end = line_end;
-    bool direct = identity_nodes > 0 && count == columns + 1;
-    if (direct) {
-        for (int c = 1; c <= columns; ++c)
-            direct &= static_cast<std::uint32_t>(items[c].value) - 1u < static_cast<std::uint32_t>(identity_nodes);
-    }
-    if (!direct) {
-        for (int k = 0; k < count; ++k) line.values[k] = items[k].value;
+    if (!direct || count != columns + 1) {
         line.count = count;
         return line;
     }
-    // Each node number in range is its own record position. Written
-    // without leading zeros, its digits are its field's; the copies may run
-    // into the fields after them, which are written afterwards, and over
-    // the line's end when the stretch of lines has room after it.
-    const bool wide = end - line_end >= 16;
-    char* field = out;
-    for (int c = 1; c <= columns; ++c) {
-        const record::Integer_Digits& item = items[c];
-        if (item.digits[0] == '0') field = record::write_integer_field(field, item.value, field_width);
-        else if (wide) field = record::write_digits_field_wide<field_width>(field, item.digits, item.length);
-        else field = record::write_digits_field<field_width>(field, item.digits, item.length);
-    }
-    field = material_fields.write(field, material);
+    char* field = material_fields.write(out + columns * field_width, material);
     field[0] = '\r';
     field[1] = '\n';
     line.written = true;

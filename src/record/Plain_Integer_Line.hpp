@@ -9,16 +9,20 @@ namespace a2m::record {
 // at most `max` plain integers (see scan_integer_digits), one comma and any
 // blanks (space, TAB) between each two, blanks before the first and after
 // the last: the lines that read_plain_line takes for integers, with the
-// same values. Then they go to the first `count` places and the line end is
-// returned. Null for every other line, whose places may then hold anything.
-// Reads no byte at or after `end`.
-[[gnu::always_inline]] inline const char* scan_plain_integer_line(const char* p, const char* end, Integer_Digits* places,
-                                                                  int max, int& count) {
+// same values. Each value goes to on_value(place, integer) as it is read
+// (from place 0), before the rest of the line is known; when the whole line
+// has the shape, its number of values goes to `count` and its line end is
+// returned. Null for every other line. Reads no byte at or after `end`.
+template <typename On_Value>
+[[gnu::always_inline]] inline const char* scan_plain_integer_line(const char* p, const char* end, int max, int& count,
+                                                                  On_Value&& on_value) {
     auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
     while (p < end && is_blank(*p)) ++p;
     for (int place = 0; place < max; ++place) {
-        p = scan_integer_digits(p, end, places[place]);
+        Integer_Digits integer;
+        p = scan_integer_digits(p, end, integer);
         if (p == nullptr) return nullptr;
+        on_value(place, static_cast<const Integer_Digits&>(integer));
         // The separators that nearly every line has, ", " and ",", before
         // a byte that is neither blank nor a line end (nor beyond ASCII):
         // the next value starts at it.
@@ -43,6 +47,14 @@ namespace a2m::record {
     }
     // More values than the places: the general rule decides what is read.
     return nullptr;
+}
+
+// The same, with the values going to the first `count` places; the places
+// may hold anything after a line of another shape.
+inline const char* scan_plain_integer_line(const char* p, const char* end, Integer_Digits* places, int max,
+                                           int& count) {
+    return scan_plain_integer_line(p, end, max, count,
+                                   [places](int place, const Integer_Digits& integer) { places[place] = integer; });
 }
 
 }  // namespace a2m::record
