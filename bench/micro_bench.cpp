@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -215,6 +217,33 @@ void BM_deck_store_load_bytes(benchmark::State& state) {
 }
 // Wall time: the store may use several threads.
 BENCHMARK(BM_deck_store_load_bytes)->ArgName("dim")->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The deck's first pass (its outline) over the same deck written to a file
+// in the system's temporary folder (arg: dimension): the file is read in
+// windows, as a run reads it, from the page cache.
+void BM_deck_store_load_outline(benchmark::State& state) {
+    const std::string& deck = sample(kind_of(state)).deck;
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("a2m_micro_outline_" + std::to_string(state.range(0)) + ".inp"))
+                                 .string();
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << deck;
+        if (!file) {
+            state.SkipWithError("cannot write the deck file");
+            return;
+        }
+    }
+    Deck_Store store;
+    for (auto _ : state) {
+        store.load_outline(path);
+        benchmark::DoNotOptimize(store.runs().size());
+    }
+    std::filesystem::remove(path);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(deck.size()));
+    state.counters["runs"] = static_cast<double>(store.runs().size());
+}
+BENCHMARK(BM_deck_store_load_outline)->ArgName("dim")->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -206,8 +206,7 @@ bool scan_raw_windows(char* data, std::size_t window, std::uint64_t begin, std::
 // positioned reads; a read of the range that falls short ends the run with
 // a report.
 void for_each_raw_window(platform::File file, std::uint64_t begin, std::uint64_t end, bool to_file_end,
-                         const std::function<void(const Raw_Window&)>& body) {
-    const std::size_t window = Deck_Store::window_bytes();
+                         const std::function<void(const Raw_Window&)>& body, std::size_t window) {
     std::unique_ptr<char, void (*)(char*)> buffer(allocate(window + Deck_Store::line_length + 2),
                                                  [](char* p) { std::free(p); });
     std::string reason;
@@ -236,6 +235,32 @@ std::int32_t commas_in(const char* p, const char* end) {
     return static_cast<std::int32_t>(bytes::count_byte(p, end, ','));
 }
 
+// The end of the line at `read` (its CR or LF, or `end`) when the deck keeps
+// it as a data line whose whole text lies before the cut, `commas` getting
+// the number of its commas; null for every other line (blank, comment,
+// keyword, or longer than the cut). Blanks hold no comma and no line end, so
+// the commas of the kept text are those of the raw line: no trimming needed.
+[[gnu::always_inline]] inline const char* data_line_end(const char* read, const char* end, std::int32_t& commas) {
+    constexpr std::ptrdiff_t record = static_cast<std::ptrdiff_t>(Deck_Store::line_length);
+    const char* limit = end - read > record ? read + record : end;
+    const char* first = read;
+    if (*first == ' ') {
+        // Leading blanks, a word at a time; a line that is blank up to the
+        // cut is left to take_line.
+        for (;;) {
+            if (limit - first < 8) return nullptr;
+            const std::uint64_t text = ~bytes::lanes_equal(bytes::load_word(first), ' ') & bytes::high_bits;
+            if (text != 0) {
+                first += bytes::first_lane(text);
+                break;
+            }
+            first += 8;
+        }
+    }
+    if (*first == '*' || *first == '\n' || *first == '\r') return nullptr;
+    return bytes::find_line_end_counting(first, end, read + record, ',', commas);
+}
+
 // A kept line's text, held without allocating (worker threads do not
 // allocate: under an address-space limit each thread's own heap would take
 // room that the run needs).
@@ -257,6 +282,17 @@ struct Run_Summary {
     std::int64_t node_illegal = 0;
     std::int64_t element_illegal = 0;
     Line_Text first;  // its first line, when it has lines
+
+    // A kept data line of `count` items.
+    void add_line(std::int32_t count) {
+        if (count == 3) node_dim = 2;
+        else if (count == 4) node_dim = 3;
+        else ++node_illegal;
+        if (count == 5) element_dim = 2;
+        else if (count == 9) element_dim = 3;
+        else ++element_illegal;
+        ++lines;
+    }
 
     void add(const Run_Summary& later) {
         if (lines == 0 && later.lines > 0) first = later.first;
@@ -291,6 +327,16 @@ bool summarise_lines(const Raw_Window& window, const char* read, const char* end
     };
     Run_Summary* run = &lead;
     while (read < end) {
+        if (run->lines > 0) {
+            // A data line after the run's first: only its line end and its
+            // commas count.
+            std::int32_t commas = 0;
+            if (const char* line_end = data_line_end(read, end, commas)) {
+                run->add_line(commas + 1);
+                read = Deck_Store::after_line_end(line_end, end);
+                continue;
+            }
+        }
         const Raw_Line line = take_line(read, end);
         const char* first = line.first;
         const char* last = line.last;
@@ -304,14 +350,8 @@ bool summarise_lines(const Raw_Window& window, const char* read, const char* end
                 keyword->file_next = file_offset(next);
                 run = &keyword->after;
             } else {
-                const std::int32_t count = commas_in(first, last) + 1;
-                if (count == 3) run->node_dim = 2;
-                else if (count == 4) run->node_dim = 3;
-                else ++run->node_illegal;
-                if (count == 5) run->element_dim = 2;
-                else if (count == 9) run->element_dim = 3;
-                else ++run->element_illegal;
-                if (run->lines++ == 0) run->first.assign(first, last);
+                if (run->lines == 0) run->first.assign(first, last);
+                run->add_line(commas_in(first, last) + 1);
             }
         }
         read = next;
@@ -335,7 +375,7 @@ std::size_t Deck_Store::window_bytes() {
     return bytes;
 }
 
-void Deck_Store::load_outline(std::string_view path) {
+void Deck_Store::load_outline(std::string_view path, std::size_t window_size) {
     release();
     platform::File file;
     std::string name(path);
@@ -379,7 +419,7 @@ void Deck_Store::load_outline(std::string_view path) {
             keywords.insert(keywords.end(), found.begin(), found.end());
         }
         file_end = window.file_end;
-    });
+    }, window_size == 0 ? window_bytes() : std::max<std::size_t>(window_size, 1024));
     platform::close_file(file);
 
     // The outline: the first line before any keyword line, then every
@@ -493,7 +533,7 @@ void Deck_Store::read_kept_lines(std::uint64_t begin, std::uint64_t end, const W
         std::vector<Kept_Part> chunks;
         for (auto& part : kept) chunks.insert(chunks.end(), part.begin(), part.end());
         window_body(chunks);
-    });
+    }, window_bytes());
     platform::close_file(file);
 }
 

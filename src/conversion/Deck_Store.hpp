@@ -31,8 +31,10 @@ public:
     void load_bytes(std::string_view bytes);
     void release();
 
-    // Reads the deck file in windows and keeps its outline (see above).
-    void load_outline(std::string_view path);
+    // Reads the deck file in windows and keeps its outline (see above): of
+    // `window_size` bytes (at least 1024) when given, of window_bytes()
+    // otherwise.
+    void load_outline(std::string_view path, std::size_t window_size = 0);
     bool outlined() const { return outlined_; }
 
     // A run of data lines after a keyword line of an outline.
