@@ -15,6 +15,7 @@
 
 #include "Deck_Generator.hpp"
 #include "conversion/Deck_Store.hpp"
+#include "conversion/Element_Extraction.hpp"
 #include "record/Decimal_Exponent_Field.hpp"
 #include "record/Plain_Decimal.hpp"
 #include "record/Record_Fields.hpp"
@@ -132,6 +133,35 @@ void BM_read_list_element_line(benchmark::State& state) {
     read_lines<std::int32_t, 9>(state, sample(kind_of(state)).element_lines);
 }
 BENCHMARK(BM_read_list_element_line)->ArgName("dim")->Arg(2)->Arg(3);
+
+// One element line at a time, as the file holds it, to its record straight
+// from its digits (node labels 1, 2, 3, ...; arg: dimension).
+void BM_element_record_from_digits(benchmark::State& state) {
+    const std::vector<std::string>& lines = sample(kind_of(state)).element_lines;
+    std::string text;
+    std::vector<std::size_t> starts;
+    for (const std::string& l : lines) {
+        starts.push_back(text.size());
+        text += l + "\n";
+    }
+    text.append(64, ' ');  // the room after a window of lines
+    const char* end = text.data() + text.size() - 64;
+    const int columns = kind_of(state) == Mesh_Kind::plane ? 4 : 8;
+    const record::Integer_Field_Table<10> materials(4095);
+    char record[9 * 10 + 2 + 64];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Plain_Element_Line line =
+            Read_Plain_Element_Line(text.data() + starts[i], end, columns, 2147483647, materials, 1, record);
+        if (!line.written) state.SkipWithError("an element line not written from its digits");
+        benchmark::DoNotOptimize(line.end);
+        benchmark::ClobberMemory();
+        if (++i == lines.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * total_bytes(lines) / static_cast<std::int64_t>(lines.size()));
+}
+BENCHMARK(BM_element_record_from_digits)->ArgName("dim")->Arg(2)->Arg(3);
 
 // Single node-line shapes, each on its own.
 const char* const node_shapes[] = {

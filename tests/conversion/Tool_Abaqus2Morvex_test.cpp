@@ -295,6 +295,41 @@ TEST(Conversion, NodeCoordinatesOfEveryShape) {
     for (const auto& c : cases) check_run(c);
 }
 
+TEST(Conversion, SolidElementLinesOfEveryShape) {
+    // Twelve nodes 1 to 12 in order; element lines as the file may write
+    // them, the last one at the end of the file without its line end.
+    std::string deck = "*Node\n";
+    std::string nodes;
+    for (int k = 1; k <= 12; ++k) {
+        deck += std::to_string(k) + ", " + std::to_string(k) + "., 0., 0.\n";
+        nodes += node_record({static_cast<double>(k), 0, 0});
+    }
+    deck += "*Elset, elset=Middle, generate\n 2, 4, 1\n"
+            "*Element, type=C3D8R\n"
+            "1, 1, 2, 3, 4, 5, 6, 7, 8\n"
+            "2, 01, 002, 3, 4, 5, 6, 7, 0000000012\n"
+            "3, 1, 2, 3, 4, 5, 6, 7, 13\n"
+            "4, -1, 2, 3, 4, 5, 6, 7, 8\r\n"
+            "5, 2147483647, 1, 1, 1, 1, 1, 1, 0\n"
+            "  6,\t9 ,10, 11,12 ,1,2,3,4\t\n"
+            "7, 2, 2 , 2, 2, 2, 2, 2, 2\n"
+            "8, 12, 11, 10, 9, 8, 7, 6, 5";
+    const std::string elements =
+        element_record({1, 2, 3, 4, 5, 6, 7, 8}, 0) + element_record({1, 2, 3, 4, 5, 6, 7, 12}, 1) +
+        element_record({1, 2, 3, 4, 5, 6, 7, 0}, 1) + element_record({0, 2, 3, 4, 5, 6, 7, 8}, 1) +
+        element_record({0, 1, 1, 1, 1, 1, 1, 0}, 0) + element_record({9, 10, 11, 12, 1, 2, 3, 4}, 0) +
+        element_record({2, 2, 2, 2, 2, 2, 2, 2}, 0) + element_record({12, 11, 10, 9, 8, 7, 6, 5}, 0);
+    const std::string saving = line("    Saving elem file to *.elem....");
+    const std::string report =
+        line("    Error :: 3 element lines refer to nodes that no *Node line defines, the first: "
+             "\"3, 1, 2, 3, 4, 5, 6, 7, 13\"") +
+        report_s();
+    check_run({"solid element lines", deck,
+               opening("model") + node_stage(3, 12) + replaced(element_stage(3, 8, 12), saving, report + saving) +
+                   closing(),
+               nodes, elements, 3, "\n\n"});
+}
+
 TEST(Conversion, FurtherBlocksAreNoted) {
     // Only the first *Node and the first *Element block are converted; every
     // later block of the same keyword is noted with its data lines. Keywords
