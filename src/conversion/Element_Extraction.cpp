@@ -12,6 +12,7 @@
 #include "conversion/Mesh_Table.hpp"
 #include "conversion/Stage_Shared.hpp"
 #include "base/Parallel.hpp"
+#include "record/Plain_Integer_Line.hpp"
 #include "record/Record_Fields.hpp"
 #include "record/Record_File.hpp"
 #include "record/Record_List_Reading.hpp"
@@ -61,7 +62,54 @@ struct Missing_Nodes {
     std::int32_t first_row = -1;
 };
 
+// Materials up to this number take their field from a table.
+constexpr std::int32_t tabled_materials = 4095;
+
+template <int columns>
+Plain_Element_Line read_plain_element_line(const char* p, const char* end, std::int32_t identity_nodes,
+                                           const record::Integer_Field_Table<field_width>& material_fields,
+                                           std::int32_t material, char* out) {
+    // Each node number in range is its own record position. Written
+    // without leading zeros, its digits are its field's: its field is
+    // written as soon as it is read, the copy of its digits running into
+    // the fields after it (written afterwards) and over its line's end when
+    // the stretch of lines has room after it. When a number turns out
+    // otherwise, or the line, compose writes the record again.
+    Plain_Element_Line line;
+    bool direct = identity_nodes > 0;
+    int count = 0;
+    const char* line_end = record::scan_plain_integer_line(
+        p, end, values_per_line, count, [&](int place, const record::Integer_Digits& item) {
+            line.values[place] = item.value;
+            if (place == 0 || place > columns) return;
+            direct &= static_cast<std::uint32_t>(item.value) - 1u < static_cast<std::uint32_t>(identity_nodes);
+            char* field = out + (place - 1) * field_width;
+            if (item.digits[0] == '0') record::write_integer_field(field, item.value, field_width);
+            else if (end - item.digits >= 16) record::write_digits_field_wide<field_width>(field, item.digits, item.length);
+            else record::write_digits_field<field_width>(field, item.digits, item.length);
+        });
+    if (line_end == nullptr || line_end - p > static_cast<std::ptrdiff_t>(Deck_Store::line_length)) return {};
+    line.end = line_end;
+    if (!direct || count != columns + 1) {
+        line.count = count;
+        return line;
+    }
+    char* field = material_fields.write(out + columns * field_width, material);
+    field[0] = '\r';
+    field[1] = '\n';
+    line.written = true;
+    return line;
+}
+
 }  // namespace
+
+Plain_Element_Line Read_Plain_Element_Line(const char* p, const char* end, int columns, std::int32_t identity_nodes,
+                                           const record::Integer_Field_Table<10>& material_fields,
+                                           std::int32_t material, char* out) {
+    if (columns == 8) return read_plain_element_line<8>(p, end, identity_nodes, material_fields, material, out);
+    if (columns == 4) return read_plain_element_line<4>(p, end, identity_nodes, material_fields, material, out);
+    return {};
+}
 
 std::vector<Elset_Range> Read_Elset_Ranges(const Deck_Store& deck) {
     std::vector<Elset_Range> ranges;
@@ -225,8 +273,12 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
     if (columns > 0 && block.run != nullptr) {
         materials.reset(static_cast<std::int32_t*>(std::calloc(static_cast<std::size_t>(num_elem), sizeof(std::int32_t))));
         if (materials && replacement.open(elem_path)) {
-            Number_Materials(Read_Elset_Ranges(deck), materials.get(), num_elem);
+            const std::vector<Elset_Range> ranges = Read_Elset_Ranges(deck);
+            Number_Materials(ranges, materials.get(), num_elem);
             const std::int32_t* material = materials.get();
+            const record::Integer_Field_Table<field_width> material_fields(
+                static_cast<std::int32_t>(std::min<std::size_t>(ranges.size(), tabled_materials)));
+            const std::int32_t identity_nodes = numbering.is_identity() ? static_cast<std::int32_t>(node_count) : 0;
             auto compose = [&](unsigned worker, std::int64_t row, const std::int32_t* values, std::int32_t wanted,
                                char* out) {
                 std::int32_t kept[values_per_line - 1];
@@ -238,9 +290,17 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
                 out[0] = '\r';
                 out[1] = '\n';
             };
+            // Lines of the common shape: straight from their digits, or by
+            // compose with the values they give.
+            auto fast_line = [&](unsigned worker, std::int64_t row, const char* p, const char* end,
+                                 char* out) -> const char* {
+                const Plain_Element_Line line =
+                    Read_Plain_Element_Line(p, end, columns, identity_nodes, material_fields, material[row], out);
+                if (line.end != nullptr && !line.written) compose(worker, row, line.values, line.count, out);
+                return line.end;
+            };
             const Block_Writing writing = Write_Block_Records<std::int32_t, values_per_line>(
-                deck, block, "*Element", replacement.file(), record_size,
-                Plain_Fast_Line<std::int32_t, values_per_line>(compose), compose);
+                deck, block, "*Element", replacement.file(), record_size, fast_line, compose);
             report_after_reading();
             name_materials();
             a2m::say_progress("    Saving elem file to *.elem....");

@@ -1,0 +1,99 @@
+// A plain integer of a line, taken with the digits it is written in, and an
+// integer field written by copying those digits.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace a2m::record {
+
+// An integer as a line writes it: its value and its digits (`length` of
+// them from `digits`, after the sign). Left uninitialised by default, as
+// lines fill arrays of them by the million.
+struct Integer_Digits {
+    std::int32_t value;
+    const char* digits;
+    int length;
+};
+
+// Reads the plain integer at `p`: an optional '-', then 1 to 10 digits whose
+// value fits in 32 bits. Returns the position after its last digit, or null
+// when `p` holds no such integer (a digit follows the tenth, the value does
+// not fit, no digit). Reads no byte at or after `end`.
+[[gnu::always_inline]] inline const char* scan_integer_digits(const char* p, const char* end, Integer_Digits& integer) {
+    const bool negative = p < end && *p == '-';
+    p += negative;
+    const char* digits = p;
+    std::uint64_t value = 0;
+    bool by_word = false;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (end - p >= 8) {
+            by_word = true;
+            // Eight bytes at once, lanes of one word, the first byte in the
+            // lowest lane. A lane's top bit is set where the byte is no
+            // digit: below '0' (the subtraction borrowed) or above '9'
+            // (x + 0x76 reaches 0x80). Lanes below the first such one carry
+            // and borrow nothing.
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            const std::uint64_t x = word - 0x3030303030303030ULL;
+            const std::uint64_t not_digit = (x | (x + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+            const int length = not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
+            if (length == 0) return nullptr;
+            // The digits into the top lanes, then pairs, fours and eights
+            // combined.
+            std::uint64_t v = (x << (8 * (8 - length))) & 0x0F0F0F0F0F0F0F0FULL;
+            v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+            v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+            v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFULL;
+            value = v;
+            p += length;
+            if (length == 8) {
+                // Up to two more digits; an eleventh is too many.
+                for (int k = 0; k < 3 && p < end && *p >= '0' && *p <= '9'; ++k)
+                    value = value * 10 + static_cast<unsigned>(*p++ - '0');
+                if (p - digits > 10) return nullptr;
+            }
+        }
+    }
+    if (!by_word) {
+        while (p < end && *p >= '0' && *p <= '9' && p - digits < 11)
+            value = value * 10 + static_cast<unsigned>(*p++ - '0');
+        if (p == digits || p - digits > 10) return nullptr;
+    }
+    if (value > (negative ? 2147483648ULL : 2147483647ULL)) return nullptr;
+    integer.value = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
+    integer.digits = digits;
+    integer.length = static_cast<int>(p - digits);
+    return p;
+}
+
+// Writes `length` digits (1 to `width`) right-justified in a field of
+// `width` characters (8 to 16) at `out`, blanks before them, and returns
+// the position after the field. The blanks go by two overlapping 8-byte
+// stores, the digits by one 16-byte copy: it reads 16 bytes from `digits`
+// and writes up to 15 bytes after the field, which the caller writes again
+// afterwards or leaves in room it may spoil.
+template <int width>
+[[gnu::always_inline]] inline char* write_digits_field_wide(char* out, const char* digits, int length) {
+    static_assert(width >= 8 && width <= 16);
+    constexpr std::uint64_t blanks = 0x2020202020202020ULL;
+    std::memcpy(out, &blanks, 8);
+    std::memcpy(out + width - 8, &blanks, 8);
+    std::memcpy(out + width - length, digits, 16);
+    return out + width;
+}
+
+// The same field, touching no byte outside it and reading only the digits.
+template <int width>
+inline char* write_digits_field(char* out, const char* digits, int length) {
+    static_assert(width >= 8 && width <= 16);
+    constexpr std::uint64_t blanks = 0x2020202020202020ULL;
+    std::memcpy(out, &blanks, 8);
+    std::memcpy(out + width - 8, &blanks, 8);
+    std::memcpy(out + width - length, digits, static_cast<std::size_t>(length));
+    return out + width;
+}
+
+}  // namespace a2m::record
