@@ -14,6 +14,13 @@ inline bool ends_line(char c) { return c == '\n' || c == '\r'; }
 // before the next value (false, the result at that value). Null when
 // neither follows.
 [[gnu::always_inline]] inline const char* after_value(const char* p, const char* end, bool& line_ended) {
+    // The separators nearly every line has, "," and ", ", before a byte that
+    // is neither blank nor a line end: the next value starts at that byte.
+    if (end - p > 2 && p[0] == ',') {
+        line_ended = false;
+        if (p[1] > ' ') return p + 1;
+        if (p[1] == ' ' && p[2] > ' ') return p + 2;
+    }
     while (p < end && is_blank(*p)) ++p;
     if (p == end || ends_line(*p)) {
         line_ended = true;
