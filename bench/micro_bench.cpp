@@ -16,6 +16,8 @@
 #include "Deck_Generator.hpp"
 #include "conversion/Deck_Store.hpp"
 #include "conversion/Element_Extraction.hpp"
+#include "record/Decimal_Exponent_Field.hpp"
+#include "record/Plain_Decimal.hpp"
 #include "record/Record_Fields.hpp"
 #include "record/Record_List_Reading.hpp"
 
@@ -29,6 +31,7 @@ struct Sample {
     std::string deck;
     std::vector<std::string> node_lines, element_lines;
     std::vector<double> coordinates;
+    std::vector<std::string> coordinate_texts;  // as the node lines write them
     std::vector<std::int32_t> integers;
 };
 
@@ -73,6 +76,15 @@ const Sample& sample(Mesh_Kind kind) {
             std::abort();
         }
         for (int i = 1; i < count; ++i) s.coordinates.push_back(v[i]);
+        std::size_t at = line.find(',');
+        while (at != std::string::npos) {
+            const std::size_t next = line.find(',', at + 1);
+            std::string text = line.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+            text.erase(0, text.find_first_not_of(' '));
+            text.erase(text.find_last_not_of(' ') + 1);
+            s.coordinate_texts.push_back(text);
+            at = next;
+        }
     }
     for (const std::string& line : s.element_lines) {
         std::int32_t v[9] = {};
@@ -186,6 +198,30 @@ void BM_write_exponent_field(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * record::exponent_field_width);
 }
 BENCHMARK(BM_write_exponent_field);
+
+// A coordinate's text to its field: scanned, then written from its digits
+// (shape 0) or through the nearest double (shape 1), texts from a generated
+// deck's node lines.
+void BM_coordinate_text_to_field(benchmark::State& state) {
+    const std::vector<std::string>& texts = sample(Mesh_Kind::solid).coordinate_texts;
+    const bool through_double = state.range(0) == 1;
+    char field[record::exponent_field_width * 4];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string& text = texts[i];
+        record::Plain_Decimal decimal;
+        const char* end = record::scan_plain_decimal(text.data(), text.data() + text.size(), decimal);
+        if (through_double || record::write_decimal_exponent_field(field, decimal) == nullptr) {
+            double value = 0;
+            record::double_of(decimal, text.data(), end, value);
+            record::write_exponent_field(field, value);
+        }
+        benchmark::ClobberMemory();
+        if (++i == texts.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_coordinate_text_to_field)->ArgName("through_double")->Arg(0)->Arg(1);
 
 // One 10-character integer field, values from a generated deck's element lines.
 void BM_write_integer_field(benchmark::State& state) {

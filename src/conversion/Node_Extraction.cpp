@@ -11,6 +11,9 @@
 #include "conversion/Stage_Shared.hpp"
 #include "base/Parallel.hpp"
 #include "base/Module_Global.hpp"
+#include "record/Decimal_Exponent_Field.hpp"
+#include "record/Plain_Decimal.hpp"
+#include "record/Plain_Line.hpp"
 #include "record/Record_Fields.hpp"
 #include "record/Record_File.hpp"
 #include "record/Record_List_Reading.hpp"
@@ -102,9 +105,50 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
             out[0] = '\r';
             out[1] = '\n';
         };
+        // A line of plain values, read as the file holds it: each coordinate
+        // of at most 12 significant digits goes to its field straight from
+        // its digits, any other through the nearest double, as compose does.
+        auto fast_line = [&](unsigned worker, std::int64_t row, const char* p, const char* end, char* out) -> const char* {
+            bool label_in_order = true;
+            int count = 0;
+            const char* line_end = record::read_plain_line_with(
+                p, end, values_per_line, count, [&](int place, const char* at, const char* text_end) -> const char* {
+                    record::Plain_Decimal decimal;
+                    const char* number_end = record::scan_plain_decimal(at, text_end, decimal);
+                    if (number_end == nullptr) return nullptr;
+                    if (place == 0) {
+                        // A label without a power of ten is its digits, whole
+                        // (the double of digits beyond 2^53 is no row number).
+                        if (decimal.power == 0 && !decimal.negative) {
+                            label_in_order = decimal.digits == static_cast<std::uint64_t>(row) + 1;
+                        } else {
+                            double label;
+                            if (!record::double_of(decimal, at, number_end, label)) return nullptr;
+                            label_in_order = label == static_cast<double>(row) + 1;
+                        }
+                    } else if (place <= columns) {
+                        char* field = out + static_cast<std::ptrdiff_t>(place - 1) * record::exponent_field_width;
+                        if (record::write_decimal_exponent_field(field, decimal) == nullptr) {
+                            double value;
+                            if (!record::double_of(decimal, at, number_end, value)) return nullptr;
+                            record::write_exponent_field(field, value);
+                        }
+                    }
+                    // A value beyond the coordinates written (the z of a plane
+                    // mesh's line) is only passed over: every plain decimal reads.
+                    return number_end;
+                });
+            if (line_end == nullptr || line_end - p > static_cast<std::ptrdiff_t>(Deck_Store::line_length)) return nullptr;
+            // Coordinates the line leaves out are zeros.
+            for (int c = count - 1; c < columns; ++c)
+                record::write_exponent_field(out + static_cast<std::ptrdiff_t>(c) * record::exponent_field_width, 0.0);
+            out[columns * record::exponent_field_width] = '\r';
+            out[columns * record::exponent_field_width + 1] = '\n';
+            if (!label_in_order) labels_in_order[worker] = 0;
+            return line_end;
+        };
         const Block_Writing writing = Write_Block_Records<double, values_per_line>(
-            deck, block, "*Node", replacement.file(), record_size, Plain_Fast_Line<double, values_per_line>(compose),
-            compose);
+            deck, block, "*Node", replacement.file(), record_size, fast_line, compose);
         number_nodes();
         a2m::say_progress("    Saving node file to *.node....");
         if (writing.write_failed)

@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "base/Fixed_Text.hpp"
+#include "record/Plain_Decimal.hpp"
+#include "record/Plain_Line.hpp"
 
 namespace a2m::record {
 namespace {
@@ -214,91 +216,14 @@ const char* after_separator(const char* p, const char* end) {
 
 bool ends_plain_value(const char* p, const char* end) { return p == end || is_blank(*p) || *p == ','; }
 
-constexpr std::uint64_t powers_of_ten_64[] = {1ULL,         10ULL,         100ULL,         1000ULL,
-                                              10000ULL,     100000ULL,     1000000ULL,     10000000ULL,
-                                              100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL};
-
-// The run of digits at p: its length (up to 8) and its value, eight bytes
-// at a time when the line holds eight more bytes (lanes of one 64-bit word,
-// the first byte in the lowest lane), one by one otherwise.
-[[gnu::always_inline]] inline int digit_run_8(const char* p, const char* end, std::uint64_t& value) {
-    if constexpr (std::endian::native == std::endian::little) {
-        if (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            const std::uint64_t x = word - 0x3030303030303030ULL;
-            // A lane's top bit is set where the byte is no digit: below '0'
-            // (the subtraction borrowed) or above '9' (x + 0x76 reaches 0x80).
-            const std::uint64_t not_digit = (x | (x + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
-            const int length = not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
-            if (length == 0) return 0;
-            // The digits into the top lanes, then pairs, fours and eights
-            // combined (each lane holds one digit 0 to 9 now).
-            std::uint64_t v = (x << (8 * (8 - length))) & 0x0F0F0F0F0F0F0F0FULL;
-            v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
-            v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
-            v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFULL;
-            value = v;
-            return length;
-        }
-    }
-    int length = 0;
-    std::uint64_t v = 0;
-    for (; length < 8 && p < end && is_digit(*p); ++p, ++length) v = v * 10 + static_cast<unsigned>(*p - '0');
-    value = v;
-    return length;
-}
-
-// All the digits at p: appends them to `accumulated` (which wraps after 19
-// digits; the callers reject such long runs by `count`) and adds their
-// number to `count`. Returns the position after them.
-[[gnu::always_inline]] inline const char* read_digits(const char* p, const char* end, std::uint64_t& accumulated,
-                                                        int& count) {
-    for (;;) {
-        std::uint64_t chunk = 0;
-        const int length = digit_run_8(p, end, chunk);
-        accumulated = accumulated * powers_of_ten_64[length] + chunk;
-        count += length;
-        p += length;
-        if (length < 8) return p;
-    }
-}
-
-// A plain decimal ([-]digits[.digits][E|e[sign]digits]) whose digits form
-// an integer below 2^53 and whose power of ten is at most 22 in size: both
-// are exact doubles, so one multiplication or division gives the correctly
-// rounded value. Returns the end of the number, or null for every other
-// text, which then goes to the full conversion.
-const char* read_plain_decimal(const char* p, const char* end, double& value) {
-    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    bool negative = p < end && *p == '-';
-    p += negative;
-    std::uint64_t mantissa = 0;
-    int digits = 0;
-    int fraction_digits = 0;
-    p = read_digits(p, end, mantissa, digits);
-    if (p < end && *p == '.') {
-        p = read_digits(p + 1, end, mantissa, fraction_digits);
-        digits += fraction_digits;
-    }
-    if (digits == 0 || digits > 19) return nullptr;
-    int exponent = 0;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        bool exponent_negative = p < end && *p == '-';
-        if (p < end && (*p == '-' || *p == '+')) ++p;
-        const char* exponent_digits = p;
-        for (; p < end && is_digit(*p) && p - exponent_digits < 4; ++p) exponent = exponent * 10 + (*p - '0');
-        if (p == exponent_digits || (p < end && is_digit(*p))) return nullptr;
-        if (exponent_negative) exponent = -exponent;
-    }
-    int power = exponent - fraction_digits;
-    if (mantissa > (std::uint64_t{1} << 53) || power < -22 || power > 22) return nullptr;
-    double magnitude = static_cast<double>(mantissa);
-    magnitude = power < 0 ? magnitude / powers[-power] : magnitude * powers[power];
-    value = negative ? -magnitude : magnitude;
-    return p;
+// A plain decimal whose digits and power of ten are both exact doubles, as
+// the nearest double. Returns the end of the number, or null for every
+// other text, which then goes to the full conversion.
+[[gnu::always_inline]] inline const char* read_plain_decimal(const char* p, const char* end, double& value) {
+    Plain_Decimal decimal;
+    const char* number_end = scan_plain_decimal(p, end, decimal);
+    if (number_end == nullptr || !exact_double_of(decimal, value)) return nullptr;
+    return number_end;
 }
 
 bool read_plain(std::string_view line, double* places, int count) {
@@ -342,24 +267,6 @@ bool read_plain(std::string_view line, std::int32_t* places, int count) {
     return true;
 }
 
-bool ends_line(char c) { return c == '\n' || c == '\r'; }
-
-// After a plain value: blanks, then the line's end (true) or one comma and
-// blanks before the next value (false, `p` at that value). Null when
-// neither follows.
-[[gnu::always_inline]] inline const char* after_plain_value(const char* p, const char* end, bool& line_ended) {
-    while (p < end && is_blank(*p)) ++p;
-    if (p == end || ends_line(*p)) {
-        line_ended = true;
-        return p;
-    }
-    line_ended = false;
-    if (*p != ',') return nullptr;
-    ++p;
-    while (p < end && is_blank(*p)) ++p;
-    return p;
-}
-
 bool is_plain_start(const char* p, const char* end) {
     return p < end && (is_digit(*p) || *p == '.' || (*p == '-' && p + 1 < end && (is_digit(p[1]) || p[1] == '.')));
 }
@@ -387,33 +294,18 @@ bool is_plain_start(const char* p, const char* end) {
     return p;
 }
 
-template <typename Value, typename Read_Value>
-const char* read_plain_line_of(const char* p, const char* end, Value* places, int max, int& count,
-                               Read_Value&& read_value) {
-    while (p < end && is_blank(*p)) ++p;
-    for (int place = 0; place < max; ++place) {
-        p = read_value(p, end, places[place]);
-        if (p == nullptr) return nullptr;
-        bool line_ended = false;
-        p = after_plain_value(p, end, line_ended);
-        if (p == nullptr) return nullptr;
-        if (line_ended) {
-            count = place + 1;
-            return p;
-        }
-    }
-    // More values than the places: the general rule decides what is read.
-    return nullptr;
-}
-
 }  // namespace
 
 const char* read_plain_line(const char* p, const char* end, double* places, int max, int& count) {
-    return read_plain_line_of(p, end, places, max, count, plain_real_at);
+    return read_plain_line_with(p, end, max, count, [places](int place, const char* at, const char* line_end) {
+        return plain_real_at(at, line_end, places[place]);
+    });
 }
 
 const char* read_plain_line(const char* p, const char* end, std::int32_t* places, int max, int& count) {
-    return read_plain_line_of(p, end, places, max, count, plain_integer_at);
+    return read_plain_line_with(p, end, max, count, [places](int place, const char* at, const char* line_end) {
+        return plain_integer_at(at, line_end, places[place]);
+    });
 }
 
 List_Read_Result read_list(std::string_view line, double* places, int count) {

@@ -227,6 +227,12 @@ TEST(Conversion, ElementNodesAreNodeFilePositions) {
          elements_of({{2, 4, 3, 1, 0}})},
         {"labels written as reals", deck({"2.", "1.0", "3e0", "4"}, "1, 1, 2, 3, 4\n"), clean(1), nodes,
          elements_of({{2, 1, 3, 4, 0}})},
+        {"a label with a fraction is no label", deck({"1.5", "2", "3", "4"}, "1, 1, 2, 3, 4\n"),
+         with_element_report("    Error :: 1 element line refers to nodes that no *Node line defines, the first: \"1, 1, 2, 3, 4\"", 1),
+         nodes, elements_of({{0, 2, 3, 4, 0}}), 3, "\n\n"},
+        {"a label of the row's value after a fraction", deck({"1", "2", "2.000000000001", "3"}, "1, 1, 2, 3, 4\n"),
+         with_element_report("    Error :: 1 element line refers to nodes that no *Node line defines, the first: \"1, 1, 2, 3, 4\"", 1),
+         nodes, elements_of({{1, 2, 4, 0, 0}}), 3, "\n\n"},
         {"a repeated label", deck({"1", "2", "2", "3"}, "1, 1, 2, 3, 2\n"),
          with_node_report("    Error :: node label 2 stands on more than one *Node line; elements refer to its first line.", 1),
          nodes, elements_of({{1, 2, 4, 2, 0}}), 3, "\n\n"},
@@ -241,6 +247,50 @@ TEST(Conversion, ElementNodesAreNodeFilePositions) {
         {"a missing node after shuffled labels", deck({"4", "3", "2", "1"}, "1, 1, 2, 3, 4\n2, 1, 2, 3, 5\n"),
          with_element_report("    Error :: 1 element line refers to nodes that no *Node line defines, the first: \"2, 1, 2, 3, 5\"", 2),
          nodes, elements_of({{4, 3, 2, 1, 0}, {4, 3, 2, 0, 0}}), 3, "\n\n"},
+    };
+    for (const auto& c : cases) check_run(c);
+}
+
+TEST(Conversion, NodeCoordinatesOfEveryShape) {
+    // Coordinates as decks write them, each line's fields against the C
+    // library's reading of the same texts: short and long digit strings,
+    // zeros of both signs, powers at the ends of the two-digit exponent and
+    // beyond, and values that only the general reading takes.
+    const std::vector<std::array<std::string, 3>> lines = {
+        {"-16.5", "-7.75", "2.4032592773e-11"},
+        {"-0e+00", "-0.", "-0"},
+        {"0", ".0", "000123.4500"},
+        {"123456789012", "-0.123456789012", "999999999999e-12"},
+        {"1234567890123", "0.1234567890125", "9007199254740993"},
+        {"1e-100", "9.99999999999e98", "1e99"},
+        {"-1e-101", "0.999999999999e-99", "1.00000000000000"},
+        {"123456789012345678901", "1e00005", "-1e-320"},
+        {"1e308", "-4.9e-324", "0.000000000000000000001"},
+        {"-14.249999411", "-7.7499997487", "5e-1"},
+    };
+    // The solid mesh's lines have three coordinates; of the plane mesh's,
+    // every other has a third, which is read but not written.
+    std::string solid = "*Node\n", plane = "*Node\n", solid_nodes, plane_nodes;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string label = std::to_string(k + 1);
+        const std::string comma = k % 2 == 0 ? ", " : ",";
+        const std::string x_y = comma + lines[k][0] + comma + lines[k][1];
+        const std::string z = comma + lines[k][2];
+        double values[3];
+        for (int c = 0; c < 3; ++c) values[c] = std::strtod(lines[k][static_cast<std::size_t>(c)].c_str(), nullptr);
+        solid += "  " + label + x_y + z + (k % 3 == 0 ? "  \r\n" : "\n");
+        solid_nodes += node_record({values[0], values[1], values[2]});
+        plane += label + x_y + (k % 2 == 0 ? z : "") + "\n";
+        plane_nodes += node_record({values[0], values[1]});
+    }
+    const int count = static_cast<int>(lines.size());
+    const Run_Case cases[] = {
+        {"solid", solid + "*Element, type=C3D8R\n1, 1, 2, 3, 4, 5, 6, 7, 8\n",
+         opening("model") + node_stage(3, count) + element_stage(3, 1, count) + closing(), solid_nodes,
+         element_record({1, 2, 3, 4, 5, 6, 7, 8}, 0)},
+        {"plane", plane + "*Element, type=CPS4R\n1, 1, 2, 3, 4\n",
+         opening("model") + node_stage(2, count) + element_stage(2, 1, count) + closing(), plane_nodes,
+         element_record({1, 2, 3, 4}, 0)},
     };
     for (const auto& c : cases) check_run(c);
 }
