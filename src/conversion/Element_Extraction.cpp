@@ -65,35 +65,56 @@ struct Missing_Nodes {
 // Materials up to this number take their field from a table.
 constexpr std::int32_t tabled_materials = 4095;
 
+// The line's values and their count, as the list reading gives them.
+Plain_Element_Line plain_element_values(const char* p, const char* end) {
+    Plain_Element_Line line;
+    record::Integer_Digits items[values_per_line];
+    int count = 0;
+    line.end = record::scan_plain_integer_line(p, end, items, values_per_line, count);
+    if (line.end == nullptr || line.end - p > static_cast<std::ptrdiff_t>(Deck_Store::line_length)) return {};
+    for (int k = 0; k < count; ++k) line.values[k] = items[k].value;
+    line.count = count;
+    return line;
+}
+
 template <int columns>
 Plain_Element_Line read_plain_element_line(const char* p, const char* end, std::int32_t identity_nodes,
                                            const record::Integer_Field_Table<field_width>& material_fields,
                                            std::int32_t material, char* out) {
+    if (identity_nodes <= 0) return plain_element_values(p, end);
     // Each node number in range is its own record position. Written
     // without leading zeros, its digits are its field's: its field is
     // written as soon as it is read, the copy of its digits running into
     // the fields after it (written afterwards) and over its line's end when
-    // the stretch of lines has room after it. When a number turns out
-    // otherwise, or the line, compose writes the record again.
-    Plain_Element_Line line;
-    bool direct = identity_nodes > 0;
+    // the stretch of lines has room after it. Fewer digits than the largest
+    // power of ten within the node count need no value to be in range. When
+    // a number turns out otherwise, or the line, its values are read again
+    // for compose, which writes the record again.
+    static constexpr std::uint64_t powers_of_ten[] = {1ULL,         10ULL,         100ULL,        1000ULL,
+                                                      10000ULL,     100000ULL,     1000000ULL,    10000000ULL,
+                                                      100000000ULL, 1000000000ULL, 10000000000ULL};
+    const std::uint64_t nodes = static_cast<std::uint64_t>(identity_nodes);
+    bool direct = true;
     int count = 0;
-    const char* line_end = record::scan_plain_integer_line(
+    const char* line_end = record::scan_plain_integer_line<false>(
         p, end, values_per_line, count, [&](int place, const record::Integer_Digits& item) {
-            line.values[place] = item.value;
             if (place == 0 || place > columns) return;
-            direct &= static_cast<std::uint32_t>(item.value) - 1u < static_cast<std::uint32_t>(identity_nodes);
             char* field = out + (place - 1) * field_width;
-            if (item.digits[0] == '0') record::write_integer_field(field, item.value, field_width);
-            else if (end - item.digits >= 16) record::write_digits_field_wide<field_width>(field, item.digits, item.length);
-            else record::write_digits_field<field_width>(field, item.digits, item.length);
+            if (!item.negative && item.digits[0] != '0' &&
+                powers_of_ten[static_cast<std::size_t>(item.length)] <= nodes) {
+                if (end - item.digits >= 16) record::write_digits_field_wide<field_width>(field, item.digits, item.length);
+                else record::write_digits_field<field_width>(field, item.digits, item.length);
+                return;
+            }
+            const std::int64_t value = record::value_of_digits(item);
+            const bool in_range = value >= 1 && static_cast<std::uint64_t>(value) <= nodes;
+            if (in_range) record::write_integer_field(field, static_cast<std::int32_t>(value), field_width);
+            direct &= in_range;
         });
     if (line_end == nullptr || line_end - p > static_cast<std::ptrdiff_t>(Deck_Store::line_length)) return {};
+    if (!direct || count != columns + 1) return plain_element_values(p, end);
+    Plain_Element_Line line;
     line.end = line_end;
-    if (!direct || count != columns + 1) {
-        line.count = count;
-        return line;
-    }
     char* field = material_fields.write(out + columns * field_width, material);
     field[0] = '\r';
     field[1] = '\n';

@@ -9,18 +9,29 @@
 namespace a2m::record {
 
 // An integer as a line writes it: its value and its digits (`length` of
-// them from `digits`, after the sign). Left uninitialised by default, as
-// lines fill arrays of them by the million.
+// them from `digits`, after the sign, if `negative`). Left uninitialised by
+// default, as lines fill arrays of them by the million.
 struct Integer_Digits {
     std::int32_t value;
     const char* digits;
     int length;
+    bool negative;
 };
+
+// The value that the digits and the sign of `integer` give.
+inline std::int64_t value_of_digits(const Integer_Digits& integer) {
+    std::int64_t value = 0;
+    for (int k = 0; k < integer.length; ++k) value = value * 10 + (integer.digits[k] - '0');
+    return integer.negative ? -value : value;
+}
 
 // Reads the plain integer at `p`: an optional '-', then 1 to 10 digits whose
 // value fits in 32 bits. Returns the position after its last digit, or null
 // when `p` holds no such integer (a digit follows the tenth, the value does
-// not fit, no digit). Reads no byte at or after `end`.
+// not fit, no digit). Reads no byte at or after `end`. Without `with_value`
+// the integer's `value` is left as it was (value_of_digits gives it): the
+// same integers are read, only their digits are kept.
+template <bool with_value = true>
 [[gnu::always_inline]] inline const char* scan_integer_digits(const char* p, const char* end, Integer_Digits& integer) {
     const bool negative = p < end && *p == '-';
     p += negative;
@@ -41,19 +52,21 @@ struct Integer_Digits {
             const std::uint64_t not_digit = (x | (x + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
             const int length = not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
             if (length == 0) return nullptr;
-            // The digits into the top lanes, then pairs, fours and eights
-            // combined.
-            std::uint64_t v = (x << (8 * (8 - length))) & 0x0F0F0F0F0F0F0F0FULL;
-            v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
-            v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
-            v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFULL;
-            value = v;
             p += length;
             if (length == 8) {
                 // Up to two more digits; an eleventh is too many.
-                for (int k = 0; k < 3 && p < end && *p >= '0' && *p <= '9'; ++k)
-                    value = value * 10 + static_cast<unsigned>(*p++ - '0');
+                for (int k = 0; k < 3 && p < end && *p >= '0' && *p <= '9'; ++k) ++p;
                 if (p - digits > 10) return nullptr;
+            }
+            if (with_value || p - digits == 10) {
+                // The digits into the top lanes, then pairs, fours and
+                // eights combined; the ninth and tenth after them.
+                std::uint64_t v = (x << (8 * (8 - length))) & 0x0F0F0F0F0F0F0F0FULL;
+                v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+                v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+                v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFULL;
+                for (const char* d = digits + length; d < p; ++d) v = v * 10 + static_cast<unsigned>(*d - '0');
+                value = v;
             }
         }
     }
@@ -63,9 +76,11 @@ struct Integer_Digits {
         if (p == digits || p - digits > 10) return nullptr;
     }
     if (value > (negative ? 2147483648ULL : 2147483647ULL)) return nullptr;
-    integer.value = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
+    if (with_value || !by_word)
+        integer.value = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
     integer.digits = digits;
     integer.length = static_cast<int>(p - digits);
+    integer.negative = negative;
     return p;
 }
 

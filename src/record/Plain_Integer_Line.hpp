@@ -13,14 +13,15 @@ namespace a2m::record {
 // (from place 0), before the rest of the line is known; when the whole line
 // has the shape, its number of values goes to `count` and its line end is
 // returned. Null for every other line. Reads no byte at or after `end`.
-template <typename On_Value>
+// Without `with_values`, the integers come without their `value`.
+template <bool with_values = true, typename On_Value>
 [[gnu::always_inline]] inline const char* scan_plain_integer_line(const char* p, const char* end, int max, int& count,
                                                                   On_Value&& on_value) {
     auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
     while (p < end && is_blank(*p)) ++p;
     for (int place = 0; place < max; ++place) {
         Integer_Digits integer;
-        p = scan_integer_digits(p, end, integer);
+        p = scan_integer_digits<with_values>(p, end, integer);
         if (p == nullptr) return nullptr;
         on_value(place, static_cast<const Integer_Digits&>(integer));
         // The separators that nearly every line has, ", " and ",", before

@@ -80,6 +80,19 @@ TEST(Integer_Digits, ScansAnIntegerWithItsDigits) {
         const std::size_t sign = c.text[0] == '-' ? 1 : 0;
         EXPECT_EQ(integer.digits, text.begin() + sign);
         EXPECT_EQ(integer.length, c.used - static_cast<int>(sign));
+        EXPECT_EQ(integer.negative, sign == 1);
+        EXPECT_EQ(record::value_of_digits(integer), c.value);
+    }
+    // Without the value: the same integers, the same digits.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + ", digits only");
+        const Exact_Text text(c.text);
+        record::Integer_Digits integer{};
+        const char* after = record::scan_integer_digits<false>(text.begin(), text.end(), integer);
+        ASSERT_EQ(after != nullptr, c.read);
+        if (!c.read) continue;
+        EXPECT_EQ(after - text.begin(), c.used);
+        EXPECT_EQ(record::value_of_digits(integer), c.value);
     }
 }
 
