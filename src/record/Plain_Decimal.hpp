@@ -42,28 +42,43 @@ inline constexpr std::uint64_t powers_of_ten[] = {1ULL,
                                                   1000000000000000000ULL,
                                                   10000000000000000000ULL};
 
+// The number of leading digits (0 to 8) of eight bytes: lanes of one 64-bit
+// word, the first byte in the lowest lane.
+[[gnu::always_inline]] inline int word_digit_length(std::uint64_t word) {
+    const std::uint64_t x = word - 0x3030303030303030ULL;
+    // A lane's top bit is set where the byte is no digit: below '0' (the
+    // subtraction borrowed, which only disturbs the lanes above) or above
+    // '9' (x + 0x76 reaches 0x80).
+    const std::uint64_t not_digit = (x | (x + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+    return not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
+}
+
+// The value of the first `length` lanes of the word, all digits.
+[[gnu::always_inline]] inline std::uint64_t word_digit_value(std::uint64_t word, int length) {
+    if (length == 0) return 0;
+    // The digits into the top lanes, then pairs, fours and eights combined
+    // (each lane holds one digit 0 to 9 now).
+    std::uint64_t v = ((word - 0x3030303030303030ULL) << (8 * (8 - length))) & 0x0F0F0F0F0F0F0F0FULL;
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+    v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFULL;
+    return v;
+}
+
+[[gnu::always_inline]] inline int word_digit_run(std::uint64_t word, std::uint64_t& value) {
+    const int length = word_digit_length(word);
+    value = word_digit_value(word, length);
+    return length;
+}
+
 // The run of digits at p: its length (up to 8) and its value, eight bytes
-// at a time when the text holds eight more bytes (lanes of one 64-bit word,
-// the first byte in the lowest lane), one by one otherwise.
+// at a time when the text holds eight more bytes, one by one otherwise.
 [[gnu::always_inline]] inline int digit_run_8(const char* p, const char* end, std::uint64_t& value) {
     if constexpr (std::endian::native == std::endian::little) {
         if (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, sizeof word);
-            const std::uint64_t x = word - 0x3030303030303030ULL;
-            // A lane's top bit is set where the byte is no digit: below '0'
-            // (the subtraction borrowed) or above '9' (x + 0x76 reaches 0x80).
-            const std::uint64_t not_digit = (x | (x + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
-            const int length = not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
-            if (length == 0) return 0;
-            // The digits into the top lanes, then pairs, fours and eights
-            // combined (each lane holds one digit 0 to 9 now).
-            std::uint64_t v = (x << (8 * (8 - length))) & 0x0F0F0F0F0F0F0F0FULL;
-            v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
-            v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
-            v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFULL;
-            value = v;
-            return length;
+            return word_digit_run(word, value);
         }
     }
     int length = 0;
@@ -102,10 +117,43 @@ inline constexpr std::uint64_t powers_of_ten[] = {1ULL,
     std::uint64_t digits = 0;
     int count = 0;
     int fraction_digits = 0;
-    p = plain_decimal::read_digits(p, end, digits, count);
-    if (p < end && *p == '.') {
-        p = plain_decimal::read_digits(p + 1, end, digits, fraction_digits);
-        count += fraction_digits;
+    bool read = false;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (end - p >= 9) {
+            std::uint64_t first;
+            std::memcpy(&first, p, sizeof first);
+            const int whole = plain_decimal::word_digit_length(first);
+            if (whole < 8 && p[whole] == '.') {
+                // The bytes after the point moved down one lane over it: one
+                // run takes the digits on both sides.
+                std::uint64_t after;
+                std::memcpy(&after, p + 1, sizeof after);
+                const std::uint64_t below_point = whole == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * whole);
+                count = plain_decimal::word_digit_run((first & below_point) | (after & ~below_point), digits);
+                fraction_digits = count - whole;
+                p += 1 + count;
+                if (count == 8) {
+                    int more = 0;
+                    p = plain_decimal::read_digits(p, end, digits, more);
+                    count += more;
+                    fraction_digits += more;
+                }
+                read = true;
+            } else if (whole < 8) {
+                // Digits without a point.
+                digits = plain_decimal::word_digit_value(first, whole);
+                count = whole;
+                p += whole;
+                read = true;
+            }
+        }
+    }
+    if (!read) {
+        p = plain_decimal::read_digits(p, end, digits, count);
+        if (p < end && *p == '.') {
+            p = plain_decimal::read_digits(p + 1, end, digits, fraction_digits);
+            count += fraction_digits;
+        }
     }
     if (count == 0 || count > 19) return nullptr;
     int exponent = 0;

@@ -46,11 +46,12 @@ std::string reference_field(const std::string& text) {
 }
 
 // Writes the field from the decimal's digits into `out` (`room` bytes):
-// false when declined. Touches nothing after the field.
-bool write_field(const char* text, int size, char* out, std::size_t room) {
+// false when declined. Touches nothing after the field. The text is scanned
+// up to `scanned` bytes (what follows the decimal's `size` bytes is no part
+// of it).
+bool write_field(const char* text, int size, int scanned, char* out, std::size_t room) {
     record::Plain_Decimal decimal;
-    const char* end = text + size;
-    if (record::scan_plain_decimal(text, end, decimal) != end) {
+    if (record::scan_plain_decimal(text, text + scanned, decimal) != text + size) {
         ADD_FAILURE() << "not scanned: " << text;
         return false;
     }
@@ -65,7 +66,8 @@ bool write_field(const char* text, int size, char* out, std::size_t room) {
 
 std::string decimal_field(const std::string& text) {
     char out[record::exponent_field_width + 8];
-    if (!write_field(text.c_str(), static_cast<int>(text.size()), out, sizeof out)) return "declined";
+    const int size = static_cast<int>(text.size());
+    if (!write_field(text.c_str(), size, size, out, sizeof out)) return "declined";
     return std::string(out, record::exponent_field_width);
 }
 
@@ -148,14 +150,17 @@ TEST(Decimal_Exponent_Field, AgreesWithTheReferenceOnRandomDecimals) {
             const char* sign = exponent < 0 ? "-" : below(2) == 0 ? "+" : "";
             size += std::snprintf(text + size, 16, "%c%s%d", below(2) == 0 ? 'e' : 'E', sign, std::abs(exponent));
         }
-        text[size] = '\0';
+        // Every other text is followed by more of a line, as in a deck.
+        std::memcpy(text + size, ", 7, 8\n", 8);
+        const int scanned = round % 2 == 0 ? size : size + 7;
         char expected[record::exponent_field_width + 1];
         const bool two_digit_exponent = reference_field(text, expected);
         char out[record::exponent_field_width + 8];
-        const bool wrote = write_field(text, size, out, sizeof out);
-        if (significant <= 12 && two_digit_exponent && !wrote) FAIL() << "declined: " << text;
+        const bool wrote = write_field(text, size, scanned, out, sizeof out);
+        const std::string shown(text, static_cast<std::size_t>(size));
+        if (significant <= 12 && two_digit_exponent && !wrote) FAIL() << "declined: " << shown;
         if (wrote && std::memcmp(out, expected, record::exponent_field_width) != 0)
-            FAIL() << text << ": " << std::string(out, record::exponent_field_width) << " instead of "
+            FAIL() << shown << ": " << std::string(out, record::exponent_field_width) << " instead of "
                    << std::string(expected, record::exponent_field_width);
         written += wrote;
     }
