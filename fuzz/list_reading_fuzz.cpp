@@ -7,6 +7,8 @@
 // - a failure names an item from 1 to the wanted count, with a message;
 // - every integer form is a real form: when a line reads as integers, it
 //   reads as reals too, with the same values and the same null places;
+// - a line of the common shape read as the file holds it (read_plain_line)
+//   gives what list reading gives for it as the deck keeps it;
 // - each blank-separated token, taken alone, is accepted by parse_real and
 //   parse_integer exactly when it has the form of a real or an integer
 //   (checked here by a separate grammar), and gives the value that strtod
@@ -121,6 +123,36 @@ record::List_Read_Result read(std::string_view line, int count, std::unique_ptr<
 
 }  // namespace
 
+// A line as the file holds it, read by read_plain_line, against the same
+// line as the deck keeps it (blanks trimmed at both ends; lines of more than
+// 256 characters are cut, so they are not compared) read by read_list with
+// its item count: where the first accepts, the second reads the same values.
+template <typename Value>
+void check_plain_line(std::string_view text, int max) {
+    if (max < 1) return;
+    auto raw = std::make_unique<char[]>(text.size());
+    std::memcpy(raw.get(), text.data(), text.size());
+    auto plain = std::make_unique<Value[]>(static_cast<std::size_t>(max));
+    int count = 0;
+    const char* end = raw.get() + text.size();
+    const char* line_end = record::read_plain_line(raw.get(), end, plain.get(), max, count);
+    if (line_end == nullptr) return;
+    if (line_end < raw.get() || line_end > end || (line_end < end && *line_end != '\n' && *line_end != '\r'))
+        fail("plain line ends elsewhere than at a line end", text);
+    if (line_end - raw.get() > 256) return;
+    std::string_view kept(raw.get(), static_cast<std::size_t>(line_end - raw.get()));
+    while (!kept.empty() && kept.front() == ' ') kept.remove_prefix(1);
+    while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
+    int commas = 0;
+    for (char c : kept) commas += c == ',';
+    if (commas + 1 != count) fail("plain line's value count is not its item count", text);
+    auto listed = std::make_unique<Value[]>(static_cast<std::size_t>(count));
+    if (!record::read_list(kept, listed.get(), count).ok()) fail("plain line accepted, list reading fails", text);
+    for (int k = 0; k < count; ++k)
+        if (std::memcmp(&plain[static_cast<std::size_t>(k)], &listed[static_cast<std::size_t>(k)], sizeof(Value)) != 0)
+            fail("plain line and list reading differ", text);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const int count = data[0] % 13;
@@ -138,6 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (as_reals.error == record::List_Error::end_of_file && as_integers.ok())
         fail("reals run out, integers do not", line);
+
+    check_plain_line<double>(line, count);
+    check_plain_line<std::int32_t>(line, count);
 
     // Tokens as list reading cuts them: ended by blanks, tabs, commas, slashes.
     std::size_t pos = 0;
