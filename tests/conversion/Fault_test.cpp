@@ -607,6 +607,47 @@ std::vector<std::int32_t> labels_from(std::int32_t first, int count, int step) {
 
 }  // namespace
 
+TEST(Fault, WritesThatFailInTheMiddleOfABlock) {
+    if (under_launcher()) GTEST_SKIP() << "a file size limit rests on Linux";
+    // The files grow past a size limit somewhere in their block, written
+    // by several threads: the failure is reported where the file is saved,
+    // and the file of an earlier run stays as it was, with no new file left.
+    struct Case {
+        const char* what;
+        int nodes;
+        std::size_t limit;
+        const char* failing;  // the file whose write fails
+    };
+    const Case cases[] = {
+        {"node file", 2000, 64 << 10, "model.node"},  // 84,000 bytes of nodes
+        {"element file", 1000, 48 << 10, "model.elem"},  // 42,000 of nodes, 51,844 of elements
+    };
+    Run_Options options;
+    options.environment = {"A2M_WINDOW_BYTES=4096"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Strip strip{labels_from(1, c.nodes, 1)};
+        Scratch_Directory dir;
+        dir.write("model.inp", strip.deck());
+        dir.write("model.node", "earlier nodes\r\n");
+        dir.write("model.elem", "earlier elements\r\n");
+        options.file_size_limit = c.limit;
+        auto result = run_program({"-i", "model.inp"}, "\n", dir.path(), options);
+        const std::string path = std::filesystem::canonical(dir.path()).string() + "/" + c.failing;
+        expect_report(result, 2, "Cannot write file '" + path + "': File too large");
+        const bool nodes_fail = std::string(c.failing) == "model.node";
+        EXPECT_EQ(result.out, opening("model") + node_stage(2, c.nodes) +
+                                  (nodes_fail ? "" : element_stage(2, c.nodes - 3, c.nodes)));
+        EXPECT_EQ(dir.read("model.node"), nodes_fail ? "earlier nodes\r\n" : strip.nodes());
+        EXPECT_EQ(dir.read("model.elem"), "earlier elements\r\n");
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"model.elem", "model.inp", "model.node"}));
+    }
+}
+
 TEST(Fault, DeckLargerThanAReadWindow) {
     // Blocks and lines larger than the window in which the deck is read:
     // every window boundary falls somewhere in a line, a CR LF pair or a

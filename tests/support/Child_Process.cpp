@@ -178,6 +178,10 @@ Child_Result run_program(const std::vector<std::string>& arguments, const std::s
             rlimit limit{options.address_space_limit, options.address_space_limit};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
         }
+        if (options.file_size_limit != 0) {
+            rlimit limit{options.file_size_limit, options.file_size_limit};
+            if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
         if (options.remove_directory_first && rmdir(directory_path) != 0) _exit(126);
         // A pending alarm stays set across exec.
         if (options.time_limit_seconds != 0) alarm(options.time_limit_seconds);

@@ -30,6 +30,10 @@ struct Run_Options {
     // When not 0, the child's address space is limited to this many bytes
     // (RLIMIT_AS) before the program starts, so that large allocations fail.
     std::size_t address_space_limit = 0;
+    // When not 0, files the program writes may not grow beyond this many
+    // bytes (RLIMIT_FSIZE, with SIGXFSZ ignored): a write past it fails
+    // with "File too large".
+    std::size_t file_size_limit = 0;
     // When not empty, the program's standard output goes to this file
     // (opened for writing, not emptied) instead of being collected.
     std::string output_file;
