@@ -31,66 +31,64 @@ std::string plural(std::int64_t count, std::string_view one, std::string_view ma
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-// A file that receives no record is left empty, so that nothing of an
-// earlier run stays in it.
-void write_records(std::string_view path, std::size_t count, std::size_t record_size,
-                   const record::Record_File::Compose& compose) {
-    record::Record_File file;
-    file.open(path, record::Record_File::Start::replace);
-    if (count > 0) file.write_fixed_records(count, record_size, compose);
-    file.close();
-}
-
-template <typename Segment>
-std::size_t segment_at(const std::vector<Segment>& segments, std::size_t record) {
-    auto after = std::upper_bound(segments.begin(), segments.end(), record,
-                                  [](std::size_t r, const Segment& s) { return r < s.first; });
-    return static_cast<std::size_t>(after - segments.begin()) - 1;
-}
-
+// The records of each piece are composed window by window as its blocks
+// are read again. A file that receives no record is left empty, so that
+// nothing of an earlier run stays in it.
 void write_node_file(std::string_view path, const Model& model, const Model_Mesh& mesh) {
     const int columns = mesh.coordinates();
     const std::size_t record_size = static_cast<std::size_t>(columns) * record::exponent_field_width + 2;
-    write_records(path, mesh.node_count, record_size, [&](std::size_t first, std::size_t last, char* out) {
-        for (std::size_t s = segment_at(mesh.node_segments, first); first < last; ++s) {
-            const auto& segment = mesh.node_segments[s];
-            const auto& piece = model.pieces[static_cast<std::size_t>(segment.piece)];
-            const std::size_t stop = std::min(last, segment.first + segment.count);
-            for (; first < stop; ++first) {
-                const double* point = &piece.coordinates[3 * (first - segment.first)];
-                std::array<double, 3> placed{point[0], point[1], point[2]};
-                if (segment.placement) placed = segment.placement->apply(point);
-                for (int c = 0; c < columns; ++c) out = record::write_exponent_field(out, placed[static_cast<std::size_t>(c)]);
-                *out++ = '\r';
-                *out++ = '\n';
-            }
-        }
-    });
+    record::Record_File file;
+    file.open(path, record::Record_File::Start::replace);
+    for (const auto& segment : mesh.node_segments) {
+        if (segment.count == 0) continue;
+        read_nodes_again(model.pieces[static_cast<std::size_t>(segment.piece)], [&](const double* xyz, std::size_t count) {
+            file.write_fixed_records(count, record_size, [&](std::size_t first, std::size_t last, char* out) {
+                for (; first < last; ++first) {
+                    const double* point = &xyz[3 * first];
+                    std::array<double, 3> placed{point[0], point[1], point[2]};
+                    if (segment.placement) placed = segment.placement->apply(point);
+                    for (int c = 0; c < columns; ++c)
+                        out = record::write_exponent_field(out, placed[static_cast<std::size_t>(c)]);
+                    *out++ = '\r';
+                    *out++ = '\n';
+                }
+            });
+        });
+    }
+    file.close();
 }
 
-void write_element_file(std::string_view path, const Model_Mesh& mesh, const Material_Numbers& materials) {
+void write_element_file(std::string_view path, const Model& model, const Model_Mesh& mesh,
+                        const Material_Numbers& materials) {
     const int per = mesh.nodes_per_element();
     const std::size_t record_size = static_cast<std::size_t>(per + 1) * field_width + 2;
-    write_records(path, mesh.element_count, record_size, [&](std::size_t first, std::size_t last, char* out) {
-        for (std::size_t s = segment_at(mesh.element_segments, first); first < last; ++s) {
-            const auto& segment = mesh.element_segments[s];
-            const auto& positions = mesh.positions[static_cast<std::size_t>(segment.piece)];
-            const auto& numbers = materials.numbers[static_cast<std::size_t>(segment.piece)];
-            const std::size_t stop = std::min(last, segment.first + segment.count);
-            for (; first < stop; ++first) {
-                const std::size_t e = first - segment.first;
-                const std::int32_t* nodes = &positions[e * static_cast<std::size_t>(per)];
-                for (int k = 0; k < per; ++k) {
-                    std::int64_t number = nodes[k] < 0 ? 0 : static_cast<std::int64_t>(segment.node_offset) + nodes[k] + 1;
-                    out = record::write_integer_field(out, static_cast<std::int32_t>(std::min<std::int64_t>(number, INT32_MAX)),
-                                                      field_width);
+    record::Record_File file;
+    file.open(path, record::Record_File::Start::replace);
+    for (const auto& segment : mesh.element_segments) {
+        if (segment.count == 0) continue;
+        const auto& numbers = materials.numbers[static_cast<std::size_t>(segment.piece)];
+        const Node_Lookup lookup = node_lookup(model, mesh, segment.piece);
+        const auto& elements = converted_elements(mesh, model.pieces[static_cast<std::size_t>(segment.piece)]);
+        std::size_t before = 0;  // elements of the windows before
+        read_elements_again(elements, per, [&](const std::int32_t* nodes, std::size_t count) {
+            file.write_fixed_records(count, record_size, [&](std::size_t first, std::size_t last, char* out) {
+                for (; first < last; ++first) {
+                    const std::int32_t* labels = &nodes[first * static_cast<std::size_t>(per)];
+                    for (int k = 0; k < per; ++k) {
+                        const std::int32_t at = lookup.find(labels[k]);
+                        std::int64_t number = at < 0 ? 0 : static_cast<std::int64_t>(segment.node_offset) + at + 1;
+                        out = record::write_integer_field(
+                            out, static_cast<std::int32_t>(std::min<std::int64_t>(number, INT32_MAX)), field_width);
+                    }
+                    out = record::write_integer_field(out, numbers[before + first], field_width);
+                    *out++ = '\r';
+                    *out++ = '\n';
                 }
-                out = record::write_integer_field(out, numbers[e], field_width);
-                *out++ = '\r';
-                *out++ = '\n';
-            }
-        }
-    });
+            });
+            before += count;
+        });
+    }
+    file.close();
 }
 
 void say_element_notes(const Model_Mesh& mesh) {
@@ -135,13 +133,10 @@ void convert(std::string_view deck_path, std::string_view node_path, std::string
     say_progress("    Extracting node coordinates....");
     Deck_Text deck;
     deck.load(std::string(deck_path));
+    // The model keeps where the deck's blocks stand: the files are read
+    // again for the nodes and elements when they are written.
     Model model = build_model(deck);
-    // The deck's text is given back while the mesh is laid out.
-    Model_Mesh mesh;
-    parallel::run(2, [&](unsigned part) {
-        if (part == 0) mesh = lay_out_mesh(model);
-        else deck.release();
-    });
+    Model_Mesh mesh = lay_out_mesh(model);
     const auto source = run_options().materials == Materials_Mode::elsets ? Material_Source::elset_blocks
                                                                          : Material_Source::sections;
     Material_Numbers materials = number_materials(model, mesh, source);
@@ -181,7 +176,7 @@ void convert(std::string_view deck_path, std::string_view node_path, std::string
                  (source == Material_Source::sections ? "no section covers it" : "no element set names it") +
                  "; written as 0; the first: " + materials.without.first + ")");
     say_progress("    Saving elem file to *.elem....");
-    write_element_file(elem_path, mesh, materials);
+    write_element_file(elem_path, model, mesh, materials);
 
     say_progress(source == Material_Source::sections ? "    Materials (from sections):"
                                                      : "    Materials (from element sets):");

@@ -32,6 +32,10 @@ public:
         return find_sorted(label);
     }
 
+    // Whether the labels are lowest(), lowest() + 1, ... highest() in order,
+    // each once.
+    bool consecutive() const { return consecutive_; }
+
     // The smallest and largest label defined (1 and 0 when none).
     std::int32_t lowest() const { return lowest_; }
     std::int32_t highest() const { return highest_; }

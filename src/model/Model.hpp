@@ -16,6 +16,8 @@
 
 namespace a2m {
 
+struct Keyword_Block;
+
 // An allocator that leaves new elements uninitialised, for the large tables
 // that their readers fill in full, in parallel: no single-threaded clearing
 // pass, and the pages are first touched by the threads that fill them.
@@ -56,10 +58,15 @@ void add_label(Label_Runs& runs, std::int32_t label);
 // each other, would otherwise double with every block).
 void tidy_runs(Label_Runs& runs);
 
-// Elements of one of the two shapes Morvex holds, in deck order.
+// Elements of one of the two shapes Morvex holds, in deck order: their
+// labels, and the blocks that hold them, whose records are read again for
+// their node labels when they are needed.
 struct Element_List {
     Bulk_Vector<std::int32_t> labels;
-    Bulk_Vector<std::int32_t> nodes;  // node labels, shape_nodes per element
+    std::vector<const Keyword_Block*> blocks;
+    // The smallest and largest node label the elements name (1 and 0 when
+    // none).
+    std::int32_t lowest_node = 1, highest_node = 0;
     std::size_t size() const { return labels.size(); }
 };
 
@@ -75,8 +82,11 @@ struct Mesh_Piece {
     std::string name;  // as written; the assembly's is empty
     enum class Kind { part, instance, assembly } kind = Kind::part;
 
+    // The node labels in deck order, and the blocks that define them, whose
+    // lines are read again for the coordinates when they are needed.
     Bulk_Vector<std::int32_t> node_labels;
-    Bulk_Vector<double> coordinates;  // x, y, z of each node
+    std::vector<const Keyword_Block*> node_blocks;
+    bool nodes_off_plane = false;  // some node has a z other than 0
     Element_List quadrilaterals;
     Element_List hexahedra;
     std::vector<Left_Out_Type> left_out;

@@ -1,6 +1,7 @@
 #include "model/Model_Building.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <tuple>
 
@@ -134,19 +135,20 @@ void make_room(Table& table, std::size_t more) {
     table.reserve(std::max(needed, table.capacity() + table.capacity() / 2));
 }
 
-void read_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
-    // Every data line is a node: the tables take the block's lines at once.
-    const std::size_t lines = static_cast<std::size_t>(block.lines);
-    make_room(piece.node_labels, lines);
-    make_room(piece.coordinates, 3 * lines);
+// Reads the node lines of a block window by window, their labels appended
+// to `labels` when given, and calls window(xyz, count) with the window's
+// coordinates.
+template <typename Window>
+void node_windows(const Keyword_Block& block, Bulk_Vector<std::int32_t>* labels, Window&& window) {
+    Bulk_Vector<double> xyz;
     for_each_data_window(block, false, 0, [&](const std::vector<Data_Chunk>& chunks) {
         std::vector<Line_Failure> failures(chunks.size());
-        const std::size_t first_node = piece.node_labels.size();
         auto rows = chunk_rows(chunks, count_lines);
-        piece.node_labels.resize(first_node + rows.back());
-        piece.coordinates.resize(3 * (first_node + rows.back()));
+        const std::size_t first = labels ? labels->size() : 0;
+        if (labels) labels->resize(first + rows.back());
+        xyz.resize(3 * rows.back());
         for_each_chunk(chunks, [&](std::size_t c) {
-            std::size_t row = first_node + rows[c];
+            std::size_t row = rows[c];
             for_each_data_line(chunks[c].begin, chunks[c].end, [&](std::string_view line) {
                 double values[4] = {};
                 std::int32_t label = 0;
@@ -161,21 +163,33 @@ void read_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
                     failures[c] = {true, result, std::string(line)};
                     return false;
                 }
-                piece.node_labels[row] = label;
-                std::copy(values + 1, values + 4, piece.coordinates.begin() + static_cast<std::ptrdiff_t>(3 * row));
+                if (labels) (*labels)[first + row] = label;
+                std::copy(values + 1, values + 4, xyz.begin() + static_cast<std::ptrdiff_t>(3 * row));
                 ++row;
                 return true;
             });
         });
         report_first_failure(failures, block);
+        window(static_cast<const double*>(xyz.data()), rows.back());
     });
 }
 
-void read_elements(const Keyword_Block& block, Element_List& list, int nodes) {
-    // A record takes one data line or more: the block's lines at most.
-    const std::size_t lines = static_cast<std::size_t>(block.lines);
-    make_room(list.labels, lines);
-    make_room(list.nodes, static_cast<std::size_t>(nodes) * lines);
+void read_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
+    // Every data line is a node: the labels take the block's lines at once.
+    make_room(piece.node_labels, static_cast<std::size_t>(block.lines));
+    piece.node_blocks.push_back(&block);
+    node_windows(block, &piece.node_labels, [&](const double* xyz, std::size_t count) {
+        for (std::size_t i = 0; i < count && !piece.nodes_off_plane; ++i)
+            if (xyz[3 * i + 2] != 0.0) piece.nodes_off_plane = true;
+    });
+}
+
+// Reads the element records of a block window by window, their labels
+// appended to `labels` when given, and calls window(nodes, count, lowest,
+// highest) with the window's node labels, `nodes` to an element, and the
+// smallest and largest of them.
+template <typename Window>
+void element_windows(const Keyword_Block& block, Bulk_Vector<std::int32_t>* labels, int nodes, Window&& window) {
     const int items = nodes + 1;
     auto count = [&](const Data_Chunk& chunk) {
         std::size_t n = 0;
@@ -185,14 +199,17 @@ void read_elements(const Keyword_Block& block, Element_List& list, int nodes) {
         });
         return n;
     };
+    Bulk_Vector<std::int32_t> connectivity;
     for_each_data_window(block, true, items, [&](const std::vector<Data_Chunk>& chunks) {
         std::vector<Line_Failure> failures(chunks.size());
-        const std::size_t first = list.size();
+        std::vector<std::int32_t> lowest(chunks.size(), INT32_MAX), highest(chunks.size(), INT32_MIN);
+        const std::size_t first = labels ? labels->size() : 0;
         auto rows = chunk_rows(chunks, count);
-        list.labels.resize(first + rows.back());
-        list.nodes.resize(static_cast<std::size_t>(nodes) * (first + rows.back()));
+        if (labels) labels->resize(first + rows.back());
+        connectivity.resize(static_cast<std::size_t>(nodes) * rows.back());
         for_each_chunk(chunks, [&](std::size_t c) {
-            std::size_t row = first + rows[c];
+            std::size_t row = rows[c];
+            std::int32_t low = INT32_MAX, high = INT32_MIN;
             for_each_record(chunks[c], items, [&](std::string_view record) {
                 std::int32_t values[9] = {};
                 auto result = record::read_list(record, values, std::min(item_count(record), items));
@@ -200,15 +217,40 @@ void read_elements(const Keyword_Block& block, Element_List& list, int nodes) {
                     failures[c] = {true, result, std::string(record)};
                     return false;
                 }
-                list.labels[row] = values[0];
+                if (labels) (*labels)[first + row] = values[0];
+                for (int k = 1; k <= nodes; ++k) {
+                    low = std::min(low, values[k]);
+                    high = std::max(high, values[k]);
+                }
                 std::copy(values + 1, values + 1 + nodes,
-                          list.nodes.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(nodes)));
+                          connectivity.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(nodes)));
                 ++row;
                 return true;
             });
+            lowest[c] = low;
+            highest[c] = high;
         });
         report_first_failure(failures, block);
+        window(static_cast<const std::int32_t*>(connectivity.data()), rows.back(),
+               *std::min_element(lowest.begin(), lowest.end()), *std::max_element(highest.begin(), highest.end()));
     });
+}
+
+void read_elements(const Keyword_Block& block, Element_List& list, int nodes) {
+    // A record takes one data line or more: the block's lines at most.
+    make_room(list.labels, static_cast<std::size_t>(block.lines));
+    list.blocks.push_back(&block);
+    element_windows(block, &list.labels, nodes,
+                    [&](const std::int32_t*, std::size_t count, std::int32_t lowest, std::int32_t highest) {
+                        if (count == 0) return;
+                        if (list.lowest_node > list.highest_node) {
+                            list.lowest_node = lowest;
+                            list.highest_node = highest;
+                        } else {
+                            list.lowest_node = std::min(list.lowest_node, lowest);
+                            list.highest_node = std::max(list.highest_node, highest);
+                        }
+                    });
 }
 
 std::int64_t count_records(const Keyword_Block& block) {
@@ -428,6 +470,18 @@ Model build_model(const Deck_Text& deck) {
     Builder builder(model);
     for (const auto& block : deck.blocks()) builder.take(block);
     return model;
+}
+
+void read_nodes_again(const Mesh_Piece& piece, const Node_Window& window) {
+    for (const Keyword_Block* block : piece.node_blocks) node_windows(*block, nullptr, window);
+}
+
+void read_elements_again(const Element_List& list, int per, const Element_Window& window) {
+    for (const Keyword_Block* block : list.blocks)
+        element_windows(*block, nullptr, per,
+                        [&](const std::int32_t* nodes, std::size_t count, std::int32_t, std::int32_t) {
+                            window(nodes, count);
+                        });
 }
 
 }  // namespace a2m

@@ -5,6 +5,7 @@
 
 #include "base/Parallel.hpp"
 #include "model/Keyword_Line.hpp"
+#include "model/Model_Building.hpp"
 
 namespace a2m {
 
@@ -29,9 +30,26 @@ void in_parts(std::size_t count, Body&& body) {
     });
 }
 
+// Whether every label of [lowest, highest] stands in the map.
+bool covers(const Label_Map& map, std::int32_t lowest, std::int32_t highest) {
+    return map.consecutive() && lowest >= map.lowest() && highest <= map.highest();
+}
+
 }  // namespace
 
-Model_Mesh lay_out_mesh(Model& model) {
+Node_Lookup node_lookup(const Model& model, const Model_Mesh& mesh, int piece) {
+    Node_Lookup lookup;
+    const std::size_t p = static_cast<std::size_t>(piece);
+    lookup.own = &mesh.node_maps[p];
+    const int part = mesh.part_of[p];
+    if (part >= 0) {
+        lookup.part = &mesh.node_maps[static_cast<std::size_t>(part)];
+        lookup.part_nodes = static_cast<std::int32_t>(model.pieces[static_cast<std::size_t>(part)].node_labels.size());
+    }
+    return lookup;
+}
+
+Model_Mesh lay_out_mesh(const Model& model) {
     Model_Mesh mesh;
     const std::size_t pieces = model.pieces.size();
     mesh.multiplicity.assign(pieces, 0);
@@ -60,7 +78,8 @@ Model_Mesh lay_out_mesh(Model& model) {
     }
 
     // Label maps and repeated labels.
-    std::vector<Label_Map> node_maps(pieces);
+    std::vector<Label_Map>& node_maps = mesh.node_maps;
+    node_maps.resize(pieces);
     mesh.element_maps.resize(pieces);
     for (std::size_t p = 0; p < pieces; ++p) {
         const auto& piece = model.pieces[p];
@@ -80,59 +99,46 @@ Model_Mesh lay_out_mesh(Model& model) {
                           " of " + piece_title(model, static_cast<int>(p)));
     }
 
-    // Node positions of the converted elements. The mesh given inside an
-    // instance follows its part's nodes and may use them.
-    std::vector<int> part_of(pieces, -1);
+    // Element nodes that name no node: the elements are read again, unless
+    // the labels they name all stand in a map without gaps.
+    mesh.part_of.assign(pieces, -1);
     for (const auto& instance : model.instances)
-        if (instance.own >= 0) part_of[static_cast<std::size_t>(instance.own)] = instance.part;
-    mesh.positions.resize(pieces);
+        if (instance.own >= 0) mesh.part_of[static_cast<std::size_t>(instance.own)] = instance.part;
     const int per = mesh.nodes_per_element();
     for (std::size_t p = 0; p < pieces; ++p) {
         if (mesh.multiplicity[p] == 0) continue;
-        auto& piece = model.pieces[p];
-        auto& elements = mesh.solid ? piece.hexahedra : piece.quadrilaterals;
-        const Label_Map* part_map = part_of[p] >= 0 ? &node_maps[static_cast<std::size_t>(part_of[p])] : nullptr;
-        const std::int32_t part_nodes =
-            part_of[p] >= 0 ? static_cast<std::int32_t>(model.pieces[static_cast<std::size_t>(part_of[p])].node_labels.size()) : 0;
-        // The positions take the place of the node labels.
-        auto& positions = mesh.positions[p];
-        positions = std::move(elements.nodes);
-        elements.nodes = {};
-        const std::size_t total = positions.size();
-        unsigned parts = total < 65536 ? 1u : parallel::worker_count();
-        std::vector<std::int64_t> missing(parts, 0);
-        std::vector<std::size_t> first_missing(parts, SIZE_MAX);
-        std::vector<std::int32_t> first_missing_label(parts, 0);
-        in_parts(total, [&](std::size_t begin, std::size_t end, unsigned part) {
-            for (std::size_t i = begin; i < end; ++i) {
-                std::int32_t label = positions[i];
-                std::int32_t at = -1;
-                if (part_map) {
-                    at = part_map->find(label);
-                    if (at < 0) {
-                        at = node_maps[p].find(label);
-                        if (at >= 0) at += part_nodes;
-                    }
-                } else {
-                    at = node_maps[p].find(label);
-                }
-                positions[i] = at;
-                if (at < 0 && missing[part]++ == 0) {
-                    first_missing[part] = i;
-                    first_missing_label[part] = label;
-                }
-            }
-        });
+        const auto& elements = converted_elements(mesh, model.pieces[p]);
+        if (elements.size() == 0) continue;
+        const Node_Lookup lookup = node_lookup(model, mesh, static_cast<int>(p));
+        if (covers(*lookup.own, elements.lowest_node, elements.highest_node) ||
+            (lookup.part && covers(*lookup.part, elements.lowest_node, elements.highest_node)))
+            continue;
         std::int64_t count = 0;
         std::size_t first = SIZE_MAX;
         std::int32_t first_label = 0;
-        for (unsigned part = 0; part < parts; ++part) {
-            count += missing[part];
-            if (first_missing[part] < first) {
-                first = first_missing[part];
-                first_label = first_missing_label[part];
+        std::size_t before = 0;  // node labels of the windows before
+        read_elements_again(elements, per, [&](const std::int32_t* nodes, std::size_t size) {
+            const std::size_t total = size * static_cast<std::size_t>(per);
+            unsigned parts = total < 65536 ? 1u : parallel::worker_count();
+            std::vector<std::int64_t> missing(parts, 0);
+            std::vector<std::size_t> first_missing(parts, SIZE_MAX);
+            std::vector<std::int32_t> first_missing_label(parts, 0);
+            in_parts(total, [&](std::size_t begin, std::size_t end, unsigned part) {
+                for (std::size_t i = begin; i < end; ++i)
+                    if (lookup.find(nodes[i]) < 0 && missing[part]++ == 0) {
+                        first_missing[part] = i;
+                        first_missing_label[part] = nodes[i];
+                    }
+            });
+            for (unsigned part = 0; part < parts; ++part) {
+                count += missing[part];
+                if (first == SIZE_MAX && first_missing[part] != SIZE_MAX) {
+                    first = before + first_missing[part];
+                    first_label = first_missing_label[part];
+                }
             }
-        }
+            before += total;
+        });
         if (count > 0) {
             std::size_t element = first / static_cast<std::size_t>(per);
             add_cases(mesh.missing_nodes, count * mesh.multiplicity[p],
@@ -167,22 +173,31 @@ Model_Mesh lay_out_mesh(Model& model) {
     if (!mesh.solid) {
         for (const auto& segment : mesh.node_segments) {
             const auto& piece = model.pieces[static_cast<std::size_t>(segment.piece)];
-            unsigned parts = segment.count < 65536 ? 1u : parallel::worker_count();
-            std::vector<std::int64_t> off(parts, 0);
-            std::vector<std::size_t> first_off(parts, SIZE_MAX);
-            in_parts(segment.count, [&](std::size_t begin, std::size_t end, unsigned part) {
-                for (std::size_t i = begin; i < end; ++i) {
-                    const double* point = &piece.coordinates[3 * i];
-                    double z = segment.placement ? segment.placement->apply(point)[2] : point[2];
-                    if (z != 0.0 && off[part]++ == 0) first_off[part] = i;
-                }
-            });
+            // Nodes at z = 0 stay there unless the placement turns them or
+            // moves them in z.
+            const bool moves_z = segment.placement &&
+                                 (segment.placement->rotates || segment.placement->translation[2] != 0.0);
+            if (segment.count == 0 || (!piece.nodes_off_plane && !moves_z)) continue;
             std::int64_t count = 0;
             std::size_t first = SIZE_MAX;
-            for (unsigned part = 0; part < parts; ++part) {
-                count += off[part];
-                first = std::min(first, first_off[part]);
-            }
+            std::size_t before = 0;  // nodes of the windows before
+            read_nodes_again(piece, [&](const double* xyz, std::size_t size) {
+                unsigned parts = size < 65536 ? 1u : parallel::worker_count();
+                std::vector<std::int64_t> off(parts, 0);
+                std::vector<std::size_t> first_off(parts, SIZE_MAX);
+                in_parts(size, [&](std::size_t begin, std::size_t end, unsigned part) {
+                    for (std::size_t i = begin; i < end; ++i) {
+                        const double* point = &xyz[3 * i];
+                        double z = segment.placement ? segment.placement->apply(point)[2] : point[2];
+                        if (z != 0.0 && off[part]++ == 0) first_off[part] = i;
+                    }
+                });
+                for (unsigned part = 0; part < parts; ++part) {
+                    count += off[part];
+                    if (first == SIZE_MAX && first_off[part] != SIZE_MAX) first = before + first_off[part];
+                }
+                before += size;
+            });
             if (count > 0)
                 add_cases(mesh.nodes_off_plane, count,
                           "node " + std::to_string(piece.node_labels[first]) + " of " +

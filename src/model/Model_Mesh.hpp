@@ -48,12 +48,12 @@ struct Model_Mesh {
     std::vector<Element_Segment> element_segments;
     std::size_t element_count = 0;
 
-    // By piece: the converted elements' node positions (0-based within the
-    // instance's nodes, -1 for a label the piece does not define; the
-    // piece's element node labels are gone), and the map of their element
-    // labels.
-    std::vector<Bulk_Vector<std::int32_t>> positions;
+    // By piece: the maps of its node labels and of its converted elements'
+    // labels, and the part whose nodes the piece's elements may use (the
+    // mesh given inside an instance follows its part's nodes), -1 for none.
+    std::vector<Label_Map> node_maps;
     std::vector<Label_Map> element_maps;
+    std::vector<int> part_of;
     // By piece: how many times the model holds it.
     std::vector<std::int64_t> multiplicity;
 
@@ -65,8 +65,28 @@ struct Model_Mesh {
 // The converted shape's elements of a piece.
 const Element_List& converted_elements(const Model_Mesh& mesh, const Mesh_Piece& piece);
 
-// Takes the node labels of the converted elements of every piece that the
-// model holds: they become the mesh's positions, in their place.
-Model_Mesh lay_out_mesh(Model& model);
+// Where the elements of a piece find their nodes: the position of a node
+// label (0-based within the instance's nodes: the part's nodes first, then
+// the piece's own), or -1 for a label neither defines.
+struct Node_Lookup {
+    const Label_Map* part = nullptr;  // null when the piece uses its own nodes only
+    const Label_Map* own = nullptr;
+    std::int32_t part_nodes = 0;
+    std::int32_t find(std::int32_t label) const {
+        if (part) {
+            std::int32_t at = part->find(label);
+            if (at >= 0) return at;
+            at = own->find(label);
+            return at >= 0 ? at + part_nodes : -1;
+        }
+        return own->find(label);
+    }
+};
+Node_Lookup node_lookup(const Model& model, const Model_Mesh& mesh, int piece);
+
+// Lays out the mesh of the model: its order, the label maps, and the
+// problems, reading the node and element blocks again where a problem can
+// only be found so.
+Model_Mesh lay_out_mesh(const Model& model);
 
 }  // namespace a2m

@@ -601,6 +601,45 @@ TEST(Whole_Model, DeckLargerThanAReadWindow) {
     }
 }
 
+// A part of many windows placed twice, its elements in two blocks of two
+// materials, one element naming a node in a later window that no node has:
+// each window's records take their place in the instance, with the
+// material and the problems of the element or node they stand for.
+TEST(Whole_Model, PartOfManyWindowsPlacedTwice) {
+    const Windowed_Strip strip;
+    const std::string deck = "*Heading\n*Part, name=Strip\n*Node\n" + strip.node_lines(1, 400) +
+                             "*Element, type=CPS4R, elset=A\n" + strip.element_lines(1, 200) +
+                             "*Element, type=CPS4R, elset=B\n" +
+                             replaced(strip.element_lines(201, 397), "\n350, 350, 351, 352,", "\n350, 350, 351, 9999,") +
+                             "*Solid Section, elset=A, material=M1\n*Solid Section, elset=B, material=M2\n"
+                             "*End Part\n*Assembly, name=Asm\n"
+                             "*Instance, name=A, part=Strip\n*End Instance\n"
+                             "*Instance, name=B, part=Strip\n1000., 0., 0.5\n*End Instance\n"
+                             "*End Assembly\n*Material, name=M1\n*Material, name=M2\n";
+    Scratch_Directory dir;
+    dir.write("model.inp", deck);
+    auto result = run_program({"--batch", "--whole-model", "model.inp"}, "", dir.path(), windows_of_1_kb());
+    EXPECT_EQ(result.status, 3) << result.out << result.err;
+    std::string nodes;
+    for (double shift : {0.0, 1000.0})
+        for (int k = 1; k <= 400; ++k) nodes += node_record({k - 0.5 + shift, -2.25});
+    std::string elements;
+    for (int offset : {0, 400})
+        for (int e = 1; e <= 397; ++e)
+            elements += element_record({offset + e, offset + e + 1, e == 350 ? 0 : offset + e + 2, offset + e + 3},
+                                       e <= 200 ? 1 : 2);
+    EXPECT_EQ(dir.read("model.node"), nodes);
+    EXPECT_EQ(dir.read("model.elem"), elements);
+    for (const char* expected :
+         {"     Note :: 400 nodes have a z other than 0 in a plane model; the node file keeps x and y (the first: node "
+          "1 of instance B)\r\n",
+          "     Note :: 2 element nodes name no node and are written as 0 (the first: node 9999 of element 350 of "
+          "part Strip)\r\n",
+          "     Material          1  elements:        400  M1\r\n",
+          "     Material          2  elements:        394  M2\r\n"})
+        EXPECT_NE(result.out.find(expected), std::string::npos) << expected << result.out;
+}
+
 // A data line that cannot be read, in a later window of its block, ends the
 // run with the report naming the line and the file of the block's keyword
 // line, before any file is written.
