@@ -110,20 +110,6 @@ void Read_Block_Lines(const Deck_Store& deck, const Deck_Block& block, int colum
                       "reading the " + std::string(block_name) + " block");
 }
 
-// The fast_line of Write_Block_Records for a compose: the values of a line
-// of plain values, read as the file holds it, given to compose.
-template <typename Value, int max_values, typename Compose>
-auto Plain_Fast_Line(Compose& compose) {
-    return [&compose](unsigned worker, std::int64_t row, const char* p, const char* end, char* out) -> const char* {
-        Value values[max_values] = {};
-        int count = 0;
-        const char* line_end = record::read_plain_line(p, end, values, max_values, count);
-        if (line_end == nullptr || line_end - p > static_cast<std::ptrdiff_t>(Deck_Store::line_length)) return nullptr;
-        compose(worker, row, static_cast<const Value*>(values), count, out);
-        return line_end;
-    };
-}
-
 // What a reading of a block that writes its records hands back: whether a
 // write of the records failed, and the system's reason for the first that
 // did.
@@ -272,7 +258,7 @@ struct Piece_Reader {
 // line's end, its CR or LF or `end`; for any other line it returns null,
 // having done nothing but perhaps write at `out`. A line whose end lies
 // more than 256 characters after `p` is such another line: the deck keeps
-// it cut. Plain_Fast_Line makes the fast_line of a compose.
+// it cut.
 // The records go to `output` at row * record_size, by positioned writes from
 // every worker, each reading its own pieces of the block (the stretches
 // between the outline's marks of the run). A write that fails stops the

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "base/Fixed_Text.hpp"
+#include "record/Integer_Digits.hpp"
 #include "record/Plain_Decimal.hpp"
 #include "record/Plain_Line.hpp"
 
@@ -226,47 +227,6 @@ bool ends_plain_value(const char* p, const char* end) { return p == end || is_bl
     return number_end;
 }
 
-bool read_plain(std::string_view line, double* places, int count) {
-    const char* p = line.data();
-    const char* end = p + line.size();
-    for (int place = 0; place < count; ++place) {
-        p = skip_blanks(p, end);
-        if (p == end) return false;
-        bool plain_start = is_digit(*p) || *p == '.' || (*p == '-' && p + 1 < end && (is_digit(p[1]) || p[1] == '.'));
-        if (!plain_start) return false;
-        double value;
-        const char* number_end = read_plain_decimal(p, end, value);
-        if (number_end == nullptr) {
-            auto result = std::from_chars(p, end, value, std::chars_format::general);
-            if (result.ec != std::errc()) return false;
-            number_end = result.ptr;
-        }
-        if (!ends_plain_value(number_end, end)) return false;
-        places[place] = value;
-        p = after_separator(number_end, end);
-    }
-    return true;
-}
-
-bool read_plain(std::string_view line, std::int32_t* places, int count) {
-    const char* p = line.data();
-    const char* end = p + line.size();
-    for (int place = 0; place < count; ++place) {
-        p = skip_blanks(p, end);
-        if (p == end) return false;
-        bool negative = *p == '-';
-        p += negative;
-        const char* digits = p;
-        std::uint64_t value = 0;
-        while (p < end && is_digit(*p) && p - digits < 11) value = value * 10 + static_cast<unsigned>(*p++ - '0');
-        if (p == digits || p - digits > 10 || !ends_plain_value(p, end)) return false;
-        if (value > (negative ? 2147483648ULL : 2147483647ULL)) return false;
-        places[place] = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
-        p = after_separator(p, end);
-    }
-    return true;
-}
-
 bool is_plain_start(const char* p, const char* end) {
     return p < end && (is_digit(*p) || *p == '.' || (*p == '-' && p + 1 < end && (is_digit(p[1]) || p[1] == '.')));
 }
@@ -282,16 +242,28 @@ bool is_plain_start(const char* p, const char* end) {
     return number_end;
 }
 
-[[gnu::always_inline]] inline const char* plain_integer_at(const char* p, const char* end, std::int32_t& place) {
-    const bool negative = p < end && *p == '-';
-    p += negative;
-    const char* digits = p;
-    std::uint64_t value = 0;
-    while (p < end && is_digit(*p) && p - digits < 11) value = value * 10 + static_cast<unsigned>(*p++ - '0');
-    if (p == digits || p - digits > 10) return nullptr;
-    if (value > (negative ? 2147483648ULL : 2147483647ULL)) return nullptr;
-    place = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
-    return p;
+[[gnu::always_inline]] inline const char* plain_integer_at(const char* p, const char* end, std::int32_t& value) {
+    Integer_Digits integer;
+    const char* after = scan_integer_digits(p, end, integer);
+    if (after != nullptr) value = integer.value;
+    return after;
+}
+
+// The values of a line as the deck keeps it, each plain and followed by
+// blanks or one comma; a place is written only when its value reads whole.
+template <typename Value, typename Read_Value>
+bool read_plain(std::string_view line, Value* places, int count, Read_Value&& read_value) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    for (int place = 0; place < count; ++place) {
+        p = skip_blanks(p, end);
+        Value value;
+        const char* value_end = read_value(p, end, value);
+        if (value_end == nullptr || !ends_plain_value(value_end, end)) return false;
+        places[place] = value;
+        p = after_separator(value_end, end);
+    }
+    return true;
 }
 
 }  // namespace
@@ -309,12 +281,12 @@ const char* read_plain_line(const char* p, const char* end, std::int32_t* places
 }
 
 List_Read_Result read_list(std::string_view line, double* places, int count) {
-    if (read_plain(line, places, count)) return {};
+    if (read_plain(line, places, count, plain_real_at)) return {};
     return read_values(line, places, count);
 }
 
 List_Read_Result read_list(std::string_view line, std::int32_t* places, int count) {
-    if (read_plain(line, places, count)) return {};
+    if (read_plain(line, places, count, plain_integer_at)) return {};
     return read_values(line, places, count);
 }
 
