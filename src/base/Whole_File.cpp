@@ -16,21 +16,31 @@ constexpr std::size_t parallel_threshold = std::size_t{4} << 20;
 
 }  // namespace
 
+Range_Read Read_File_Range_Here(platform::File file, std::uint64_t offset, char* out, std::size_t size) {
+    Range_Read read;
+    while (read.got < size) {
+        std::size_t got = 0;
+        auto status = platform::read_file_at(file, offset + read.got, out + read.got, size - read.got, got);
+        if (!status) {
+            read.reason = std::move(status.reason);
+            break;
+        }
+        if (got == 0) break;
+        read.got += got;
+    }
+    return read;
+}
+
 Range_Read Read_File_Range(platform::File file, std::uint64_t offset, char* out, std::size_t size) {
     const unsigned parts = size < parallel_threshold ? 1u : parallel::worker_count();
     std::vector<std::size_t> part_end(parts);
     std::vector<std::string> reasons(parts);
     parallel::run(parts, [&](unsigned part) {
-        std::size_t at = parallel::share_begin(size, part, parts);
-        std::size_t stop = parallel::share_begin(size, part + 1, parts);
-        while (at < stop) {
-            std::size_t got = 0;
-            auto status = platform::read_file_at(file, offset + at, out + at, stop - at, got);
-            if (!status) reasons[part] = status.reason;
-            if (!status || got == 0) break;
-            at += got;
-        }
-        part_end[part] = at;
+        const std::size_t at = parallel::share_begin(size, part, parts);
+        const std::size_t stop = parallel::share_begin(size, part + 1, parts);
+        Range_Read piece = Read_File_Range_Here(file, offset + at, out + at, stop - at);
+        reasons[part] = std::move(piece.reason);
+        part_end[part] = at + piece.got;
     });
     // What was read ends at the first part that fell short.
     Range_Read read;

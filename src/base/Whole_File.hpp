@@ -23,6 +23,9 @@ struct Range_Read {
 // Reads `size` bytes at `offset` into `out`, in parallel positioned reads
 // when they are many.
 Range_Read Read_File_Range(platform::File file, std::uint64_t offset, char* out, std::size_t size);
+// The same on the calling thread alone, one positioned read after the other
+// (for worker threads: no memory is taken but a failure's reason).
+Range_Read Read_File_Range_Here(platform::File file, std::uint64_t offset, char* out, std::size_t size);
 
 struct Whole_File {
     char* data = nullptr;   // from std::malloc: the caller releases it with std::free

@@ -457,21 +457,8 @@ platform::File Deck_Store::open_again() const {
 
 bool Deck_Store::read_raw_lines(platform::File file, std::uint64_t begin, std::uint64_t end, char* buffer,
                                 std::size_t window, Raw_Lines_Body body, void* context, std::string& reason) {
-    // One positioned read after the other, until the range is read or the
-    // file gives no more.
     auto read = [&](std::uint64_t offset, char* out, std::size_t size) {
-        Range_Read result;
-        while (result.got < size) {
-            std::size_t got = 0;
-            auto status = platform::read_file_at(file, offset + result.got, out + result.got, size - result.got, got);
-            if (!status) {
-                result.reason = std::move(status.reason);
-                break;
-            }
-            if (got == 0) break;
-            result.got += got;
-        }
-        return result;
+        return Read_File_Range_Here(file, offset, out, size);
     };
     return scan_raw_windows(buffer, window, begin, end, false, read,
                             [&](const Raw_Window& lines) { body(context, lines.begin, lines.end); }, reason);
