@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Deck_Generator.hpp"
-#include "conversion/Deck_Store.hpp"
-#include "conversion/Element_Extraction.hpp"
+#include "deck/Deck_Store.hpp"
+#include "stages/Element_Extraction.hpp"
 #include "record/Decimal_Exponent_Field.hpp"
 #include "record/Plain_Decimal.hpp"
 #include "record/Record_Fields.hpp"

@@ -60,9 +60,9 @@
 #include "base/Platform.hpp"
 #include "record/Record_Units.hpp"
 #include "base/Runtime_Error.hpp"
-#include "conversion/Command_Line.hpp"
-#include "conversion/Run_Status.hpp"
-#include "conversion/Tool_Abaqus2Morvex.hpp"
+#include "cli/Command_Line.hpp"
+#include "console/Run_Status.hpp"
+#include "cli/Tool_Abaqus2Morvex.hpp"
 
 using namespace a2m;
 

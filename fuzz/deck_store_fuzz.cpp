@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/Deck_Store.hpp"
+#include "deck/Deck_Store.hpp"
 
 using namespace a2m;
 

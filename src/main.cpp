@@ -5,10 +5,10 @@
 #include "base/Platform.hpp"
 #include "base/Runtime_Error.hpp"
 #include "console/Console_Mode.hpp"
-#include "conversion/Command_Line.hpp"
-#include "conversion/Run_Options.hpp"
-#include "conversion/Run_Status.hpp"
-#include "conversion/Tool_Abaqus2Morvex.hpp"
+#include "cli/Command_Line.hpp"
+#include "console/Run_Options.hpp"
+#include "console/Run_Status.hpp"
+#include "cli/Tool_Abaqus2Morvex.hpp"
 #include "record/Record_Units.hpp"
 
 using namespace a2m;

@@ -10,7 +10,7 @@
 // material with its colour and element count.
 #pragma once
 
-#include "view/Material_Names.hpp"
+#include "console/Material_Names.hpp"
 #include "view/Mesh_Readback.hpp"
 #include "view/Raster.hpp"
 

@@ -15,7 +15,7 @@ endfunction()
 set(prefix ${A2M_SCRATCH}/prefix)
 file(REMOVE_RECURSE ${A2M_SCRATCH})
 run_step("cmake --install" ${CMAKE_COMMAND} --install ${A2M_BUILD_DIR} --prefix ${prefix})
-foreach(installed include/abaqus2morvex/base/Platform.hpp include/abaqus2morvex/conversion/Deck_Store.hpp
+foreach(installed include/abaqus2morvex/base/Platform.hpp include/abaqus2morvex/deck/Deck_Store.hpp
         include/abaqus2morvex/text/Tool_chrpak.hpp)
   if(NOT EXISTS ${prefix}/${installed})
     message(FATAL_ERROR "cmake --install did not install ${installed}")

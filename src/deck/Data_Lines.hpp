@@ -1,0 +1,105 @@
+// The data lines of a keyword block: the significant lines (not blank, not
+// comments) of its ranges, read again from their files window by window, in
+// parallel chunks for large windows.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "deck/Deck_Reading.hpp"
+
+namespace a2m {
+
+// A run of whole lines that a worker reads alone.
+struct Data_Chunk {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+};
+
+// Splits whole lines [begin, end) into chunks of whole lines, several when
+// they are many. With `records_continue`, a chunk never starts right after a
+// line ending in a comma, so that a record continued on the next line stays
+// in one chunk.
+std::vector<Data_Chunk> data_chunks(const char* begin, const char* end, bool records_continue);
+
+// The end of the whole lines of [first, last) that can be read without the
+// bytes after `last`: the start of its last line, or with `records_continue`
+// of its last line that does not follow a line ending in a comma; `first`
+// when there is none.
+const char* whole_lines_end(const char* first, const char* last, bool records_continue);
+
+// The end of the last whole record of [first, last), `first` being a
+// record's start: a record goes on in the next line while its line ends in
+// a comma and it holds fewer than `items` items (any number when `items` is
+// 0). For windows whose every line ends in a comma.
+const char* whole_records_end(const char* first, const char* last, int items);
+
+// Reads the data ranges of a block again, window by window, and calls
+// window(chunks) with the whole lines (records of `items` items, see
+// whole_records_end) of each, in chunks (a record never goes on from one
+// range into the next).
+template <typename Window>
+void for_each_data_window(const Keyword_Block& block, bool records_continue, int items, Window&& window) {
+    for (const auto& range : block.data)
+        range.file->read_again(range.begin, range.end, [&](char* first, char* last, std::uint64_t, bool at_end) {
+            const char* end = at_end ? last : whole_lines_end(first, last, records_continue);
+            if (end == first && records_continue && !at_end) end = whole_records_end(first, last, items);
+            if (end > first) window(data_chunks(first, end, records_continue));
+            return static_cast<std::size_t>(end - first);
+        });
+}
+
+// The line without leading and trailing blanks and tabs; empty for a blank
+// line or a comment line ("**").
+inline std::string_view significant(std::string_view line) {
+    std::size_t first = 0, last = line.size();
+    while (first < last && (line[first] == ' ' || line[first] == '\t')) ++first;
+    while (last > first && (line[last - 1] == ' ' || line[last - 1] == '\t')) --last;
+    line = line.substr(first, last - first);
+    if (line.size() >= 2 && line[0] == '*' && line[1] == '*') return {};
+    return line;
+}
+
+// Calls body(line) for every significant line of [begin, end), trimmed;
+// stops early when it returns false.
+template <typename Body>
+void for_each_data_line(const char* begin, const char* end, Body&& body) {
+    const char* p = begin;
+    while (p < end) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* line_end = lf ? lf : end;
+        std::string_view line = significant(std::string_view(p, static_cast<std::size_t>(line_end - p)));
+        if (!line.empty() && !body(line)) return;
+        p = lf ? lf + 1 : end;
+    }
+}
+
+// Items of a data line: its commas plus one, a trailing comma not counting.
+inline int item_count(std::string_view line) {
+    int commas = 0;
+    for (char c : line) commas += c == ',';
+    if (!line.empty() && line.back() == ',') --commas;
+    return commas + 1;
+}
+
+inline bool ends_in_comma(std::string_view line) { return !line.empty() && line.back() == ','; }
+
+// Calls body(line) for every significant line of the block, trimmed, in
+// order; stops early when it returns false.
+template <typename Body>
+void for_each_block_line(const Keyword_Block& block, Body&& body) {
+    bool going = true;
+    for (const auto& range : block.data) {
+        range.file->read_again(range.begin, range.end, [&](char* first, char* last, std::uint64_t, bool at_end) {
+            const char* end = at_end ? last : whole_lines_end(first, last, false);
+            for_each_data_line(first, end, [&](std::string_view line) { return going = body(line); });
+            if (!going) return Deck_File::stop;
+            return static_cast<std::size_t>(end - first);
+        });
+        if (!going) return;
+    }
+}
+
+}  // namespace a2m

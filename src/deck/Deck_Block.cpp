@@ -1,0 +1,241 @@
+#include "deck/Deck_Block.hpp"
+
+#include <algorithm>
+
+#include "base/Byte_Scan.hpp"
+#include "base/Parallel.hpp"
+#include "base/Runtime_Error.hpp"
+#include "deck/Header_Case.hpp"
+#include "text/Tool_Get_num_Data_from_a_String.hpp"
+
+namespace a2m {
+
+namespace {
+
+// Blocks below this many bytes are handled as one part.
+constexpr std::size_t bytes_per_part_minimum = std::size_t{1} << 20;
+
+// The first line at or after `from` whose first character is '*'.
+const char* next_keyword_line(const char* block_begin, const char* from, const char* end) {
+    for (const char* p = from; p < end;) {
+        const char* star = static_cast<const char*>(std::memchr(p, '*', static_cast<std::size_t>(end - p)));
+        if (star == nullptr) return end;
+        if (star == block_begin || star[-1] == '\n') return star;
+        p = star + 1;
+    }
+    return end;
+}
+
+const char* after_line(const char* p, const char* end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    return lf ? lf + 1 : end;
+}
+
+std::int64_t count_lines(const char* begin, const char* end) {
+    std::int64_t lines = 0;
+    for (const char* p = begin; p < end; ++p) lines += *p == '\n';
+    return lines;
+}
+
+// The keyword lines that begin in [from, end), in deck order. The range is
+// searched in parallel parts: after the node block it holds the element
+// block, the largest part of the deck.
+std::vector<const char*> keyword_lines(const char* deck_begin, const char* from, const char* end) {
+    const std::size_t bytes = static_cast<std::size_t>(end - from);
+    const unsigned parts = static_cast<unsigned>(
+        std::clamp<std::size_t>(bytes / bytes_per_part_minimum, 1, parallel::worker_count()));
+    std::vector<std::vector<const char*>> found(parts);
+    parallel::run(parts, [&](unsigned part) {
+        const char* begin = from + parallel::share_begin(bytes, part, parts);
+        const char* stop = from + parallel::share_begin(bytes, part + 1, parts);
+        for (const char* line = next_keyword_line(deck_begin, begin, stop); line < stop;
+             line = next_keyword_line(deck_begin, line + 1, stop))
+            found[part].push_back(line);
+    });
+    std::vector<const char*> lines;
+    for (const auto& part : found) lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+}
+
+}  // namespace
+
+const char* Find_Line_Starting_With(const Deck_Store& deck, std::string_view text, const char* from) {
+    const char* begin = deck.data();
+    const char* end = begin + deck.bytes();
+    if (from == nullptr) from = begin;
+    std::string_view rest(from, static_cast<std::size_t>(end - from));
+    for (std::size_t at = 0; at < rest.size();) {
+        std::size_t found = rest.find(text, at);
+        if (found == std::string_view::npos) return nullptr;
+        const char* line = from + found;
+        if (line == begin || line[-1] == '\n') return line;
+        at = found + 1;
+    }
+    return nullptr;
+}
+
+Deck_Block Find_Deck_Block(const Deck_Store& deck, std::string_view keyword) {
+    Deck_Block block;
+    const char* deck_begin = deck.data();
+    const char* deck_end = deck_begin + deck.bytes();
+    const char* header = a2m::Find_Header_Line(deck, keyword);
+    if (header == nullptr) return block;
+    const char* first = after_line(header, deck_end);
+    const char* end = next_keyword_line(deck_begin, first, deck_end);
+
+    block.header = header;
+    block.end = end;
+    if (deck.outlined()) {
+        block.run = deck.run_after(header);
+        const std::int64_t lines = block.run ? block.run->lines : 0;
+        if (lines > max_block_records)
+            Runtime_Error("The " + std::string(keyword) + " block has more than " + std::to_string(max_block_records) +
+                              " data lines",
+                          "finding the " + std::string(keyword) + " block");
+        block.records = static_cast<std::int32_t>(lines);
+        return block;
+    }
+
+    // Parts of about equal size at line starts; their line counts give the
+    // row numbers.
+    std::size_t bytes = static_cast<std::size_t>(end - first);
+    unsigned parts = static_cast<unsigned>(
+        std::clamp<std::size_t>(bytes / bytes_per_part_minimum, 1, parallel::worker_count()));
+    std::vector<Block_Part> split(parts);
+    std::vector<std::int64_t> rows(parts);
+    for (unsigned part = 0; part < parts; ++part) {
+        const char* nominal = first + parallel::share_begin(bytes, part, parts);
+        split[part].begin = part == 0 ? first : (nominal[-1] == '\n' ? nominal : after_line(nominal, end));
+    }
+    for (unsigned part = 0; part < parts; ++part) {
+        split[part].end = part + 1 < parts ? split[part + 1].begin : end;
+        split[part].end = std::max(split[part].end, split[part].begin);
+    }
+    parallel::run(parts, [&](unsigned part) { rows[part] = count_lines(split[part].begin, split[part].end); });
+
+    std::int64_t row = 0;
+    for (unsigned part = 0; part < parts; ++part) {
+        if (rows[part] > max_block_records - row)
+            Runtime_Error("The " + std::string(keyword) + " block has more than " + std::to_string(max_block_records) +
+                              " data lines",
+                          "finding the " + std::string(keyword) + " block");
+        split[part].first_row = static_cast<std::int32_t>(row);
+        split[part].rows = static_cast<std::int32_t>(rows[part]);
+        row += rows[part];
+        if (split[part].rows > 0) block.parts.push_back(split[part]);
+    }
+    block.records = static_cast<std::int32_t>(row);
+    return block;
+}
+
+std::string_view Block_Line(const Deck_Block& block, std::int32_t row) {
+    for (const auto& part : block.parts) {
+        if (row >= part.first_row + part.rows) continue;
+        std::string_view found;
+        For_Each_Line(part, [&](std::int32_t at, std::string_view line) {
+            found = line;
+            return at < row;
+        });
+        return found;
+    }
+    return {};
+}
+
+std::string Block_Line(const Deck_Store& deck, const Deck_Block& block, std::int32_t row) {
+    if (block.run == nullptr) return std::string(Block_Line(block, row));
+    // Only the stretch between the marks around the row is read.
+    const auto& marks = block.run->marks;
+    std::size_t mark = 0;
+    while (mark + 1 < marks.size() && marks[mark + 1].row <= row) ++mark;
+    const std::uint64_t begin = marks.empty() ? block.run->file_begin : marks[mark].file_offset;
+    const std::uint64_t end = mark + 1 < marks.size() ? marks[mark + 1].file_offset : block.run->file_end;
+    std::string found;
+    std::int64_t first_row = marks.empty() ? 0 : marks[mark].row;
+    deck.read_kept_lines(begin, end, [&](const std::vector<Deck_Store::Kept_Part>& parts) {
+        for (const auto& part : parts) {
+            if (row >= first_row && row < first_row + part.rows) {
+                const char* p = part.begin;
+                for (std::int64_t at = first_row; at < row; ++at) p = after_line(p, part.end);
+                found.assign(p, static_cast<std::size_t>(after_line(p, part.end) - p - 1));
+            }
+            first_row += part.rows;
+        }
+    });
+    return found;
+}
+
+Block_Count_Shape Outline_Shape(const Deck_Block& block, bool element_lines) {
+    Block_Count_Shape shape;
+    if (block.run == nullptr) return shape;
+    shape.num_dim = element_lines ? block.run->element_dim : block.run->node_dim;
+    shape.illegal_lines = element_lines ? block.run->element_illegal : block.run->node_illegal;
+    return shape;
+}
+
+Further_Blocks Count_Further_Blocks(const Deck_Store& deck, const Deck_Block& block, std::string_view keyword) {
+    Further_Blocks further;
+    if (block.header == nullptr) return further;
+    const char* deck_begin = deck.data();
+    const char* deck_end = deck_begin + deck.bytes();
+    const std::vector<const char*> lines = keyword_lines(deck_begin, block.end, deck_end);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const char* line = lines[k];
+        const char* next = after_line(line, deck_end);
+        // The keyword: the text before the first comma, blanks removed.
+        std::size_t at = 0;
+        bool same = true;
+        for (const char* p = line; p < next && *p != ',' && *p != '\n'; ++p) {
+            if (*p == ' ') continue;
+            if (at >= keyword.size() || !a2m::Same_Header_Letter(*p, keyword[at])) {
+                same = false;
+                break;
+            }
+            ++at;
+        }
+        if (same && at == keyword.size()) {
+            ++further.blocks;
+            if (const Deck_Store::Data_Run* run = deck.run_after(line)) further.lines += run->lines;
+            else further.lines += count_lines(next, k + 1 < lines.size() ? lines[k + 1] : deck_end);
+        }
+    }
+    return further;
+}
+
+std::int32_t Item_Count(std::string_view line) {
+    std::int32_t num_data = 0;
+    std::int32_t ok_flag = 0;
+    Tool_Get_num_Data_from_a_String(line, static_cast<std::int32_t>(Deck_Store::line_length), num_data, ok_flag);
+    return num_data;
+}
+
+Block_Shape Block_Item_Counts(const Deck_Block& block, std::int32_t plane_count, std::int32_t solid_count) {
+    const unsigned parts = static_cast<unsigned>(block.parts.size());
+    std::vector<Block_Shape> shapes(parts);
+    Block_Shape result;
+    result.item_counts.resize(static_cast<std::size_t>(block.records));
+    parallel::run(parts, [&](unsigned part) {
+        Block_Shape& shape = shapes[part];
+        // The item count of Item_Count, taken in the same scan that finds
+        // the line's end (kept lines are at most 256 characters, all of
+        // which Item_Count looks at).
+        const Block_Part& lines = block.parts[part];
+        const char* p = lines.begin;
+        for (std::int32_t row = lines.first_row; row < lines.first_row + lines.rows; ++row) {
+            std::int32_t commas = 0;
+            const char* lf = a2m::bytes::find_counting(p, lines.end, '\n', ',', commas);
+            const std::int32_t count = commas + 1;
+            result.item_counts[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(std::min(count, 255));
+            if (count == plane_count) shape.num_dim = 2;
+            else if (count == solid_count) shape.num_dim = 3;
+            else shape.illegal_lines.push_back(row + 1);
+            p = lf + 1;
+        }
+    });
+    for (auto& shape : shapes) {
+        if (shape.num_dim != 0) result.num_dim = shape.num_dim;
+        result.illegal_lines.insert(result.illegal_lines.end(), shape.illegal_lines.begin(), shape.illegal_lines.end());
+    }
+    return result;
+}
+
+}  // namespace a2m

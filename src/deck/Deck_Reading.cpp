@@ -1,0 +1,180 @@
+#include "deck/Deck_Reading.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/Parallel.hpp"
+#include "base/Runtime_Error.hpp"
+
+namespace a2m {
+
+namespace {
+
+constexpr std::size_t parallel_threshold = std::size_t{4} << 20;
+// Include files nested deeper than this are taken for a loop that the
+// comparison of paths did not see (links, other spellings).
+constexpr std::size_t max_include_depth = 100;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+const char* line_end(const char* p, const char* end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    return lf ? lf : end;
+}
+
+// A line whose first character other than blanks and tabs is "*", and the
+// data lines (not blank) between it and the next such line.
+struct Star_Line {
+    const char* start = nullptr;
+    std::int64_t lines_after = 0;
+};
+
+// The star lines of [begin, end) (whole lines), in order, and the data
+// lines before the first of them (`lines_before`).
+std::vector<Star_Line> star_lines(const char* begin, const char* end, std::int64_t& lines_before) {
+    const std::size_t size = static_cast<std::size_t>(end - begin);
+    unsigned parts = size < parallel_threshold ? 1u : parallel::worker_count();
+    struct Found {
+        std::int64_t lead = 0;
+        std::vector<Star_Line> stars;
+    };
+    std::vector<Found> found(parts);
+    std::vector<const char*> starts(parts + 1, end);
+    starts[0] = begin;
+    for (unsigned part = 1; part < parts; ++part) {
+        const char* at = begin + parallel::share_begin(size, part, parts);
+        at = std::max(at, starts[part - 1]);
+        starts[part] = at == begin || at[-1] == '\n' ? at : std::min(end, line_end(at, end) + 1);
+    }
+    parallel::run(parts, [&](unsigned part) {
+        const char* p = starts[part];
+        const char* stop = starts[part + 1];
+        std::int64_t* count = &found[part].lead;
+        while (p < stop) {
+            const char* q = p;
+            while (q < stop && is_blank(*q)) ++q;
+            if (q == stop) break;
+            const char* lf = static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(stop - q)));
+            if (lf != q) {
+                if (*q == '*') {
+                    found[part].stars.push_back({p, 0});
+                    count = &found[part].stars.back().lines_after;
+                } else {
+                    ++*count;
+                }
+            }
+            if (lf == nullptr) break;
+            p = lf + 1;
+        }
+    });
+    std::vector<Star_Line> all;
+    lines_before = 0;
+    for (auto& part : found) {
+        (all.empty() ? lines_before : all.back().lines_after) += part.lead;
+        all.insert(all.end(), part.stars.begin(), part.stars.end());
+    }
+    return all;
+}
+
+bool ends_with_comma(std::string_view text) {
+    text = trim_blanks(text);
+    return !text.empty() && text.back() == ',';
+}
+}  // namespace
+
+void Deck_Text::load(const std::string& path) {
+    files_.clear();
+    blocks_.clear();
+    std::vector<std::string> open_files{normal_path(path)};
+    walk(*files_.emplace_back(std::make_unique<Deck_File>()), path, "opening the deck", open_files);
+}
+
+void Deck_Text::release() {
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    files_.clear();
+}
+
+void Deck_Text::add_data(const Deck_File& file, std::uint64_t begin, std::uint64_t end, std::int64_t lines) {
+    if (begin >= end || blocks_.empty()) return;
+    Keyword_Block& block = blocks_.back();
+    block.lines += lines;
+    // A range read in two windows is one range.
+    if (!block.data.empty() && block.data.back().file == &file && block.data.back().end == begin) {
+        block.data.back().end = end;
+        block.data.back().lines += lines;
+        return;
+    }
+    block.data.push_back({&file, begin, end, lines});
+}
+
+void Deck_Text::walk(Deck_File& file, const std::string& path, std::string_view doing,
+                     std::vector<std::string>& open_files) {
+    file.read(path, doing, [&](char* first, char* last, std::uint64_t offset, bool at_end) -> std::size_t {
+        // Whole lines only, but at the end.
+        const char* end = last;
+        if (!at_end) {
+            const char* lf = first;
+            for (const char* p = last; p > first; --p)
+                if (p[-1] == '\n') {
+                    lf = p;
+                    break;
+                }
+            end = lf;
+        }
+        auto at = [&](const char* p) { return offset + static_cast<std::uint64_t>(p - first); };
+        std::int64_t lines = 0;
+        std::vector<Star_Line> stars = star_lines(first, end, lines);
+        const char* p = first;
+        for (const Star_Line& star_line : stars) {
+            const char* star = star_line.start;
+            if (star < p) continue;  // taken as a continuation of a keyword line
+            add_data(file, at(p), at(star), lines);
+            lines = star_line.lines_after;
+            const char* text_end = line_end(star, end);
+            std::string_view text(star, static_cast<std::size_t>(text_end - star));
+            p = text_end < end ? text_end + 1 : end;
+            std::string_view trimmed = trim_blanks(text);
+            if (trimmed.size() >= 2 && trimmed[1] == '*') continue;  // a comment
+
+            // A keyword line ending in a comma goes on in the next line that is
+            // not blank, unless that is a keyword or comment line itself.
+            std::string joined(trimmed);
+            while (ends_with_comma(joined)) {
+                if (p == end) {
+                    if (at_end) break;
+                    return static_cast<std::size_t>(star - first);  // read again with the lines after it
+                }
+                const char* next_end = line_end(p, end);
+                std::string_view next = trim_blanks(std::string_view(p, static_cast<std::size_t>(next_end - p)));
+                if (!next.empty() && next.front() == '*') break;
+                if (!next.empty()) --lines;
+                joined.append(next);
+                p = next_end < end ? next_end + 1 : end;
+            }
+            Keyword_Line line = parse_keyword_line(joined);
+            if (line.is("INCLUDE")) {
+                std::string name(line.value("INPUT"));
+                const std::string& including = file.path();
+                if (name.empty())
+                    Runtime_Error("An *Include line names no file", "reading the include files of '" + including + "'");
+                std::string included = included_path(including, name);
+                std::string normal = normal_path(included);
+                if (std::find(open_files.begin(), open_files.end(), normal) != open_files.end() ||
+                    open_files.size() > max_include_depth)
+                    Runtime_Error("The include file '" + included + "' includes itself",
+                                  "reading the include files of '" + including + "'");
+                open_files.push_back(normal);
+                walk(*files_.emplace_back(std::make_unique<Deck_File>()), included,
+                     "opening an include file of '" + including + "'", open_files);
+                open_files.pop_back();
+                continue;
+            }
+            blocks_.push_back({std::move(line), {}, &file, 0});
+        }
+        add_data(file, at(p), at(end), lines);
+        return static_cast<std::size_t>(end - first);
+    });
+}
+
+}  // namespace a2m

@@ -1,0 +1,579 @@
+#include "deck/Deck_Store.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "base/Byte_Scan.hpp"
+#include "base/Parallel.hpp"
+#include "base/Platform.hpp"
+#include "base/Runtime_Error.hpp"
+#include "base/Whole_File.hpp"
+
+namespace a2m {
+
+void Deck_Store::Free::operator()(char* p) const { std::free(p); }
+
+namespace {
+
+// Below this size a deck is read and filtered on one thread.
+constexpr std::size_t parallel_threshold = std::size_t{4} << 20;
+
+// Position of the first CR or LF in [p, end), or end. The search widens
+// from a small window, so a deck whose lines end in CR alone costs no more
+// than one with LF ends.
+const char* find_line_end(const char* p, const char* end) {
+    // Deck lines are short: the first 256 bytes a word at a time, without a
+    // library call per line.
+    const char* scan_end = end - p > 256 ? p + 256 : end;
+    for (; scan_end - p >= 8; p += 8) {
+        const std::uint64_t word = bytes::load_word(p);
+        const std::uint64_t ends = bytes::lanes_equal(word, '\n') | bytes::lanes_equal(word, '\r');
+        if (ends != 0) return p + bytes::first_lane(ends);
+    }
+    for (; p < scan_end; ++p)
+        if (*p == '\n' || *p == '\r') return p;
+    if (p == end) return end;
+    std::size_t window = 512;
+    for (const char* from = p;;) {
+        std::size_t size = std::min<std::size_t>(window, static_cast<std::size_t>(end - from));
+        const char* lf = static_cast<const char*>(std::memchr(from, '\n', size));
+        const char* limit = lf ? lf : from + size;
+        const char* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(limit - from)));
+        if (cr) return cr;
+        if (lf || limit == end) return limit;
+        from = limit;
+        window *= 2;
+    }
+}
+
+// One line of the file as the deck keeps it: [first, last) is its text,
+// left-adjusted, cut at 256 characters (the rest is skipped) and without
+// trailing blanks; `next` is where the following line starts. A blank line
+// and a comment ("**" first) are not kept.
+struct Raw_Line {
+    const char* first;
+    const char* last;
+    const char* next;
+    bool kept() const { return first < last && !(last - first >= 2 && first[0] == '*' && first[1] == '*'); }
+};
+
+Raw_Line take_line(const char* read, const char* end) {
+    constexpr std::ptrdiff_t record = static_cast<std::ptrdiff_t>(Deck_Store::line_length);
+    const char* line_end = find_line_end(read, end);
+    const char* next = Deck_Store::after_line_end(line_end, end);
+    const char* cut = line_end - read > record ? read + record : line_end;
+    const char* first = read;
+    while (first < cut && *first == ' ') ++first;
+    const char* last = cut;
+    while (last > first && last[-1] == ' ') --last;
+    return {first, last, next};
+}
+
+// A line starts after every LF, and after every CR that no LF follows.
+bool is_line_start(const char* block, const char* p, const char* end) {
+    if (p == block || p == end) return true;
+    return p[-1] == '\n' || (p[-1] == '\r' && *p != '\n');
+}
+
+const char* next_line_start(const char* block, const char* p, const char* end) {
+    while (!is_line_start(block, p, end)) ++p;
+    return p;
+}
+
+char* allocate(std::size_t bytes) {
+    char* block = static_cast<char*>(std::malloc(bytes == 0 ? 1 : bytes));
+    if (block == nullptr) Runtime_Error_Allocation(bytes, "allocating the deck store");
+    return block;
+}
+
+// Keeps the significant lines of [read, end), each as a 256-character
+// record left-adjusted, without trailing blanks and followed by LF, from
+// `write` on; lines only ever shrink, so this works in place. Returns the
+// end of what was kept.
+// With `marks`, the place of every chunk_rows-th kept line (from the first)
+// is added to it.
+char* keep_lines(const char* read, const char* end, char* write, std::int64_t& count,
+                 std::vector<char*>* marks = nullptr) {
+    while (read < end) {
+        const Raw_Line line = take_line(read, end);
+        const char* first = line.first;
+        const char* last = line.last;
+        const char* next = line.next;
+        if (line.kept()) {
+            std::size_t length = static_cast<std::size_t>(last - first);
+            if (marks != nullptr && count % Deck_Store::chunk_rows == 0) marks->push_back(write);
+            std::memmove(write, first, length);
+            write += length;
+            *write++ = '\n';
+            ++count;
+        }
+        read = next;
+    }
+    return write;
+}
+
+// A window of the file: whole lines, each ending at its CR or LF (the last
+// one of the file may have none). `file_base` is where `begin` lies in the
+// file and `file_end` where the window ends: a line longer than a window
+// comes as a window of its own, its first 256 characters and its line end.
+struct Raw_Window {
+    char* begin;
+    char* end;
+    std::uint64_t file_base;
+    std::uint64_t file_end;
+};
+
+bool is_line_end(char c) { return c == '\n' || c == '\r'; }
+
+// Reads [begin, end) of a file through `data` (window + line_length + 2
+// bytes) in windows of whole lines and calls body for each. read(offset,
+// out, size) gives a Range_Read. With `to_file_end`, the reading goes on
+// past `end` to the end of the file, and a failing read ends it as the end
+// of the file does; otherwise every byte of the range must be read: a read
+// that falls short stops the scan and returns false, `reason` saying why
+// (empty when the file ended early).
+template <typename Read, typename Body>
+bool scan_raw_windows(char* data, std::size_t window, std::uint64_t begin, std::uint64_t end, bool to_file_end,
+                      Read&& read_range, Body&& body, std::string& reason) {
+    constexpr std::size_t cut = Deck_Store::line_length;
+    char long_line[cut + 2];
+    std::size_t have = 0;
+    std::uint64_t at = begin;    // next byte of the file to read
+    std::uint64_t base = begin;  // where data[0] lies in the file
+    std::uint64_t long_start = 0;
+    bool skipping = false, at_end = false;
+    for (;;) {
+        if (!at_end) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(window - have, end - at));
+            Range_Read read = read_range(at, data + have, want);
+            const std::size_t got = read.got;
+            if (got < want) {
+                if (!to_file_end) {
+                    reason = std::move(read.reason);
+                    return false;
+                }
+                at_end = true;
+            }
+            have += got;
+            at += got;
+            if (at == end) at_end = true;
+        }
+        if (skipping) {
+            // The rest of a line longer than a window: skipped up to its end.
+            std::size_t stop = 0;
+            while (stop < have && !is_line_end(data[stop])) ++stop;
+            if (stop == have) {
+                base += have;
+                have = 0;
+                if (!at_end) continue;
+                body(Raw_Window{long_line, long_line + cut, long_start, base});
+                return true;
+            }
+            long_line[cut] = data[stop];
+            body(Raw_Window{long_line, long_line + cut + 1, long_start, base + stop + 1});
+            skipping = false;
+            std::memmove(data, data + stop + 1, have - stop - 1);
+            have -= stop + 1;
+            base += stop + 1;
+        }
+        std::size_t complete = have;
+        if (!at_end) {
+            while (complete > 0 && !is_line_end(data[complete - 1])) --complete;
+            if (complete == 0 && have < window) continue;
+            if (complete == 0) {
+                // No line end in a whole window: only the first 256
+                // characters of the line count.
+                std::memcpy(long_line, data, cut);
+                long_start = base;
+                skipping = true;
+                base += have;
+                have = 0;
+                continue;
+            }
+        }
+        if (complete > 0) body(Raw_Window{data, data + complete, base, base + complete});
+        std::memmove(data, data + complete, have - complete);
+        have -= complete;
+        base += complete;
+        if (at_end && have == 0) return true;
+    }
+}
+
+// The same, on the calling thread and the deck's own windows, in parallel
+// positioned reads; a read of the range that falls short ends the run with
+// a report.
+void for_each_raw_window(platform::File file, std::uint64_t begin, std::uint64_t end, bool to_file_end,
+                         const std::function<void(const Raw_Window&)>& body, std::size_t window) {
+    std::unique_ptr<char, void (*)(char*)> buffer(allocate(window + Deck_Store::line_length + 2),
+                                                 [](char* p) { std::free(p); });
+    std::string reason;
+    auto read = [&](std::uint64_t offset, char* out, std::size_t size) { return Read_File_Range(file, offset, out, size); };
+    if (!scan_raw_windows(buffer.get(), window, begin, end, to_file_end, read, body, reason))
+        Runtime_Error(reason.empty() ? std::string("The deck ended before its end was read: it changed while it "
+                                                   "was converted")
+                                     : "Cannot read the deck again: " + reason,
+                      "reading the deck");
+}
+
+// Splits [begin, end) at line starts into at most worker_count() parts of
+// about equal size (one part below the parallel threshold).
+std::vector<const char*> part_starts(const char* begin, const char* end) {
+    const std::size_t size = static_cast<std::size_t>(end - begin);
+    const unsigned parts = size < (std::size_t{1} << 20) ? 1u : parallel::worker_count();
+    std::vector<const char*> starts(parts + 1);
+    for (unsigned part = 0; part < parts; ++part)
+        starts[part] = next_line_start(begin, begin + parallel::share_begin(size, part, parts), end);
+    starts[parts] = end;
+    for (unsigned part = 1; part <= parts; ++part) starts[part] = std::max(starts[part], starts[part - 1]);
+    return starts;
+}
+
+std::int32_t commas_in(const char* p, const char* end) {
+    return static_cast<std::int32_t>(bytes::count_byte(p, end, ','));
+}
+
+// The end of the line at `read` (its CR or LF, or `end`) when the deck keeps
+// it as a data line whose whole text lies before the cut, `commas` getting
+// the number of its commas; null for every other line (blank, comment,
+// keyword, or longer than the cut). Blanks hold no comma and no line end, so
+// the commas of the kept text are those of the raw line: no trimming needed.
+[[gnu::always_inline]] inline const char* data_line_end(const char* read, const char* end, std::int32_t& commas) {
+    constexpr std::ptrdiff_t record = static_cast<std::ptrdiff_t>(Deck_Store::line_length);
+    const char* limit = end - read > record ? read + record : end;
+    const char* first = read;
+    if (*first == ' ') {
+        // Leading blanks, a word at a time; a line that is blank up to the
+        // cut is left to take_line.
+        for (;;) {
+            if (limit - first < 8) return nullptr;
+            const std::uint64_t text = ~bytes::lanes_equal(bytes::load_word(first), ' ') & bytes::high_bits;
+            if (text != 0) {
+                first += bytes::first_lane(text);
+                break;
+            }
+            first += 8;
+        }
+    }
+    if (*first == '*' || *first == '\n' || *first == '\r') return nullptr;
+    return bytes::find_line_end_counting(first, end, read + record, ',', commas);
+}
+
+// A kept line's text, held without allocating (worker threads do not
+// allocate: under an address-space limit each thread's own heap would take
+// room that the run needs).
+struct Line_Text {
+    char text[Deck_Store::line_length];
+    std::size_t size = 0;
+    void assign(const char* first, const char* last) {
+        size = static_cast<std::size_t>(last - first);
+        std::memcpy(text, first, size);
+    }
+    std::string_view view() const { return {text, size}; }
+};
+
+// What the first pass over the deck finds in a run of kept lines.
+struct Run_Summary {
+    std::int64_t lines = 0;
+    std::int8_t node_dim = 0;
+    std::int8_t element_dim = 0;
+    std::int64_t node_illegal = 0;
+    std::int64_t element_illegal = 0;
+    Line_Text first;  // its first line, when it has lines
+
+    // A kept data line of `count` items.
+    void add_line(std::int32_t count) {
+        if (count == 3) node_dim = 2;
+        else if (count == 4) node_dim = 3;
+        else ++node_illegal;
+        if (count == 5) element_dim = 2;
+        else if (count == 9) element_dim = 3;
+        else ++element_illegal;
+        ++lines;
+    }
+
+    void add(const Run_Summary& later) {
+        if (lines == 0 && later.lines > 0) first = later.first;
+        lines += later.lines;
+        if (later.node_dim != 0) node_dim = later.node_dim;
+        if (later.element_dim != 0) element_dim = later.element_dim;
+        node_illegal += later.node_illegal;
+        element_illegal += later.element_illegal;
+    }
+};
+
+struct Keyword_Found {
+    Line_Text line;
+    std::uint64_t file_start = 0;  // where the keyword line begins
+    std::uint64_t file_next = 0;   // where the line after it begins
+    Run_Summary after;
+};
+
+// Keyword lines that a worker thread keeps for its part; a part with more
+// is summed up again on the calling thread.
+constexpr std::size_t keywords_per_part = 64;
+
+// The kept lines of a part of a window, as keep_lines finds them, summed up
+// by run: `lead` gets the lines before the part's first keyword line, and
+// each keyword line a slot from next_slot(). Returns false, unfinished, when
+// next_slot() gives none.
+template <typename Next_Slot>
+bool summarise_lines(const Raw_Window& window, const char* read, const char* end, Run_Summary& lead,
+                     Next_Slot&& next_slot) {
+    auto file_offset = [&](const char* p) {
+        return p == window.end ? window.file_end : window.file_base + static_cast<std::uint64_t>(p - window.begin);
+    };
+    Run_Summary* run = &lead;
+    while (read < end) {
+        if (run->lines > 0) {
+            // A data line after the run's first: only its line end and its
+            // commas count.
+            std::int32_t commas = 0;
+            if (const char* line_end = data_line_end(read, end, commas)) {
+                run->add_line(commas + 1);
+                read = Deck_Store::after_line_end(line_end, end);
+                continue;
+            }
+        }
+        const Raw_Line line = take_line(read, end);
+        const char* first = line.first;
+        const char* last = line.last;
+        const char* next = line.next;
+        if (line.kept()) {
+            if (*first == '*') {
+                Keyword_Found* keyword = next_slot();
+                if (keyword == nullptr) return false;
+                keyword->line.assign(first, last);
+                keyword->file_start = file_offset(read);
+                keyword->file_next = file_offset(next);
+                run = &keyword->after;
+            } else {
+                if (run->lines == 0) run->first.assign(first, last);
+                run->add_line(commas_in(first, last) + 1);
+            }
+        }
+        read = next;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::size_t Deck_Store::window_bytes() { return Read_Window_Bytes(); }
+
+void Deck_Store::load_outline(std::string_view path, std::size_t window_size) {
+    release();
+    platform::File file;
+    std::string name(path);
+    auto status = platform::open_for_reading(path, file);
+    if (!status) Runtime_Error("Cannot open file '" + name + "': " + status.reason, "opening the deck");
+
+    Run_Summary lead;
+    std::deque<Keyword_Found> keywords;
+    std::uint64_t file_end = 0;
+    std::vector<Keyword_Found> slots(parallel::worker_count() * keywords_per_part);
+    // Marks of runs after their start: the run (its keyword's index) and the place.
+    std::vector<std::pair<std::size_t, Data_Run::Mark>> marks;
+    for_each_raw_window(file, 0, UINT64_MAX, true, [&](const Raw_Window& window) {
+        std::vector<const char*> starts = part_starts(window.begin, window.end);
+        const unsigned parts = static_cast<unsigned>(starts.size() - 1);
+        std::vector<Run_Summary> leads(parts);
+        std::vector<std::size_t> used(parts, 0);
+        std::vector<char> finished(parts, 0);
+        for (auto& slot : slots) slot = Keyword_Found{};
+        parallel::run(parts, [&](unsigned part) {
+            Keyword_Found* own = slots.data() + part * keywords_per_part;
+            finished[part] = summarise_lines(window, starts[part], starts[part + 1], leads[part], [&]() -> Keyword_Found* {
+                return used[part] < keywords_per_part ? own + used[part]++ : nullptr;
+            });
+        });
+        for (unsigned part = 0; part < parts; ++part) {
+            Run_Summary& current = keywords.empty() ? lead : keywords.back().after;
+            if (!keywords.empty() && current.lines > 0 && leads[part].lines > 0)
+                marks.push_back({keywords.size() - 1,
+                                 {window.file_base + static_cast<std::uint64_t>(starts[part] - window.begin), current.lines}});
+            if (finished[part]) {
+                current.add(leads[part]);
+                for (std::size_t k = 0; k < used[part]; ++k) keywords.push_back(slots[part * keywords_per_part + k]);
+                continue;
+            }
+            // More keyword lines than the slots of a part: again, here.
+            Run_Summary part_lead;
+            std::deque<Keyword_Found> found;
+            summarise_lines(window, starts[part], starts[part + 1], part_lead, [&]() { return &found.emplace_back(); });
+            current.add(part_lead);
+            keywords.insert(keywords.end(), found.begin(), found.end());
+        }
+        file_end = window.file_end;
+    }, window_size == 0 ? window_bytes() : std::max<std::size_t>(window_size, 1024));
+    platform::close_file(file);
+
+    // The outline: the first line before any keyword line, then every
+    // keyword line and the first line after it.
+    std::size_t size = lead.first.size + 1;
+    for (const auto& keyword : keywords) size += keyword.line.size + keyword.after.first.size + 2;
+    data_.reset(allocate(size));
+    char* write = data_.get();
+    auto put = [&](const Line_Text& line) {
+        std::memcpy(write, line.text, line.size);
+        write += line.size;
+        *write++ = '\n';
+    };
+    std::int64_t count = lead.lines;
+    if (lead.lines > 0) put(lead.first);
+    runs_.reserve(keywords.size());
+    std::size_t next_mark = 0;
+    for (std::size_t k = 0; k < keywords.size(); ++k) {
+        const Keyword_Found& keyword = keywords[k];
+        Data_Run& run = runs_.emplace_back();
+        run.header = static_cast<std::size_t>(write - data_.get());
+        put(keyword.line);
+        if (keyword.after.lines > 0) put(keyword.after.first);
+        run.file_begin = keyword.file_next;
+        run.file_end = k + 1 < keywords.size() ? keywords[k + 1].file_start : file_end;
+        run.lines = keyword.after.lines;
+        run.node_dim = keyword.after.node_dim;
+        run.element_dim = keyword.after.element_dim;
+        run.node_illegal = keyword.after.node_illegal;
+        run.element_illegal = keyword.after.element_illegal;
+        run.marks.push_back({run.file_begin, 0});
+        for (; next_mark < marks.size() && marks[next_mark].first == k; ++next_mark) run.marks.push_back(marks[next_mark].second);
+        count += 1 + run.lines;
+    }
+    used_ = static_cast<std::size_t>(write - data_.get());
+    count_ = static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
+    outlined_ = true;
+    path_ = name;
+}
+
+platform::File Deck_Store::open_again() const {
+    platform::File file;
+    auto status = platform::open_for_reading(path_, file);
+    if (!status) Runtime_Error("Cannot open file '" + path_ + "': " + status.reason, "reading the deck again");
+    return file;
+}
+
+bool Deck_Store::read_raw_lines(platform::File file, std::uint64_t begin, std::uint64_t end, char* buffer,
+                                std::size_t window, Raw_Lines_Body body, void* context, std::string& reason) {
+    auto read = [&](std::uint64_t offset, char* out, std::size_t size) {
+        return Read_File_Range_Here(file, offset, out, size);
+    };
+    return scan_raw_windows(buffer, window, begin, end, false, read,
+                            [&](const Raw_Window& lines) { body(context, lines.begin, lines.end); }, reason);
+}
+
+Deck_Store::Kept_Line Deck_Store::take_kept_line(const char* read, const char* end) {
+    const Raw_Line line = take_line(read, end);
+    return {std::string_view(line.first, static_cast<std::size_t>(line.last - line.first)), line.next, line.kept()};
+}
+
+const Deck_Store::Data_Run* Deck_Store::run_after(const char* header) const {
+    if (!outlined_ || header == nullptr) return nullptr;
+    const std::size_t offset = static_cast<std::size_t>(header - data_.get());
+    auto found = std::lower_bound(runs_.begin(), runs_.end(), offset,
+                                  [](const Data_Run& run, std::size_t at) { return run.header < at; });
+    return found != runs_.end() && found->header == offset ? &*found : nullptr;
+}
+
+void Deck_Store::read_kept_lines(std::uint64_t begin, std::uint64_t end, const Window_Body& window_body) const {
+    if (begin >= end) return;
+    platform::File file;
+    auto status = platform::open_for_reading(path_, file);
+    if (!status) Runtime_Error("Cannot open file '" + path_ + "': " + status.reason, "reading the deck again");
+    for_each_raw_window(file, begin, end, false, [&](const Raw_Window& window) {
+        std::vector<const char*> starts = part_starts(window.begin, window.end);
+        const unsigned parts = static_cast<unsigned>(starts.size() - 1);
+        // Room for every part's chunks, made here: a kept line takes at
+        // least two bytes of the file, but for the deck's last one.
+        std::vector<std::vector<Kept_Part>> kept(parts);
+        std::vector<std::vector<char*>> all_marks(parts);
+        for (unsigned part = 0; part < parts; ++part) {
+            const std::size_t most = static_cast<std::size_t>(starts[part + 1] - starts[part]) / 2 / chunk_rows + 2;
+            kept[part].reserve(most);
+            all_marks[part].reserve(most);
+        }
+        parallel::run(parts, [&](unsigned part) {
+            char* write = window.begin + (starts[part] - window.begin);
+            std::vector<char*>& marks = all_marks[part];
+            std::int64_t rows = 0;
+            const char* end = keep_lines(starts[part], starts[part + 1], write, rows, &marks);
+            for (std::size_t k = 0; k < marks.size(); ++k) {
+                const std::int64_t first = static_cast<std::int64_t>(k) * chunk_rows;
+                kept[part].push_back({marks[k], k + 1 < marks.size() ? marks[k + 1] : end,
+                                      std::min<std::int64_t>(chunk_rows, rows - first)});
+            }
+        });
+        std::vector<Kept_Part> chunks;
+        for (auto& part : kept) chunks.insert(chunks.end(), part.begin(), part.end());
+        window_body(chunks);
+    }, window_bytes());
+    platform::close_file(file);
+}
+
+void Deck_Store::load(std::string_view path) {
+    release();
+    platform::File file;
+    std::string name(path);
+    auto status = platform::open_for_reading(path, file);
+    if (!status) Runtime_Error("Cannot open file '" + name + "': " + status.reason, "opening the deck");
+    // One read of the whole file; a read failure ends the deck where it
+    // happened, as its end does. The block has room for a last line feed.
+    Whole_File whole = Read_Whole_File(file, "allocating the deck store");
+    data_.reset(whole.data);
+    platform::close_file(file);
+    keep_significant_lines(whole.size);
+}
+
+void Deck_Store::load_bytes(std::string_view bytes) {
+    release();
+    data_.reset(allocate(bytes.size() + 1));  // room for the last line's line feed
+    std::memcpy(data_.get(), bytes.data(), bytes.size());
+    keep_significant_lines(bytes.size());
+}
+
+void Deck_Store::release() {
+    data_.reset();
+    used_ = 0;
+    count_ = 0;
+    outlined_ = false;
+    path_.clear();
+    runs_.clear();
+}
+
+void Deck_Store::keep_significant_lines(std::size_t size) {
+    // Parts start at line starts, so each keeps its own lines in place; the
+    // parts are then closed up in order. A part's kept lines can reach one
+    // byte past its end (the LF added to a last line without one), which
+    // only happens in the last part, where the block has room for it.
+    char* block = data_.get();
+    const char* end = block + size;
+    unsigned parts = size < parallel_threshold ? 1u : parallel::worker_count();
+    std::vector<const char*> starts(parts + 1);
+    for (unsigned part = 0; part < parts; ++part)
+        starts[part] = next_line_start(block, block + parallel::share_begin(size, part, parts), end);
+    starts[parts] = end;
+    for (unsigned part = 1; part <= parts; ++part) starts[part] = std::max(starts[part], starts[part - 1]);
+
+    std::vector<char*> kept_end(parts);
+    std::vector<std::int64_t> counts(parts, 0);
+    parallel::run(parts, [&](unsigned part) {
+        char* write = block + (starts[part] - block);
+        kept_end[part] = keep_lines(starts[part], starts[part + 1], write, counts[part]);
+    });
+
+    char* write = block;
+    std::int64_t count = 0;
+    for (unsigned part = 0; part < parts; ++part) {
+        char* from = block + (starts[part] - block);
+        std::size_t length = static_cast<std::size_t>(kept_end[part] - from);
+        if (from != write) std::memmove(write, from, length);
+        write += length;
+        count += counts[part];
+    }
+    used_ = static_cast<std::size_t>(write - block);
+    count_ = static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
+}
+
+}  // namespace a2m

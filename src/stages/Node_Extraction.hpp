@@ -1,0 +1,23 @@
+// The node stage: the first "*Node" block of the deck, its dimension and
+// count, and the node file with one record of coordinates per node.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "deck/Deck_Store.hpp"
+#include "deck/Node_Numbering.hpp"
+
+namespace a2m {
+
+struct Node_Stage_Result {
+    std::int32_t num_dim = 0;
+    std::int32_t num_node = 0;
+    // The record position of each node label, for the element file.
+    a2m::Node_Numbering numbering;
+};
+
+// Extracts the nodes and writes them to the file at `node_path`.
+Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_path);
+
+}  // namespace a2m

@@ -1,0 +1,137 @@
+// The model of a deck: its parts, the instances that place them, the
+// assembly's own mesh, element sets, sections and materials.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <new>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "whole_model/Element_Types.hpp"
+#include "whole_model/Transform.hpp"
+
+namespace a2m {
+
+struct Keyword_Block;
+
+// An allocator that leaves new elements uninitialised, for the large tables
+// that their readers fill in full, in parallel: no single-threaded clearing
+// pass, and the pages are first touched by the threads that fill them.
+template <typename T>
+struct Bulk_Allocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = Bulk_Allocator<U>;
+    };
+    Bulk_Allocator() = default;
+    template <typename U>
+    Bulk_Allocator(const Bulk_Allocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+template <typename T>
+using Bulk_Vector = std::vector<T, Bulk_Allocator<T>>;
+
+// Element labels first, first + step, ... up to last.
+struct Label_Run {
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    std::int32_t step = 1;
+};
+using Label_Runs = std::vector<Label_Run>;
+
+// Adds one label, joining it to the last run when it follows on.
+void add_label(Label_Runs& runs, std::int32_t label);
+
+// Puts the runs in order without repeats, joining runs of step 1 that touch:
+// the same labels in fewer runs (a set that names itself, or sets that name
+// each other, would otherwise double with every block).
+void tidy_runs(Label_Runs& runs);
+
+// Elements of one of the two shapes Morvex holds, in deck order: their
+// labels, and the blocks that hold them, whose records are read again for
+// their node labels when they are needed.
+struct Element_List {
+    Bulk_Vector<std::int32_t> labels;
+    std::vector<const Keyword_Block*> blocks;
+    // The smallest and largest node label the elements name (1 and 0 when
+    // none).
+    std::int32_t lowest_node = 1, highest_node = 0;
+    std::size_t size() const { return labels.size(); }
+};
+
+// Elements of another shape: counted by type.
+struct Left_Out_Type {
+    std::string type;  // as written in the deck
+    std::int64_t count = 0;
+};
+
+// A mesh in one numbering: a part, the mesh given inside an instance, or the
+// assembly's own (a deck without parts is all assembly).
+struct Mesh_Piece {
+    std::string name;  // as written; the assembly's is empty
+    enum class Kind { part, instance, assembly } kind = Kind::part;
+
+    // The node labels in deck order, and the blocks that define them, whose
+    // lines are read again for the coordinates when they are needed.
+    Bulk_Vector<std::int32_t> node_labels;
+    std::vector<const Keyword_Block*> node_blocks;
+    bool nodes_off_plane = false;  // some node has a z other than 0
+    Element_List quadrilaterals;
+    Element_List hexahedra;
+    std::vector<Left_Out_Type> left_out;
+
+    std::map<std::string, Label_Runs> element_sets;  // by upper-case name
+};
+
+struct Instance {
+    std::string name;
+    int part = -1;  // piece index of the part; -1 when the deck has no such part
+    int own = -1;   // piece index of the mesh given inside the instance, -1 when none
+    Transform placement;
+};
+
+// A section: the material of the elements of a set of its piece.
+struct Section {
+    int piece = 0;
+    std::string elset;     // upper case
+    std::string material;  // upper case
+};
+
+// An "*Elset" block: the elements its own data lines name, in its piece.
+struct Elset_Block {
+    int piece = 0;
+    std::string name;  // as written
+    bool names_instance = false;
+    Label_Runs elements;
+};
+
+struct Model {
+    std::vector<Mesh_Piece> pieces;
+    std::vector<Instance> instances;  // in the order of their "*Instance" lines
+    int assembly = 0;                 // piece index of the assembly's own mesh
+    bool has_parts = false;
+
+    std::vector<std::string> materials;  // names as written, in deck order
+    std::vector<Section> sections;       // in deck order
+    std::vector<Elset_Block> elset_blocks;
+
+    // Problems met while reading, one text each (instances of unknown parts).
+    std::vector<std::string> reading_notes;
+};
+
+// How messages name a piece: "part P", "instance I", "the assembly" or
+// "the model".
+std::string piece_title(const Model& model, int piece);
+
+}  // namespace a2m

@@ -1,0 +1,487 @@
+#include "whole_model/Model_Building.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <tuple>
+
+#include "base/Parallel.hpp"
+#include "base/Runtime_Error.hpp"
+#include "deck/Data_Lines.hpp"
+#include "record/Record_List_Reading.hpp"
+
+namespace a2m {
+
+void add_label(Label_Runs& runs, std::int32_t label) {
+    if (!runs.empty()) {
+        Label_Run& last = runs.back();
+        if (last.step == 1 && last.last != INT32_MAX && last.last + 1 == label) {
+            last.last = label;
+            return;
+        }
+    }
+    runs.push_back({label, label, 1});
+}
+
+void tidy_runs(Label_Runs& runs) {
+    auto before = [](const Label_Run& a, const Label_Run& b) {
+        return std::tie(a.first, a.last, a.step) < std::tie(b.first, b.last, b.step);
+    };
+    std::sort(runs.begin(), runs.end(), before);
+    std::size_t kept = 0;
+    for (const auto& run : runs) {
+        if (kept > 0) {
+            Label_Run& last = runs[kept - 1];
+            if (last.first == run.first && last.last == run.last && last.step == run.step) continue;
+            if (last.step == 1 && run.step == 1 && static_cast<std::int64_t>(run.first) <= static_cast<std::int64_t>(last.last) + 1) {
+                last.last = std::max(last.last, run.last);
+                continue;
+            }
+        }
+        runs[kept++] = run;
+    }
+    runs.resize(kept);
+}
+
+std::string piece_title(const Model& model, int piece) {
+    const Mesh_Piece& p = model.pieces[static_cast<std::size_t>(piece)];
+    switch (p.kind) {
+        case Mesh_Piece::Kind::part: return "part " + p.name;
+        case Mesh_Piece::Kind::instance: return "instance " + p.name;
+        case Mesh_Piece::Kind::assembly: break;
+    }
+    return model.has_parts ? "the assembly" : "the model";
+}
+
+namespace {
+
+// Calls body(c) for every chunk index, the chunks shared out over the workers.
+template <typename Body>
+void for_each_chunk(const std::vector<Data_Chunk>& chunks, Body&& body) {
+    const unsigned parts = std::min<unsigned>(parallel::worker_count(), static_cast<unsigned>(chunks.size()));
+    parallel::run(parts, [&](unsigned part) {
+        for (std::size_t c = parallel::share_begin(chunks.size(), part, parts);
+             c < parallel::share_begin(chunks.size(), part + 1, parts); ++c)
+            body(c);
+    });
+}
+
+struct Line_Failure {
+    bool failed = false;
+    record::List_Read_Result result;
+    std::string line;
+};
+
+[[noreturn]] void report_failure(const Line_Failure& failure, const Keyword_Block& block) {
+    Runtime_Error(failure.result.message(), "reading the *" + block.line.keyword + " block of '" +
+                                                block.file->path() + "', line \"" + failure.line + "\"");
+}
+
+// Rows before each chunk (rows[c]) and in all (rows.back()), counted by
+// count(chunk) in parallel.
+template <typename Count>
+std::vector<std::size_t> chunk_rows(const std::vector<Data_Chunk>& chunks, Count&& count) {
+    std::vector<std::size_t> rows(chunks.size() + 1, 0);
+    for_each_chunk(chunks, [&](std::size_t c) { rows[c + 1] = count(chunks[c]); });
+    for (std::size_t c = 0; c < chunks.size(); ++c) rows[c + 1] += rows[c];
+    return rows;
+}
+
+// A record of element data: one line, and the lines that continue it while
+// it ends in a comma and holds fewer than `items` items (any number when
+// `items` is 0).
+template <typename Body>
+void for_each_record(const Data_Chunk& chunk, int items, Body&& body) {
+    std::string joined;
+    bool open = false;
+    int have = 0;
+    for_each_data_line(chunk.begin, chunk.end, [&](std::string_view line) {
+        if (open) {
+            joined.append(line);
+            have += item_count(line);
+        } else {
+            joined.assign(line);
+            have = item_count(line);
+        }
+        open = ends_in_comma(line) && (items == 0 || have < items);
+        if (!open) return body(std::string_view(joined));
+        return true;
+    });
+    if (open) body(std::string_view(joined));
+}
+
+std::size_t count_lines(const Data_Chunk& chunk) {
+    std::size_t n = 0;
+    for_each_data_line(chunk.begin, chunk.end, [&](std::string_view) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+// The first failing line of a window's chunks, reported; none: nothing.
+void report_first_failure(const std::vector<Line_Failure>& failures, const Keyword_Block& block) {
+    for (const auto& failure : failures)
+        if (failure.failed) report_failure(failure, block);
+}
+
+// Room for `more` rows after those a table has: just that for its first
+// block, and at least half as much again as it holds for a later one, so
+// that a piece of many blocks is not copied once per block.
+template <typename Table>
+void make_room(Table& table, std::size_t more) {
+    const std::size_t needed = table.size() + more;
+    if (needed <= table.capacity()) return;
+    table.reserve(std::max(needed, table.capacity() + table.capacity() / 2));
+}
+
+// Reads the node lines of a block window by window, their labels appended
+// to `labels` when given, and calls window(xyz, count) with the window's
+// coordinates.
+template <typename Window>
+void node_windows(const Keyword_Block& block, Bulk_Vector<std::int32_t>* labels, Window&& window) {
+    Bulk_Vector<double> xyz;
+    for_each_data_window(block, false, 0, [&](const std::vector<Data_Chunk>& chunks) {
+        std::vector<Line_Failure> failures(chunks.size());
+        auto rows = chunk_rows(chunks, count_lines);
+        const std::size_t first = labels ? labels->size() : 0;
+        if (labels) labels->resize(first + rows.back());
+        xyz.resize(3 * rows.back());
+        for_each_chunk(chunks, [&](std::size_t c) {
+            std::size_t row = rows[c];
+            for_each_data_line(chunks[c].begin, chunks[c].end, [&](std::string_view line) {
+                double values[4] = {};
+                std::int32_t label = 0;
+                int wanted = std::min(item_count(line), 4);
+                auto result = record::read_list(line, &label, 1);
+                if (result.ok() && wanted > 1) {
+                    std::size_t comma = line.find(',');
+                    result = record::read_list(line.substr(comma + 1), values + 1, wanted - 1);
+                    if (!result.ok()) result.item += 1;
+                }
+                if (!result.ok()) {
+                    failures[c] = {true, result, std::string(line)};
+                    return false;
+                }
+                if (labels) (*labels)[first + row] = label;
+                std::copy(values + 1, values + 4, xyz.begin() + static_cast<std::ptrdiff_t>(3 * row));
+                ++row;
+                return true;
+            });
+        });
+        report_first_failure(failures, block);
+        window(static_cast<const double*>(xyz.data()), rows.back());
+    });
+}
+
+void read_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
+    // Every data line is a node: the labels take the block's lines at once.
+    make_room(piece.node_labels, static_cast<std::size_t>(block.lines));
+    piece.node_blocks.push_back(&block);
+    node_windows(block, &piece.node_labels, [&](const double* xyz, std::size_t count) {
+        for (std::size_t i = 0; i < count && !piece.nodes_off_plane; ++i)
+            if (xyz[3 * i + 2] != 0.0) piece.nodes_off_plane = true;
+    });
+}
+
+// Reads the element records of a block window by window, their labels
+// appended to `labels` when given, and calls window(nodes, count, lowest,
+// highest) with the window's node labels, `nodes` to an element, and the
+// smallest and largest of them.
+template <typename Window>
+void element_windows(const Keyword_Block& block, Bulk_Vector<std::int32_t>* labels, int nodes, Window&& window) {
+    const int items = nodes + 1;
+    auto count = [&](const Data_Chunk& chunk) {
+        std::size_t n = 0;
+        for_each_record(chunk, items, [&](std::string_view) {
+            ++n;
+            return true;
+        });
+        return n;
+    };
+    Bulk_Vector<std::int32_t> connectivity;
+    for_each_data_window(block, true, items, [&](const std::vector<Data_Chunk>& chunks) {
+        std::vector<Line_Failure> failures(chunks.size());
+        std::vector<std::int32_t> lowest(chunks.size(), INT32_MAX), highest(chunks.size(), INT32_MIN);
+        const std::size_t first = labels ? labels->size() : 0;
+        auto rows = chunk_rows(chunks, count);
+        if (labels) labels->resize(first + rows.back());
+        connectivity.resize(static_cast<std::size_t>(nodes) * rows.back());
+        for_each_chunk(chunks, [&](std::size_t c) {
+            std::size_t row = rows[c];
+            std::int32_t low = INT32_MAX, high = INT32_MIN;
+            for_each_record(chunks[c], items, [&](std::string_view record) {
+                std::int32_t values[9] = {};
+                auto result = record::read_list(record, values, std::min(item_count(record), items));
+                if (!result.ok()) {
+                    failures[c] = {true, result, std::string(record)};
+                    return false;
+                }
+                if (labels) (*labels)[first + row] = values[0];
+                for (int k = 1; k <= nodes; ++k) {
+                    low = std::min(low, values[k]);
+                    high = std::max(high, values[k]);
+                }
+                std::copy(values + 1, values + 1 + nodes,
+                          connectivity.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(nodes)));
+                ++row;
+                return true;
+            });
+            lowest[c] = low;
+            highest[c] = high;
+        });
+        report_first_failure(failures, block);
+        window(static_cast<const std::int32_t*>(connectivity.data()), rows.back(),
+               *std::min_element(lowest.begin(), lowest.end()), *std::max_element(highest.begin(), highest.end()));
+    });
+}
+
+void read_elements(const Keyword_Block& block, Element_List& list, int nodes) {
+    // A record takes one data line or more: the block's lines at most.
+    make_room(list.labels, static_cast<std::size_t>(block.lines));
+    list.blocks.push_back(&block);
+    element_windows(block, &list.labels, nodes,
+                    [&](const std::int32_t*, std::size_t count, std::int32_t lowest, std::int32_t highest) {
+                        if (count == 0) return;
+                        if (list.lowest_node > list.highest_node) {
+                            list.lowest_node = lowest;
+                            list.highest_node = highest;
+                        } else {
+                            list.lowest_node = std::min(list.lowest_node, lowest);
+                            list.highest_node = std::max(list.highest_node, highest);
+                        }
+                    });
+}
+
+std::int64_t count_records(const Keyword_Block& block) {
+    std::int64_t records = 0;
+    for_each_data_window(block, true, 0, [&](const std::vector<Data_Chunk>& chunks) {
+        auto rows = chunk_rows(chunks, [](const Data_Chunk& chunk) {
+            std::size_t n = 0;
+            for_each_record(chunk, 0, [&](std::string_view) {
+                ++n;
+                return true;
+            });
+            return n;
+        });
+        records += static_cast<std::int64_t>(rows.back());
+    });
+    return records;
+}
+
+// The numbers of the first data line of a block after `skip` others, as
+// reals (missing ones 0).
+template <std::size_t count>
+std::array<double, count> data_line_values(const Keyword_Block& block, int skip) {
+    std::array<double, count> values{};
+    int seen = 0;
+    for_each_block_line(block, [&](std::string_view line) {
+        if (seen++ < skip) return true;
+        int wanted = std::min(item_count(line), static_cast<int>(count));
+        auto result = record::read_list(line, values.data(), wanted);
+        if (!result.ok()) report_failure({true, result, std::string(line)}, block);
+        return false;
+    });
+    return values;
+}
+
+// The pieces of a data line between commas, trimmed; empty ones left out.
+std::vector<std::string_view> line_items(std::string_view line) {
+    std::vector<std::string_view> items;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        std::size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos) comma = line.size();
+        std::string_view item = trim_blanks(line.substr(start, comma - start));
+        if (!item.empty()) items.push_back(item);
+        start = comma + 1;
+    }
+    return items;
+}
+
+// Sets of more runs than this are tidied after each block.
+constexpr std::size_t tidy_size = 1024;
+
+class Builder {
+public:
+    explicit Builder(Model& model) : model_(model) {
+        model_.pieces.push_back({});
+        model_.pieces.back().kind = Mesh_Piece::Kind::assembly;
+        model_.assembly = 0;
+    }
+
+    void take(const Keyword_Block& block) {
+        const Keyword_Line& line = block.line;
+        if (line.is("PART")) {
+            Mesh_Piece piece;
+            piece.name = std::string(line.value("NAME"));
+            model_.pieces.push_back(std::move(piece));
+            part_by_name_.emplace(upper_case(model_.pieces.back().name), static_cast<int>(model_.pieces.size() - 1));
+            current_ = static_cast<int>(model_.pieces.size() - 1);
+            model_.has_parts = true;
+        } else if (line.is("ENDPART") || line.is("ASSEMBLY") || line.is("ENDASSEMBLY")) {
+            current_ = model_.assembly;
+            instance_ = -1;
+        } else if (line.is("INSTANCE")) {
+            start_instance(block);
+        } else if (line.is("ENDINSTANCE")) {
+            instance_ = -1;
+        } else if (line.is("NODE")) {
+            read_nodes(block, target());
+        } else if (line.is("ELEMENT")) {
+            take_elements(block);
+        } else if (line.is("ELSET")) {
+            take_elset(block);
+        } else if (line.is("MATERIAL")) {
+            model_.materials.emplace_back(line.value("NAME"));
+        } else if (line.is("SOLIDSECTION") || line.is("SHELLSECTION") || line.is("MEMBRANESECTION")) {
+            take_section(block);
+        }
+    }
+
+private:
+    int target_index() {
+        if (instance_ < 0) return current_;
+        Instance& instance = model_.instances[static_cast<std::size_t>(instance_)];
+        if (instance.own < 0) {
+            Mesh_Piece piece;
+            piece.name = instance.name;
+            piece.kind = Mesh_Piece::Kind::instance;
+            model_.pieces.push_back(std::move(piece));
+            instance.own = static_cast<int>(model_.pieces.size() - 1);
+        }
+        return instance.own;
+    }
+    Mesh_Piece& target() { return model_.pieces[static_cast<std::size_t>(target_index())]; }
+
+    void start_instance(const Keyword_Block& block) {
+        Instance instance;
+        instance.name = std::string(block.line.value("NAME"));
+        std::string part(block.line.value("PART"));
+        auto found = part_by_name_.find(upper_case(part));
+        if (found != part_by_name_.end()) instance.part = found->second;
+        else model_.reading_notes.push_back("instance " + instance.name + " places no known part (part=" + part + ")");
+        instance.placement = make_transform(data_line_values<3>(block, 0), data_line_values<7>(block, 1));
+        model_.instances.push_back(std::move(instance));
+        instance_ = static_cast<int>(model_.instances.size() - 1);
+    }
+
+    void take_elements(const Keyword_Block& block) {
+        std::string type = std::string(block.line.value("TYPE"));
+        Element_Shape shape = element_shape(upper_case(type));
+        Mesh_Piece& piece = target();
+        if (shape == Element_Shape::other) {
+            std::int64_t count = count_records(block);
+            auto same = std::find_if(piece.left_out.begin(), piece.left_out.end(), [&](const Left_Out_Type& t) {
+                return upper_case(t.type) == upper_case(type);
+            });
+            if (same == piece.left_out.end()) piece.left_out.push_back({type, count});
+            else same->count += count;
+            return;
+        }
+        Element_List& list = shape == Element_Shape::hexahedron8 ? piece.hexahedra : piece.quadrilaterals;
+        std::size_t first = list.size();
+        read_elements(block, list, shape_nodes(shape));
+        std::string_view elset = block.line.value("ELSET");
+        if (!elset.empty()) {
+            Label_Runs& runs = piece.element_sets[upper_case(elset)];
+            for (std::size_t e = first; e < list.size(); ++e) add_label(runs, list.labels[e]);
+        }
+    }
+
+    void take_elset(const Keyword_Block& block) {
+        int piece_index = target_index();
+        Mesh_Piece& piece = model_.pieces[static_cast<std::size_t>(piece_index)];
+        Elset_Block set;
+        set.piece = piece_index;
+        set.name = std::string(block.line.value("ELSET"));
+        set.names_instance = block.line.has("INSTANCE");
+        const bool generate = block.line.has("GENERATE");
+        for_each_block_line(block, [&](std::string_view line) {
+            auto items = line_items(line);
+            if (generate) {
+                std::int32_t numbers[3] = {0, 0, 1};
+                for (std::size_t k = 0; k < std::min<std::size_t>(items.size(), 3); ++k)
+                    if (record::parse_integer(items[k], numbers[k]) != record::Integer_Parse::ok)
+                        report_failure({true, {record::List_Error::bad_integer, static_cast<int>(k + 1)},
+                                        std::string(line)},
+                                       block);
+                if (numbers[2] < 1) numbers[2] = 1;
+                if (numbers[0] <= numbers[1]) set.elements.push_back({numbers[0], numbers[1], numbers[2]});
+                return true;
+            }
+            for (auto item : items) {
+                std::int32_t label = 0;
+                if (record::parse_integer(item, label) == record::Integer_Parse::ok) {
+                    add_label(set.elements, label);
+                    continue;
+                }
+                // A name: the elements of that set, as it stands so far.
+                auto found = piece.element_sets.find(upper_case(item));
+                if (found != piece.element_sets.end())
+                    set.elements.insert(set.elements.end(), found->second.begin(), found->second.end());
+            }
+            return true;
+        });
+        if (set.elements.size() > tidy_size) tidy_runs(set.elements);
+        Label_Runs& named = piece.element_sets[upper_case(set.name)];
+        named.insert(named.end(), set.elements.begin(), set.elements.end());
+        if (named.size() > tidy_size) tidy_runs(named);
+        model_.elset_blocks.push_back(std::move(set));
+    }
+
+    void take_section(const Keyword_Block& block) {
+        Section section;
+        section.piece = target_index();
+        section.elset = upper_case(block.line.value("ELSET"));
+        std::string_view material = block.line.value("MATERIAL");
+        if (material.empty()) {
+            // A composite section: the material of its first ply, the third
+            // item of its first data line.
+            for_each_block_line(block, [&](std::string_view line) {
+                std::size_t start = 0, k = 0;
+                // Empty items count as positions here.
+                for (std::size_t i = 0; i <= line.size(); ++i)
+                    if (i == line.size() || line[i] == ',') {
+                        if (k++ == 2) {
+                            section.material = upper_case(trim_blanks(line.substr(start, i - start)));
+                            break;
+                        }
+                        start = i + 1;
+                    }
+                return false;
+            });
+        } else {
+            section.material = upper_case(material);
+        }
+        model_.sections.push_back(std::move(section));
+    }
+
+    Model& model_;
+    std::map<std::string, int> part_by_name_;
+    int current_ = 0;
+    int instance_ = -1;
+};
+
+}  // namespace
+
+Model build_model(const Deck_Text& deck) {
+    Model model;
+    Builder builder(model);
+    for (const auto& block : deck.blocks()) builder.take(block);
+    return model;
+}
+
+void read_nodes_again(const Mesh_Piece& piece, const Node_Window& window) {
+    for (const Keyword_Block* block : piece.node_blocks) node_windows(*block, nullptr, window);
+}
+
+void read_elements_again(const Element_List& list, int per, const Element_Window& window) {
+    for (const Keyword_Block* block : list.blocks)
+        element_windows(*block, nullptr, per,
+                        [&](const std::int32_t* nodes, std::size_t count, std::int32_t, std::int32_t) {
+                            window(nodes, count);
+                        });
+}
+
+}  // namespace a2m

@@ -1,0 +1,31 @@
+// Building the model from the keyword blocks of a deck: parts, instances
+// and their placements, nodes and elements (large blocks read in parallel),
+// element sets, sections and materials.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "deck/Deck_Reading.hpp"
+#include "whole_model/Model.hpp"
+
+namespace a2m {
+
+// A data line whose numbers cannot be read ends the run with the run-time
+// input error report, naming the line (status 2).
+// The model keeps the deck's blocks: the deck must outlive it.
+Model build_model(const Deck_Text& deck);
+
+// Reads the nodes of a piece again, window by window, in deck order:
+// window(xyz, count) with x, y, z of each of `count` nodes.
+using Node_Window = std::function<void(const double* xyz, std::size_t count)>;
+void read_nodes_again(const Mesh_Piece& piece, const Node_Window& window);
+
+// Reads the elements of a list again, window by window, in deck order:
+// window(nodes, count) with the `per` node labels of each of `count`
+// elements.
+using Element_Window = std::function<void(const std::int32_t* nodes, std::size_t count)>;
+void read_elements_again(const Element_List& list, int per, const Element_Window& window);
+
+}  // namespace a2m
