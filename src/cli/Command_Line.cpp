@@ -107,6 +107,7 @@ public:
         if (argument == "--quiet") return options.quiet = true;
         if (argument == "--ignore-case") return options.ignore_case = true;
         if (argument == "--whole-model") return options.whole_model = true;
+        if (argument == "--split") return options.split = true;
         if (starts_with(argument, "-i") && !starts_with(argument, "--")) {
             if (next >= arguments.size() || !is_value(arguments[next]))
                 return fail("option '" + argument + "' needs a deck (DECK)");
@@ -149,6 +150,7 @@ public:
         while (next < arguments.size())
             if (!step()) return result;
         if (materials_given && !options.whole_model) fail("option '--materials' needs '--whole-model'");
+        else if (options.split && !options.whole_model) fail("option '--split' needs '--whole-model'");
         else if (size_given && options.preview_path.empty()) fail("option '--preview-size' needs '--preview'");
         else if (options.batch && !options.deck_named) fail("option '--batch' needs a deck: there is no prompt in batch mode");
         return result;
@@ -189,6 +191,8 @@ const std::vector<std::string>& help_lines() {
         "      --ignore-case       find *Node, *Element and *Elset in any letter case",
         "      --whole-model       convert every part, instance and block of the deck",
         "      --materials=MODE    with --whole-model: materials from sections or elsets",
+        "      --split             with --whole-model: split tetrahedra, wedges, triangles",
+        "                          and quadratic elements into hexahedra or quadrilaterals",
         "      --preview FILE.png  draw the converted mesh into a PNG picture as well",
         "      --preview-size WxH  the picture's size in pixels (default 1200x900)",
         "      --vtu FILE.vtu      write the mesh as a VTK unstructured grid as well",

@@ -8,6 +8,7 @@
 #include "cli/Input_File_Acquisition.hpp"
 #include "view/Mesh_Views.hpp"
 #include "stages/Node_Extraction.hpp"
+#include "split/Split_Mesh.hpp"
 #include "whole_model/Whole_Model_Conversion.hpp"
 #include "record/Record_Units.hpp"
 #include "console/Welcome.hpp"
@@ -23,7 +24,10 @@ void Tool_Abaqus2Morvex() {
     a2m::Remember_Deck_File(fixed_text::trimmed(names.inp_file_name));
     const std::string node_path = Output_Path(names, ".node");
     const std::string elem_path = Output_Path(names, ".elem");
-    if (options.whole_model) {
+    if (options.whole_model && options.split) {
+        a2m::split::Split_Mesh split;
+        a2m::Convert_Whole_Model(fixed_text::trimmed(names.inp_file_name), node_path, elem_path, &split);
+    } else if (options.whole_model) {
         a2m::Convert_Whole_Model(fixed_text::trimmed(names.inp_file_name), node_path, elem_path);
     } else {
         Deck_Store deck;

@@ -64,6 +64,9 @@ void tidy_runs(Label_Runs& runs);
 struct Element_List {
     Bulk_Vector<std::int32_t> labels;
     std::vector<const Keyword_Block*> blocks;
+    // The shape of each block's elements when the list holds more than one
+    // shape (every continuum element to be split); empty otherwise.
+    std::vector<Element_Shape> block_shapes;
     // The smallest and largest node label the elements name (1 and 0 when
     // none).
     std::int32_t lowest_node = 1, highest_node = 0;
@@ -87,6 +90,8 @@ struct Mesh_Piece {
     Bulk_Vector<std::int32_t> node_labels;
     std::vector<const Keyword_Block*> node_blocks;
     bool nodes_off_plane = false;  // some node has a z other than 0
+    // When every continuum element is to be split, `quadrilaterals` holds
+    // the plane elements of every shape and `hexahedra` the solids.
     Element_List quadrilaterals;
     Element_List hexahedra;
     std::vector<Left_Out_Type> left_out;

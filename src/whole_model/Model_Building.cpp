@@ -211,7 +211,7 @@ void element_windows(const Keyword_Block& block, Bulk_Vector<std::int32_t>* labe
             std::size_t row = rows[c];
             std::int32_t low = INT32_MAX, high = INT32_MIN;
             for_each_record(chunks[c], items, [&](std::string_view record) {
-                std::int32_t values[9] = {};
+                std::int32_t values[21] = {};
                 auto result = record::read_list(record, values, std::min(item_count(record), items));
                 if (!result.ok()) {
                     failures[c] = {true, result, std::string(record)};
@@ -304,7 +304,7 @@ constexpr std::size_t tidy_size = 1024;
 
 class Builder {
 public:
-    explicit Builder(Model& model) : model_(model) {
+    Builder(Model& model, bool every_continuum) : model_(model), every_continuum_(every_continuum) {
         model_.pieces.push_back({});
         model_.pieces.back().kind = Mesh_Piece::Kind::assembly;
         model_.assembly = 0;
@@ -368,7 +368,7 @@ private:
 
     void take_elements(const Keyword_Block& block) {
         std::string type = std::string(block.line.value("TYPE"));
-        Element_Shape shape = element_shape(upper_case(type));
+        Element_Shape shape = every_continuum_ ? continuum_shape(upper_case(type)) : element_shape(upper_case(type));
         Mesh_Piece& piece = target();
         if (shape == Element_Shape::other) {
             std::int64_t count = count_records(block);
@@ -379,9 +379,10 @@ private:
             else same->count += count;
             return;
         }
-        Element_List& list = shape == Element_Shape::hexahedron8 ? piece.hexahedra : piece.quadrilaterals;
+        Element_List& list = solid_shape(shape) ? piece.hexahedra : piece.quadrilaterals;
         std::size_t first = list.size();
         read_elements(block, list, shape_nodes(shape));
+        if (every_continuum_) list.block_shapes.push_back(shape);
         std::string_view elset = block.line.value("ELSET");
         if (!elset.empty()) {
             Label_Runs& runs = piece.element_sets[upper_case(elset)];
@@ -458,6 +459,7 @@ private:
     }
 
     Model& model_;
+    bool every_continuum_ = false;
     std::map<std::string, int> part_by_name_;
     int current_ = 0;
     int instance_ = -1;
@@ -465,9 +467,9 @@ private:
 
 }  // namespace
 
-Model build_model(const Deck_Text& deck) {
+Model build_model(const Deck_Text& deck, bool every_continuum) {
     Model model;
-    Builder builder(model);
+    Builder builder(model, every_continuum);
     for (const auto& block : deck.blocks()) builder.take(block);
     return model;
 }
@@ -482,6 +484,20 @@ void read_elements_again(const Element_List& list, int per, const Element_Window
                         [&](const std::int32_t* nodes, std::size_t count, std::int32_t, std::int32_t) {
                             window(nodes, count);
                         });
+}
+
+}  // namespace a2m
+
+namespace a2m {
+
+void read_shaped_elements_again(const Element_List& list, const Shaped_Element_Window& window) {
+    for (std::size_t b = 0; b < list.blocks.size(); ++b) {
+        const Element_Shape shape = list.block_shapes[b];
+        element_windows(*list.blocks[b], nullptr, shape_nodes(shape),
+                        [&](const std::int32_t* nodes, std::size_t count, std::int32_t, std::int32_t) {
+                            window(shape, nodes, count);
+                        });
+    }
 }
 
 }  // namespace a2m

@@ -12,6 +12,7 @@
 #include "deck/Deck_Reading.hpp"
 #include "whole_model/Model_Building.hpp"
 #include "whole_model/Model_Materials.hpp"
+#include "whole_model/Mesh_Refinement.hpp"
 #include "whole_model/Model_Mesh.hpp"
 #include "record/Record_Fields.hpp"
 #include "record/Record_File.hpp"
@@ -91,17 +92,21 @@ void write_element_file(std::string_view path, const Model& model, const Model_M
     file.close();
 }
 
-void say_element_notes(const Model_Mesh& mesh) {
+void say_element_notes(const Model_Mesh& mesh, bool every_continuum) {
     for (const auto& type : mesh.left_out)
         say_note(plural(type.count, "element", "elements") + " of type " + (type.type.empty() ? "(none)" : type.type) +
-                 " left out: Morvex holds 4-node quadrilaterals and 8-node hexahedra only");
+                 (every_continuum ? " left out: not a continuum element that splits into quadrilaterals or hexahedra"
+                                  : " left out: Morvex holds 4-node quadrilaterals and 8-node hexahedra only"));
     if (mesh.quadrilaterals_left_out > 0)
-        say_note(plural(mesh.quadrilaterals_left_out, "quadrilateral", "quadrilaterals") +
-                 " left out: the model has hexahedra, so its mesh is solid");
+        say_note(every_continuum ? plural(mesh.quadrilaterals_left_out, "plane element", "plane elements") +
+                                       " left out: the model has solid elements, so its mesh is solid"
+                                 : plural(mesh.quadrilaterals_left_out, "quadrilateral", "quadrilaterals") +
+                                       " left out: the model has hexahedra, so its mesh is solid");
     if (mesh.missing_nodes.count > 0)
-        say_note(plural(mesh.missing_nodes.count, "element node names", "element nodes name") +
-                 " no node and " + (mesh.missing_nodes.count == 1 ? "is" : "are") + " written as 0 (the first: " +
-                 mesh.missing_nodes.first + ")");
+        say_note(plural(mesh.missing_nodes.count, "element node names", "element nodes name") + " no node and " +
+                 (every_continuum ? std::string("their elements are left out")
+                                  : std::string(mesh.missing_nodes.count == 1 ? "is" : "are") + " written as 0") +
+                 " (the first: " + mesh.missing_nodes.first + ")");
     if (mesh.repeated_node_labels.count > 0)
         say_note(plural(mesh.repeated_node_labels.count, "node label is", "node labels are") +
                  " defined again; the first definition counts (the first: " + mesh.repeated_node_labels.first + ")");
@@ -111,15 +116,17 @@ void say_element_notes(const Model_Mesh& mesh) {
                  ")");
 }
 
-void convert(std::string_view deck_path, std::string_view node_path, std::string_view elem_path);
+void convert(std::string_view deck_path, std::string_view node_path, std::string_view elem_path,
+             Mesh_Refinement* refinement);
 
 }  // namespace
 
-void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path, std::string_view elem_path) {
+void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path, std::string_view elem_path,
+                         Mesh_Refinement* refinement) {
     // The model's tables grow with the deck; memory that cannot be had ends
     // the run as a table that cannot be allocated does.
     try {
-        convert(deck_path, node_path, elem_path);
+        convert(deck_path, node_path, elem_path, refinement);
     } catch (const std::bad_alloc&) {
         Runtime_Error("Error allocating memory for the whole model: Cannot allocate memory", "building the whole model",
                       1);
@@ -128,42 +135,50 @@ void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path,
 
 namespace {
 
-void convert(std::string_view deck_path, std::string_view node_path, std::string_view elem_path) {
+void convert(std::string_view deck_path, std::string_view node_path, std::string_view elem_path,
+             Mesh_Refinement* refinement) {
     say_progress("    ");
     say_progress("    Extracting node coordinates....");
     Deck_Text deck;
     deck.load(std::string(deck_path));
     // The model keeps where the deck's blocks stand: the files are read
     // again for the nodes and elements when they are written.
-    Model model = build_model(deck);
+    Model model = build_model(deck, refinement != nullptr);
     Model_Mesh mesh = lay_out_mesh(model);
     const auto source = run_options().materials == Materials_Mode::elsets ? Material_Source::elset_blocks
                                                                          : Material_Source::sections;
     Material_Numbers materials = number_materials(model, mesh, source);
 
+    if (refinement) refinement->prepare(model, mesh, materials);
+    const std::size_t node_count = refinement ? refinement->node_count() : mesh.node_count;
+    const std::size_t element_count = refinement ? refinement->element_count() : mesh.element_count;
+
     for (const auto& note : model.reading_notes) say_note(note);
     const std::int32_t num_dim = mesh.solid ? 3 : 2;
-    const std::int32_t num_node = console_count(static_cast<std::int64_t>(mesh.node_count));
+    const std::int32_t num_node = console_count(static_cast<std::int64_t>(node_count));
     say_progress_count("    Dimension: ", num_dim);
-    if (mesh.node_count == 0) {
+    if (node_count == 0) {
         say("    Error :: no legal nodes found in Abaqus *.inp file!");
         Warning_Message("S", " ");
     }
     say_progress_count("    Number of nodes: ", num_node);
-    if (mesh.nodes_off_plane.count > 0)
+    if (refinement) refinement->say_node_notes();
+    else if (mesh.nodes_off_plane.count > 0)
         say_note(plural(mesh.nodes_off_plane.count, "node has", "nodes have") +
                  " a z other than 0 in a plane model; the node file keeps x and y (the first: " +
                  mesh.nodes_off_plane.first + ")");
     say_progress("    Saving node file to *.node....");
-    write_node_file(node_path, model, mesh);
+    if (refinement) refinement->write_nodes(node_path);
+    else write_node_file(node_path, model, mesh);
 
     say_progress("    Extracting element nodes....");
-    say_element_notes(mesh);
-    if (mesh.element_count == 0) {
+    say_element_notes(mesh, refinement != nullptr);
+    if (refinement) refinement->say_element_notes();
+    if (element_count == 0) {
         say("    Error :: no legal elements found in Abaqus *.inp file!");
         Warning_Message("S", " ");
     }
-    say_progress_count("    Number of elements: ", console_count(static_cast<std::int64_t>(mesh.element_count)));
+    say_progress_count("    Number of elements: ", console_count(static_cast<std::int64_t>(element_count)));
     say_progress_count("    Number of DOFs: ", static_cast<std::int64_t>(num_dim) * num_node);
     if (materials.unknown_sets.count > 0)
         say_note(plural(materials.unknown_sets.count, "section names an element set", "sections name element sets") +
@@ -176,7 +191,8 @@ void convert(std::string_view deck_path, std::string_view node_path, std::string
                  (source == Material_Source::sections ? "no section covers it" : "no element set names it") +
                  "; written as 0; the first: " + materials.without.first + ")");
     say_progress("    Saving elem file to *.elem....");
-    write_element_file(elem_path, model, mesh, materials);
+    if (refinement) refinement->write_elements(elem_path);
+    else write_element_file(elem_path, model, mesh, materials);
 
     say_progress(source == Material_Source::sections ? "    Materials (from sections):"
                                                      : "    Materials (from element sets):");

@@ -1,0 +1,33 @@
+// A hook of the whole-model conversion for a mesh written other than as the
+// model holds it (its elements split into Morvex's shapes): the conversion
+// lays out the model and numbers its materials, then the refinement builds
+// the mesh and writes both files.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "whole_model/Model.hpp"
+#include "whole_model/Model_Materials.hpp"
+#include "whole_model/Model_Mesh.hpp"
+
+namespace a2m {
+
+class Mesh_Refinement {
+public:
+    virtual ~Mesh_Refinement() = default;
+    // Builds the mesh of the model's converted elements; afterwards the
+    // material counts are those of the elements written. The model, mesh
+    // and materials outlive the refinement's use.
+    virtual void prepare(const Model& model, const Model_Mesh& mesh, Material_Numbers& materials) = 0;
+    virtual std::size_t node_count() const = 0;
+    virtual std::size_t element_count() const = 0;
+    // Notes on the nodes (after their count) and on the elements (after the
+    // model's notes on left-out elements).
+    virtual void say_node_notes() const = 0;
+    virtual void say_element_notes() const = 0;
+    virtual void write_nodes(std::string_view path) const = 0;
+    virtual void write_elements(std::string_view path) const = 0;
+};
+
+}  // namespace a2m
