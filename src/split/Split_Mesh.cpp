@@ -395,7 +395,7 @@ void Split_Mesh::say_element_notes() const {
                  element_title(first_inverted_parent_) + ")");
     if (inverted_children_ > 0)
         say_note(plural(inverted_children_, "child of a curved element is", "children of curved elements are") +
-                 " inverted (a Jacobian that is not positive at a corner; the first: of " +
+                 " inverted (a Jacobian that is not positive at a corner; the first: a child of " +
                  element_title(first_inverted_child_) + ")");
 }
 

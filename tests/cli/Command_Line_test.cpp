@@ -411,7 +411,7 @@ TEST(Command_Line_Runs, Help) {
             return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
         };
         for (const char* form : {"  -i DECK ", "  -o, --output-dir DIR ", "      --batch ", "      --quiet ",
-                                 "      --ignore-case ", "      --whole-model ", "      --materials=MODE ",
+                                 "      --ignore-case ", "      --whole-model ", "      --materials=MODE ", "      --split ",
                                  "      --preview FILE.png ", "      --preview-size WxH ", "      --vtu FILE.vtu ",
                                  "  -h, --help ", "      --version ", "      -- "})
             EXPECT_NE(line_starting(form), lines.end()) << form;
