@@ -169,6 +169,7 @@ void convert(std::string_view deck_path, std::string_view node_path, std::string
     Material_Numbers materials = number_materials(model, mesh, source);
 
     for (const auto& note : model.reading_notes) say_note(note);
+    if (!model.reading_info.empty()) say_progress("    Info :: " + model.reading_info);
     const std::int32_t num_dim = mesh.solid ? 3 : 2;
     const std::int32_t num_node = console_count(static_cast<std::int64_t>(mesh.node_count));
     say_progress_count("    Dimension: ", num_dim);
