@@ -4,6 +4,7 @@
 #include "deck/Deck_Store.hpp"
 #include "stages/Element_Extraction.hpp"
 #include "deck/Header_Case.hpp"
+#include "deck/Run_File_Check.hpp"
 #include "base/Fixed_Text.hpp"
 #include "cli/Input_File_Acquisition.hpp"
 #include "view/Mesh_Views.hpp"
@@ -26,9 +27,10 @@ void Tool_Abaqus2Morvex() {
     if (options.whole_model) {
         a2m::Convert_Whole_Model(fixed_text::trimmed(names.inp_file_name), node_path, elem_path);
     } else {
+        a2m::Check_Run_Files({std::string(fixed_text::trimmed(names.inp_file_name))}, node_path, elem_path);
         Deck_Store deck;
         deck.load_outline(fixed_text::trimmed(names.inp_file_name));
-        Node_Stage_Result nodes = Extract_Nodes(deck, node_path);
+        Node_Stage_Result nodes = Extract_Nodes(deck, node_path, elem_path);
         Extract_Elements(deck, nodes.num_node, nodes.numbering, elem_path);
         deck.release();
     }

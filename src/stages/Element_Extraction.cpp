@@ -373,6 +373,7 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
             });
     }
     file.close();
+    record::keep_element_file();
 }
 
 }  // namespace a2m

@@ -56,7 +56,7 @@ std::vector<std::int32_t> read_labels(const Deck_Store& deck, const Deck_Block& 
 
 }  // namespace
 
-Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_path) {
+Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_path, std::string_view elem_path) {
     a2m::say_progress("    ");
     a2m::say_progress("    Extracting node coordinates....");
     Node_Stage_Result result;
@@ -153,7 +153,7 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
         a2m::say_progress("    Saving node file to *.node....");
         if (writing.write_failed)
             Runtime_Error("Cannot write file '" + std::string(node_path) + "': " + writing.write_reason, "writing a file");
-        replacement.commit(static_cast<std::uint64_t>(result.num_node) * record_size);
+        replacement.commit(static_cast<std::uint64_t>(result.num_node) * record_size, elem_path);
         return result;
     }
     replacement.discard();
@@ -170,6 +170,7 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
     number_nodes();
 
     a2m::say_progress("    Saving node file to *.node....");
+    if (!elem_path.empty()) record::empty_if_run_ends(elem_path);
     record::Record_File file;
     file.open(node_path, record::Record_File::Start::replace);
     if (columns > 0) {

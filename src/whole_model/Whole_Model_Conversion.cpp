@@ -10,11 +10,13 @@
 #include "console/Warning_Message.hpp"
 #include "console/Console_Lines.hpp"
 #include "deck/Deck_Reading.hpp"
+#include "deck/Run_File_Check.hpp"
 #include "whole_model/Model_Building.hpp"
 #include "whole_model/Model_Materials.hpp"
 #include "whole_model/Model_Mesh.hpp"
 #include "record/Record_Fields.hpp"
 #include "record/Record_File.hpp"
+#include "record/Replacement_File.hpp"
 #include "console/Material_Names.hpp"
 
 namespace a2m {
@@ -133,6 +135,7 @@ void convert(std::string_view deck_path, std::string_view node_path, std::string
     say_progress("    Extracting node coordinates....");
     Deck_Text deck;
     deck.load(std::string(deck_path));
+    Check_Run_Files(deck.file_paths(), node_path, elem_path);
     // The model keeps where the deck's blocks stand: the files are read
     // again for the nodes and elements when they are written.
     Model model = build_model(deck);
@@ -155,6 +158,7 @@ void convert(std::string_view deck_path, std::string_view node_path, std::string
                  " a z other than 0 in a plane model; the node file keeps x and y (the first: " +
                  mesh.nodes_off_plane.first + ")");
     say_progress("    Saving node file to *.node....");
+    record::empty_if_run_ends(elem_path);
     write_node_file(node_path, model, mesh);
 
     say_progress("    Extracting element nodes....");
@@ -177,6 +181,7 @@ void convert(std::string_view deck_path, std::string_view node_path, std::string
                  "; written as 0; the first: " + materials.without.first + ")");
     say_progress("    Saving elem file to *.elem....");
     write_element_file(elem_path, model, mesh, materials);
+    record::keep_element_file();
 
     say_progress(source == Material_Source::sections ? "    Materials (from sections):"
                                                      : "    Materials (from element sets):");
