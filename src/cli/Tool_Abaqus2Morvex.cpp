@@ -15,14 +15,24 @@
 using namespace a2m;
 
 void Tool_Abaqus2Morvex() {
+    if (!a2m::run_options().quiet) Welcome();
+    a2m::Deck_Outputs outputs;
+    a2m::Convert_Deck(outputs);
+    a2m::Closing_Pause();
+}
+
+namespace a2m {
+
+void Convert_Deck(Deck_Outputs& outputs) {
     const a2m::Run_Options& options = a2m::run_options();
-    if (!options.quiet) Welcome();
     a2m::say_progress("    Reading inp file....");
     Input_Names names = Acquire_Input_File();
 
     a2m::Remember_Deck_File(fixed_text::trimmed(names.inp_file_name));
-    const std::string node_path = Output_Path(names, ".node");
-    const std::string elem_path = Output_Path(names, ".elem");
+    outputs.node_path = Output_Path(names, ".node");
+    outputs.elem_path = Output_Path(names, ".elem");
+    const std::string& node_path = outputs.node_path;
+    const std::string& elem_path = outputs.elem_path;
     if (options.whole_model) {
         a2m::Convert_Whole_Model(fixed_text::trimmed(names.inp_file_name), node_path, elem_path);
     } else {
@@ -37,7 +47,12 @@ void Tool_Abaqus2Morvex() {
     a2m::say_progress(" ");
     a2m::say_progress("    Congratulations, the conversion is complete!");
     a2m::say_progress(" ");
-    if (options.batch) return;
+}
+
+void Closing_Pause() {
+    if (run_options().batch) return;
     a2m::say_progress("    Press any key to exit Abaqus2Morvex.");
     record::read_console_line("waiting for Enter at the closing pause");
 }
+
+}  // namespace a2m

@@ -14,5 +14,6 @@ Run_Options& run_options() {
 
 void note_deck_problem() { problems = true; }
 bool deck_had_problems() { return problems; }
+void reset_deck_problems() { problems = false; }
 
 }  // namespace a2m

@@ -10,6 +10,8 @@ inline constexpr int exit_deck_problems = 3;
 
 void note_deck_problem();
 bool deck_had_problems();
+// Before the next deck of a run that converts several.
+void reset_deck_problems();
 
 // The exit status of a run that went to its end.
 inline int run_exit_status() { return deck_had_problems() ? exit_deck_problems : exit_clean; }
