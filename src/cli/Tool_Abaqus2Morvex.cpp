@@ -1,6 +1,7 @@
 #include "cli/Tool_Abaqus2Morvex.hpp"
 
 #include "console/Console_Lines.hpp"
+#include "deck/Deck_Copy.hpp"
 #include "deck/Deck_Store.hpp"
 #include "stages/Element_Extraction.hpp"
 #include "deck/Header_Case.hpp"
@@ -21,6 +22,9 @@ void Tool_Abaqus2Morvex() {
     Input_Names names = Acquire_Input_File();
 
     a2m::Remember_Deck_File(fixed_text::trimmed(names.inp_file_name));
+    // A deck that must be copied to be read by position is copied beside
+    // the outputs.
+    a2m::Set_Deck_Copy_Folder(names.work_dir);
     const std::string node_path = Output_Path(names, ".node");
     const std::string elem_path = Output_Path(names, ".elem");
     if (options.whole_model) {
@@ -28,6 +32,7 @@ void Tool_Abaqus2Morvex() {
     } else {
         Deck_Store deck;
         deck.load_outline(fixed_text::trimmed(names.inp_file_name));
+        a2m::Remember_Deck_File(deck.read_path());
         Node_Stage_Result nodes = Extract_Nodes(deck, node_path);
         Extract_Elements(deck, nodes.num_node, nodes.numbering, elem_path);
         deck.release();

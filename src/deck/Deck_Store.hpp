@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/Platform.hpp"
+#include "deck/Deck_Copy.hpp"
 
 namespace a2m {
 
@@ -34,8 +35,12 @@ public:
     // Reads the deck file in windows and keeps its outline (see above): of
     // `window_size` bytes (at least 1024) when given, of window_bytes()
     // otherwise.
+    // A deck that cannot be read by position (compressed, or readable only
+    // once) is read from its copy (Deck_Copy), removed by release().
     void load_outline(std::string_view path, std::size_t window_size = 0);
     bool outlined() const { return outlined_; }
+    // The file an outline is read from: the deck, or its copy.
+    const std::string& read_path() const { return path_; }
 
     // A run of data lines after a keyword line of an outline.
     struct Data_Run {
@@ -164,6 +169,7 @@ private:
     std::int32_t count_ = 0;
     bool outlined_ = false;
     std::string path_;
+    std::shared_ptr<Deck_Copy> copy_;
     std::vector<Data_Run> runs_;
 };
 
