@@ -15,6 +15,7 @@
 #include "whole_model/Model_Mesh.hpp"
 #include "record/Record_Fields.hpp"
 #include "record/Record_File.hpp"
+#include "record/Replacement_File.hpp"
 #include "console/Material_Names.hpp"
 
 namespace a2m {
@@ -31,14 +32,40 @@ std::string plural(std::int64_t count, std::string_view one, std::string_view ma
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+// An output file written into a new file beside it, which takes its place
+// only when every record is written: a run that fails on the way leaves the
+// earlier file as it was, and no new file. Where the path cannot be replaced
+// so (a device, a link), the path itself is written from its start.
+class Output_File {
+public:
+    explicit Output_File(std::string_view path) {
+        if (replacement_.open(path)) file_.adopt(replacement_.file(), path);
+        else file_.open(path, record::Record_File::Start::replace);
+    }
+    record::Record_File& records() { return file_; }
+    // A file that received no record is left empty, so that nothing of an
+    // earlier run stays in it.
+    void finish() {
+        if (!replacement_.is_open()) {
+            file_.close();
+            return;
+        }
+        file_.release();
+        replacement_.commit(file_.written());
+    }
+
+private:
+    record::Replacement_File replacement_;
+    record::Record_File file_;
+};
+
 // The records of each piece are composed window by window as its blocks
-// are read again. A file that receives no record is left empty, so that
-// nothing of an earlier run stays in it.
+// are read again.
 void write_node_file(std::string_view path, const Model& model, const Model_Mesh& mesh) {
     const int columns = mesh.coordinates();
     const std::size_t record_size = static_cast<std::size_t>(columns) * record::exponent_field_width + 2;
-    record::Record_File file;
-    file.open(path, record::Record_File::Start::replace);
+    Output_File output(path);
+    record::Record_File& file = output.records();
     for (const auto& segment : mesh.node_segments) {
         if (segment.count == 0) continue;
         read_nodes_again(model.pieces[static_cast<std::size_t>(segment.piece)], [&](const double* xyz, std::size_t count) {
@@ -55,15 +82,15 @@ void write_node_file(std::string_view path, const Model& model, const Model_Mesh
             });
         });
     }
-    file.close();
+    output.finish();
 }
 
 void write_element_file(std::string_view path, const Model& model, const Model_Mesh& mesh,
                         const Material_Numbers& materials) {
     const int per = mesh.nodes_per_element();
     const std::size_t record_size = static_cast<std::size_t>(per + 1) * field_width + 2;
-    record::Record_File file;
-    file.open(path, record::Record_File::Start::replace);
+    Output_File output(path);
+    record::Record_File& file = output.records();
     for (const auto& segment : mesh.element_segments) {
         if (segment.count == 0) continue;
         const auto& numbers = materials.numbers[static_cast<std::size_t>(segment.piece)];
@@ -88,7 +115,7 @@ void write_element_file(std::string_view path, const Model& model, const Model_M
             before += count;
         });
     }
-    file.close();
+    output.finish();
 }
 
 void say_element_notes(const Model_Mesh& mesh) {
