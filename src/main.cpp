@@ -6,8 +6,7 @@
 #include "base/Runtime_Error.hpp"
 #include "console/Console_Mode.hpp"
 #include "cli/Command_Line.hpp"
-#include "console/Run_Options.hpp"
-#include "console/Run_Status.hpp"
+#include "cli/Process_Run.hpp"
 #include "cli/Tool_Abaqus2Morvex.hpp"
 #include "record/Record_Units.hpp"
 
@@ -29,7 +28,7 @@ int main(int argc, char** argv) {
     if (status < 0) {
         a2m::set_console_unattended(a2m::run_options().batch);
         Tool_Abaqus2Morvex();
-        status = a2m::run_exit_status();
+        status = a2m::deck_problems().exit_status();
     }
     std::string reason;
     if (!record::flush_all_units(reason)) Runtime_Error("Cannot write standard output: " + reason, "ending the run");

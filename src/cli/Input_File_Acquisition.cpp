@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/Console_Lines.hpp"
-#include "console/Run_Status.hpp"
+#include "cli/Process_Run.hpp"
 #include "base/Fixed_Text.hpp"
 #include "base/Platform.hpp"
 #include "record/Record_Units.hpp"
@@ -24,7 +24,7 @@ constexpr int max_tries = 10;
 // (a name that fails at the prompt and is then followed by a good one is not).
 void report_problem() {
     Warning_Message("S", " ");
-    a2m::note_deck_problem();
+    a2m::deck_problems().note();
 }
 
 bool exists(const std::string& name) {
