@@ -6,9 +6,8 @@
 #include "base/Runtime_Error.hpp"
 #include "console/Console_Mode.hpp"
 #include "cli/Command_Line.hpp"
-#include "console/Run_Options.hpp"
-#include "console/Run_Status.hpp"
 #include "cli/Deck_Sequence.hpp"
+#include "cli/Process_Run.hpp"
 #include "record/Record_Units.hpp"
 
 using namespace a2m;

@@ -6,6 +6,7 @@
 
 #include "base/Platform.hpp"
 #include "base/Runtime_Error.hpp"
+#include "cli/Process_Run.hpp"
 #include "record/Record_Units.hpp"
 
 namespace a2m {

@@ -9,9 +9,7 @@
 #include "base/Runtime_Error.hpp"
 #include "cli/Tool_Abaqus2Morvex.hpp"
 #include "console/Console_Lines.hpp"
-#include "console/Material_Names.hpp"
-#include "console/Run_Options.hpp"
-#include "console/Run_Status.hpp"
+#include "cli/Process_Run.hpp"
 #include "console/Welcome.hpp"
 
 namespace a2m {
@@ -70,7 +68,7 @@ int Convert_Decks() {
     Run_Options& options = run_options();
     if (options.decks.size() <= 1) {
         Tool_Abaqus2Morvex();
-        return run_exit_status();
+        return deck_problems().exit_status();
     }
     if (!options.quiet) Welcome();
     const std::vector<std::string> decks = options.decks;
@@ -78,15 +76,14 @@ int Convert_Decks() {
     int worst = 0;
     for (const auto& deck : decks) {
         options.deck = deck;
-        reset_deck_problems();
-        material_names() = Material_Names{};
+        deck_problems() = Deck_Problems{};
         Deck_Result result;
         result.deck = deck;
         Deck_Outputs outputs;
         try {
             Deck_Recovery recovery;
             Convert_Deck(outputs);
-            result.status = run_exit_status();
+            result.status = deck_problems().exit_status();
         } catch (const Deck_Abandoned& abandoned) {
             result.status = abandoned.status;
         }

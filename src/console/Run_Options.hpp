@@ -38,8 +38,4 @@ struct Run_Options {
     bool label_maps = false;   // <base>.node.map and <base>.elem.map
 };
 
-// The options of this run, set once by the process entry before the driver
-// starts.
-Run_Options& run_options();
-
 }  // namespace a2m
