@@ -6,9 +6,8 @@
 #include "base/Runtime_Error.hpp"
 #include "console/Console_Mode.hpp"
 #include "cli/Command_Line.hpp"
-#include "console/Run_Options.hpp"
-#include "console/Run_Status.hpp"
-#include "cli/Tool_Abaqus2Morvex.hpp"
+#include "cli/Deck_Sequence.hpp"
+#include "cli/Process_Run.hpp"
 #include "record/Record_Units.hpp"
 
 using namespace a2m;
@@ -28,8 +27,7 @@ int main(int argc, char** argv) {
     int status = a2m::apply_command_line();
     if (status < 0) {
         a2m::set_console_unattended(a2m::run_options().batch);
-        Tool_Abaqus2Morvex();
-        status = a2m::run_exit_status();
+        status = a2m::Convert_Decks();
     }
     std::string reason;
     if (!record::flush_all_units(reason)) Runtime_Error("Cannot write standard output: " + reason, "ending the run");

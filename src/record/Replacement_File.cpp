@@ -213,10 +213,10 @@ void empty_if_run_ends(std::string_view element_path) {
     registry.element_path.assign(element_path);
 }
 
-void keep_element_file() {
+void keep_element_file(std::string_view element_path) {
     auto& registry = Replacement_Registry::get();
     std::lock_guard lock(registry.mutex);
-    registry.element_path.clear();
+    if (registry.element_path == element_path) registry.element_path.clear();
 }
 
 void remove_if_run_ends(std::string_view path) {

@@ -4,11 +4,12 @@
 // Every new file of the process is listed in one registry, so that however
 // the run ends early (a run-time error on any thread, a caught signal, a
 // console event on Windows) its new files are removed before the process
-// ends. Other files of the run that must go the same way (the copy of a
-// deck that can be read only once, spooled beside the outputs) are listed
-// with remove_if_run_ends() when they are made and taken off with
-// keep_if_run_ends() (or removed by their owner, then taken off) when the
-// run no longer needs them:
+// ends. A temporary file of the run that must go the same way (the copy of
+// a deck that can be read only once, made beside the outputs) is best made
+// as a Replacement_File that is discarded instead of committed (its path is
+// new_path()); one made otherwise is listed with remove_if_run_ends() right
+// after it is made and taken off with keep_if_run_ends() (after its owner
+// removed it, or to keep it) when the run no longer needs it:
 //
 //     record::remove_if_run_ends(spool_path);   // right after making it
 //     ...                                        // a signal removes it
@@ -45,8 +46,9 @@ public:
     bool is_open() const { return file_.valid(); }
     // For platform::write_file_at, from several threads at once.
     platform::File file() const { return file_; }
-    // The output's path.
+    // The output's path, and the new file's while it is open.
     const std::string& path() const { return path_; }
+    const std::string& new_path() const { return new_path_; }
 
     // Cuts the new file at `size` bytes, closes it and renames it over the
     // output. A failure removes the new file and ends the run with the
@@ -72,10 +74,10 @@ private:
 // file it finds, so that the two files on disk are from one run or the
 // element file is empty. Called with the element file's path before the
 // node file is written in place (a replaced node file says so at its commit);
-// the element file's commit, or keep_element_file() after it was written in
-// place, ends it.
+// the element file's commit, or keep_element_file() with its path after it
+// was written in place, ends it (the call with another path does nothing).
 void empty_if_run_ends(std::string_view element_path);
-void keep_element_file();
+void keep_element_file(std::string_view element_path);
 
 // Another file of the run that is removed when the run ends early (see the
 // head of this header).

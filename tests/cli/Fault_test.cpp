@@ -608,19 +608,22 @@ TEST(Fault, WritesThatFailInTheMiddleOfABlock) {
     if (under_launcher()) GTEST_SKIP() << "a file size limit rests on Linux";
     // The files grow past a size limit somewhere in their block, written
     // by several threads: the failure is reported where the file is saved,
-    // and the file of an earlier run stays as it was, with no new file left;
-    // an element file that fails past the new node file leaves the earlier
-    // element file empty, so that the node file stands with no element
-    // file of another run.
+    // and the file of an earlier run stays as it was, with no new file left,
+    // in either mode; an element file that fails past the new node file
+    // leaves the earlier element file empty, so that the node file stands
+    // with no element file of another run.
     struct Case {
         const char* what;
         int nodes;
         std::size_t limit;
         const char* failing;  // the file whose write fails
+        bool whole_model = false;
     };
     const Case cases[] = {
         {"node file", 2000, 64 << 10, "model.node"},  // 84,000 bytes of nodes
         {"element file", 1000, 48 << 10, "model.elem"},  // 42,000 of nodes, 51,844 of elements
+        {"whole model, node file", 2000, 64 << 10, "model.node", true},
+        {"whole model, element file", 1000, 48 << 10, "model.elem", true},
     };
     Run_Options options;
     options.environment = {"A2M_WINDOW_BYTES=4096"};
@@ -632,12 +635,19 @@ TEST(Fault, WritesThatFailInTheMiddleOfABlock) {
         dir.write("model.node", "earlier nodes\r\n");
         dir.write("model.elem", "earlier elements\r\n");
         options.file_size_limit = c.limit;
-        auto result = run_program({"-i", "model.inp"}, "\n", dir.path(), options);
+        std::vector<std::string> arguments{"-i", "model.inp"};
+        if (c.whole_model) arguments.emplace_back("--whole-model");
+        auto result = run_program(arguments, "\n", dir.path(), options);
         const std::string path = std::filesystem::canonical(dir.path()).string() + "/" + c.failing;
         expect_report(result, 2, "Cannot write file '" + path + "': File too large");
         const bool nodes_fail = std::string(c.failing) == "model.node";
-        EXPECT_EQ(result.out, opening("model") + node_stage(2, c.nodes) +
-                                  (nodes_fail ? "" : element_stage(2, c.nodes - 3, c.nodes)));
+        if (c.whole_model)
+            EXPECT_TRUE(result.out.ends_with(nodes_fail ? line("    Saving node file to *.node....")
+                                                        : line("    Saving elem file to *.elem....")))
+                << result.out;
+        else
+            EXPECT_EQ(result.out, opening("model") + node_stage(2, c.nodes) +
+                                      (nodes_fail ? "" : element_stage(2, c.nodes - 3, c.nodes)));
         EXPECT_EQ(dir.read("model.node"), nodes_fail ? "earlier nodes\r\n" : strip.nodes());
         EXPECT_EQ(dir.read("model.elem"), nodes_fail ? "earlier elements\r\n" : "");
         std::vector<std::string> names;
