@@ -823,7 +823,7 @@ TEST(Fault, ReadErrorsOfTheDeck) {
         dir.write("model.node", "earlier nodes\r\n");
         dir.write("model.elem", "earlier elements\r\n");
         Run_Options options;
-        options.environment = {"LD_PRELOAD=" A2M_FAILING_READ_LIBRARY, "A2M_FAILING_READ_FILE=model.inp",
+        options.environment = {"LD_PRELOAD=" A2M_FAULTY_IO_LIBRARY, "A2M_FAILING_READ_FILE=model.inp",
                                "A2M_FAILING_READ_AT=" + std::to_string(c.memory_file ? 0 : element_line_end),
                                "ASAN_OPTIONS=verify_asan_link_order=0"};
         std::vector<std::string> arguments = {"--batch", "-i", "model.inp"};

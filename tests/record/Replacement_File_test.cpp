@@ -157,3 +157,25 @@ TEST(Replacement_File, FailingCommitReportsAndRemovesTheNewFile) {
 }
 
 }  // namespace
+
+TEST(Replacement_File, EveryNameTakenEndsTheRunInsteadOfWritingInPlace) {
+    // When every name of the new file is taken (here by dangling links),
+    // the output is not written in place: the run ends with a report, the
+    // output as it was.
+    Scratch_Directory dir;
+    dir.write("beam.node", old_records);
+    auto result = test_support::run_in_child([&] {
+        // The names of the child's own process.
+        for (int number = 0; number <= 99; ++number)
+            if (symlink("nowhere", dir.file(new_name("beam.node", number)).c_str()) != 0) _exit(99);
+        static record::Replacement_File file;
+        file.open(dir.file("beam.node"));
+    });
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_NE(result.err.find("Run-time error: Cannot write file '" + dir.file("beam.node") +
+                              "': every name for its new file is taken"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(dir.read("beam.node"), old_records);
+    EXPECT_EQ(names_in(dir).size(), 101u);
+}
