@@ -1,9 +1,11 @@
 // The process entry of the converter.
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "base/Platform.hpp"
 #include "base/Runtime_Error.hpp"
+#include "base/Whole_File.hpp"
 #include "console/Console_Mode.hpp"
 #include "cli/Command_Line.hpp"
 #include "cli/Process_Run.hpp"
@@ -24,6 +26,14 @@ void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 int main(int argc, char** argv) {
     platform::start(argc, argv);
+#if defined(A2M_TEST_ENTRY)
+    // The test entry: the deck read in windows of A2M_WINDOW_BYTES bytes.
+    if (std::string text; platform::environment_value("A2M_WINDOW_BYTES", text)) {
+        char* stop = nullptr;
+        const unsigned long long bytes = std::strtoull(text.c_str(), &stop, 10);
+        if (stop != text.c_str() && *stop == '\0') Set_Read_Window_Bytes(static_cast<std::size_t>(bytes));
+    }
+#endif
     int status = a2m::apply_command_line();
     if (status < 0) {
         a2m::set_console_unattended(a2m::run_options().batch);
