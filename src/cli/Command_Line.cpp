@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/Platform.hpp"
+#include "cli/Process_Run.hpp"
 #include "record/Record_Units.hpp"
 
 namespace a2m {

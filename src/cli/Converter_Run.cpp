@@ -5,10 +5,9 @@
 #include "base/Platform.hpp"
 #include "base/Runtime_Error.hpp"
 #include "cli/Command_Line.hpp"
+#include "cli/Process_Run.hpp"
 #include "cli/Tool_Abaqus2Morvex.hpp"
 #include "console/Console_Mode.hpp"
-#include "console/Run_Options.hpp"
-#include "console/Run_Status.hpp"
 #include "record/Record_Units.hpp"
 
 namespace a2m {
@@ -19,7 +18,7 @@ int run_converter(int argc, char** argv) {
     if (status < 0) {
         set_console_unattended(run_options().batch);
         Tool_Abaqus2Morvex();
-        status = run_exit_status();
+        status = deck_problems().exit_status();
     }
     std::string reason;
     if (!record::flush_all_units(reason)) Runtime_Error("Cannot write standard output: " + reason, "ending the run");

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "console/Console_Lines.hpp"
-#include "console/Run_Status.hpp"
+#include "cli/Process_Run.hpp"
 #include "base/Fixed_Text.hpp"
 #include "base/Platform.hpp"
 #include "record/Record_Units.hpp"
 #include "text/Tool_chrpak_ch_index.hpp"
 #include "base/Runtime_Error.hpp"
 #include "console/Warning_Message.hpp"
+#include "deck/Deck_Copy.hpp"
 
 namespace a2m {
 
@@ -23,7 +24,7 @@ constexpr int max_tries = 10;
 // (a name that fails at the prompt and is then followed by a good one is not).
 void report_problem() {
     Warning_Message("S", " ");
-    a2m::note_deck_problem();
+    a2m::deck_problems().note();
 }
 
 bool exists(const std::string& name) {
@@ -69,6 +70,8 @@ void check_existence_and_suffix(const std::string& name) {
         return;
     }
     std::string_view path = fixed_text::trimmed(name);
+    // A compressed deck is named for the deck it holds.
+    if (Is_Compressed_Name(path)) path.remove_suffix(3);
     if (path.size() < 4 || path.substr(path.size() - 4) != ".inp") {
         say("    ERROR :: please check keywords filename suffix (supposed to be *.inp)!");
         report_problem();
@@ -117,7 +120,9 @@ Input_Names Acquire_Input_File() {
     }
     check_existence_and_suffix(names.inp_file_name);
 
-    names.out_base_name = Output_Base_Name(names.inp_file_name);
+    std::string_view deck = fixed_text::trimmed(names.inp_file_name);
+    if (Is_Compressed_Name(deck)) deck.remove_suffix(3);
+    names.out_base_name = Output_Base_Name(deck);
     std::string_view base = fixed_text::trimmed(names.out_base_name);
     if (!options.quiet)
         record::write_list_line(record::unit_stdout,

@@ -1,6 +1,8 @@
 #include "cli/Tool_Abaqus2Morvex.hpp"
 
-#include "console/Console_Lines.hpp"
+#include "cli/Process_Run.hpp"
+#include "console/Run_Context.hpp"
+#include "deck/Deck_Copy.hpp"
 #include "deck/Deck_Store.hpp"
 #include "stages/Element_Extraction.hpp"
 #include "deck/Header_Case.hpp"
@@ -17,27 +19,33 @@ using namespace a2m;
 void Tool_Abaqus2Morvex() {
     const a2m::Run_Options& options = a2m::run_options();
     if (!options.quiet) Welcome();
-    a2m::say_progress("    Reading inp file....");
+    a2m::Material_Names materials;
+    a2m::Run_Context run{options, a2m::deck_problems(), {}, materials};
+    run.progress("    Reading inp file....");
     Input_Names names = Acquire_Input_File();
 
-    a2m::Remember_Deck_File(fixed_text::trimmed(names.inp_file_name));
+    run.deck_path = fixed_text::trimmed(names.inp_file_name);
+    // A deck that must be copied to be read by position is copied beside
+    // the outputs.
+    a2m::Set_Deck_Copy_Folder(names.work_dir);
     const std::string node_path = Output_Path(names, ".node");
     const std::string elem_path = Output_Path(names, ".elem");
     if (options.whole_model) {
-        a2m::Convert_Whole_Model(fixed_text::trimmed(names.inp_file_name), node_path, elem_path);
+        a2m::Convert_Whole_Model(run, node_path, elem_path);
     } else {
         Deck_Store deck;
-        deck.load_outline(fixed_text::trimmed(names.inp_file_name));
-        Node_Stage_Result nodes = Extract_Nodes(deck, node_path);
-        Extract_Elements(deck, nodes.num_node, nodes.numbering, elem_path);
+        deck.match_headers_in_any_case(options.ignore_case);
+        deck.load_outline(run.deck_path);
+        Node_Stage_Result nodes = Extract_Nodes(run, deck, node_path);
+        Extract_Elements(run, deck, nodes.num_node, nodes.numbering, elem_path);
         deck.release();
     }
-    a2m::write_mesh_views(fixed_text::trimmed(names.inp_file_name), node_path, elem_path);
+    a2m::write_mesh_views(run, node_path, elem_path);
 
-    a2m::say_progress(" ");
-    a2m::say_progress("    Congratulations, the conversion is complete!");
-    a2m::say_progress(" ");
+    run.progress(" ");
+    run.progress("    Congratulations, the conversion is complete!");
+    run.progress(" ");
     if (options.batch) return;
-    a2m::say_progress("    Press any key to exit Abaqus2Morvex.");
+    run.progress("    Press any key to exit Abaqus2Morvex.");
     record::read_console_line("waiting for Enter at the closing pause");
 }

@@ -29,8 +29,4 @@ struct Run_Options {
     std::string vtu_path;      // empty: no VTK file
 };
 
-// The options of this run, set once by the process entry before the driver
-// starts.
-Run_Options& run_options();
-
 }  // namespace a2m

@@ -8,10 +8,15 @@ namespace a2m {
 inline constexpr int exit_clean = 0;
 inline constexpr int exit_deck_problems = 3;
 
-void note_deck_problem();
-bool deck_had_problems();
+class Deck_Problems {
+public:
+    void note() { any_ = true; }
+    bool any() const { return any_; }
+    // The exit status of a run that went to its end.
+    int exit_status() const { return any_ ? exit_deck_problems : exit_clean; }
 
-// The exit status of a run that went to its end.
-inline int run_exit_status() { return deck_had_problems() ? exit_deck_problems : exit_clean; }
+private:
+    bool any_ = false;
+};
 
 }  // namespace a2m

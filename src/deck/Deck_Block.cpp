@@ -186,7 +186,7 @@ Further_Blocks Count_Further_Blocks(const Deck_Store& deck, const Deck_Block& bl
         bool same = true;
         for (const char* p = line; p < next && *p != ',' && *p != '\n'; ++p) {
             if (*p == ' ') continue;
-            if (at >= keyword.size() || !a2m::Same_Header_Letter(*p, keyword[at])) {
+            if (at >= keyword.size() || !a2m::Same_Header_Letter(deck, *p, keyword[at])) {
                 same = false;
                 break;
             }

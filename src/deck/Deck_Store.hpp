@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/Platform.hpp"
+#include "deck/Deck_Copy.hpp"
 
 namespace a2m {
 
@@ -34,8 +35,17 @@ public:
     // Reads the deck file in windows and keeps its outline (see above): of
     // `window_size` bytes (at least 1024) when given, of window_bytes()
     // otherwise.
+    // A deck that cannot be read by position (compressed, or readable only
+    // once) is read from its copy (Deck_Copy), removed by release().
     void load_outline(std::string_view path, std::size_t window_size = 0);
     bool outlined() const { return outlined_; }
+    // The file the deck is read from: as given to load_outline, or its copy;
+    // empty for a deck of bytes.
+    const std::string& path() const { return path_; }
+    // Whether block headers are matched in any letter case (--ignore-case)
+    // or in exact case.
+    void match_headers_in_any_case(bool any_case) { headers_in_any_case_ = any_case; }
+    bool headers_in_any_case() const { return headers_in_any_case_; }
 
     // A run of data lines after a keyword line of an outline.
     struct Data_Run {
@@ -163,7 +173,9 @@ private:
     std::size_t used_ = 0;
     std::int32_t count_ = 0;
     bool outlined_ = false;
+    bool headers_in_any_case_ = false;
     std::string path_;
+    std::shared_ptr<Deck_Copy> copy_;
     std::vector<Data_Run> runs_;
 };
 

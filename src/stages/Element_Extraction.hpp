@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/Run_Context.hpp"
 #include "deck/Deck_Store.hpp"
 #include "deck/Node_Numbering.hpp"
 #include "record/Integer_Field_Table.hpp"
@@ -60,7 +61,7 @@ Plain_Element_Line Read_Plain_Element_Line(const char* p, const char* end, int c
 
 // Extracts the elements and writes them to the file at `elem_path`, with
 // each node label turned into the node's record position in the node file.
-void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const Node_Numbering& numbering,
+void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32_t num_node, const Node_Numbering& numbering,
                       std::string_view elem_path);
 
 }  // namespace a2m

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/Run_Context.hpp"
 #include "deck/Deck_Store.hpp"
 #include "deck/Node_Numbering.hpp"
 
@@ -18,6 +19,6 @@ struct Node_Stage_Result {
 };
 
 // Extracts the nodes and writes them to the file at `node_path`.
-Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_path);
+Node_Stage_Result Extract_Nodes(const Run_Context& run, const Deck_Store& deck, std::string_view node_path);
 
 }  // namespace a2m

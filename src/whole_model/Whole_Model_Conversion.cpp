@@ -9,6 +9,7 @@
 #include "base/Runtime_Error.hpp"
 #include "console/Warning_Message.hpp"
 #include "console/Console_Lines.hpp"
+#include "console/Run_Context.hpp"
 #include "deck/Deck_Reading.hpp"
 #include "whole_model/Model_Building.hpp"
 #include "whole_model/Model_Materials.hpp"
@@ -16,7 +17,6 @@
 #include "record/Record_Fields.hpp"
 #include "record/Record_File.hpp"
 #include "record/Replacement_File.hpp"
-#include "console/Material_Names.hpp"
 
 namespace a2m {
 
@@ -118,35 +118,35 @@ void write_element_file(std::string_view path, const Model& model, const Model_M
     output.finish();
 }
 
-void say_element_notes(const Model_Mesh& mesh) {
+void say_element_notes(const Run_Context& run, const Model_Mesh& mesh) {
     for (const auto& type : mesh.left_out)
-        say_note(plural(type.count, "element", "elements") + " of type " + (type.type.empty() ? "(none)" : type.type) +
+        run.note(plural(type.count, "element", "elements") + " of type " + (type.type.empty() ? "(none)" : type.type) +
                  " left out: Morvex holds 4-node quadrilaterals and 8-node hexahedra only");
     if (mesh.quadrilaterals_left_out > 0)
-        say_note(plural(mesh.quadrilaterals_left_out, "quadrilateral", "quadrilaterals") +
+        run.note(plural(mesh.quadrilaterals_left_out, "quadrilateral", "quadrilaterals") +
                  " left out: the model has hexahedra, so its mesh is solid");
     if (mesh.missing_nodes.count > 0)
-        say_note(plural(mesh.missing_nodes.count, "element node names", "element nodes name") +
+        run.note(plural(mesh.missing_nodes.count, "element node names", "element nodes name") +
                  " no node and " + (mesh.missing_nodes.count == 1 ? "is" : "are") + " written as 0 (the first: " +
                  mesh.missing_nodes.first + ")");
     if (mesh.repeated_node_labels.count > 0)
-        say_note(plural(mesh.repeated_node_labels.count, "node label is", "node labels are") +
+        run.note(plural(mesh.repeated_node_labels.count, "node label is", "node labels are") +
                  " defined again; the first definition counts (the first: " + mesh.repeated_node_labels.first + ")");
     if (mesh.repeated_element_labels.count > 0)
-        say_note(plural(mesh.repeated_element_labels.count, "element label is", "element labels are") +
+        run.note(plural(mesh.repeated_element_labels.count, "element label is", "element labels are") +
                  " defined again; the first definition counts (the first: " + mesh.repeated_element_labels.first +
                  ")");
 }
 
-void convert(std::string_view deck_path, std::string_view node_path, std::string_view elem_path);
+void convert(const Run_Context& run, std::string_view node_path, std::string_view elem_path);
 
 }  // namespace
 
-void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path, std::string_view elem_path) {
+void Convert_Whole_Model(const Run_Context& run, std::string_view node_path, std::string_view elem_path) {
     // The model's tables grow with the deck; memory that cannot be had ends
     // the run as a table that cannot be allocated does.
     try {
-        convert(deck_path, node_path, elem_path);
+        convert(run, node_path, elem_path);
     } catch (const std::bad_alloc&) {
         Runtime_Error("Error allocating memory for the whole model: Cannot allocate memory", "building the whole model",
                       1);
@@ -155,67 +155,67 @@ void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path,
 
 namespace {
 
-void convert(std::string_view deck_path, std::string_view node_path, std::string_view elem_path) {
-    say_progress("    ");
-    say_progress("    Extracting node coordinates....");
+void convert(const Run_Context& run, std::string_view node_path, std::string_view elem_path) {
+    run.progress("    ");
+    run.progress("    Extracting node coordinates....");
     Deck_Text deck;
-    deck.load(std::string(deck_path));
+    deck.load(run.deck_path);
     // The model keeps where the deck's blocks stand: the files are read
     // again for the nodes and elements when they are written.
     Model model = build_model(deck);
     Model_Mesh mesh = lay_out_mesh(model);
-    const auto source = run_options().materials == Materials_Mode::elsets ? Material_Source::elset_blocks
+    const auto source = run.options.materials == Materials_Mode::elsets ? Material_Source::elset_blocks
                                                                          : Material_Source::sections;
     Material_Numbers materials = number_materials(model, mesh, source);
 
-    for (const auto& note : model.reading_notes) say_note(note);
+    for (const auto& note : model.reading_notes) run.note(note);
     const std::int32_t num_dim = mesh.solid ? 3 : 2;
     const std::int32_t num_node = console_count(static_cast<std::int64_t>(mesh.node_count));
-    say_progress_count("    Dimension: ", num_dim);
+    run.progress_count("    Dimension: ", num_dim);
     if (mesh.node_count == 0) {
         say("    Error :: no legal nodes found in Abaqus *.inp file!");
         Warning_Message("S", " ");
     }
-    say_progress_count("    Number of nodes: ", num_node);
+    run.progress_count("    Number of nodes: ", num_node);
     if (mesh.nodes_off_plane.count > 0)
-        say_note(plural(mesh.nodes_off_plane.count, "node has", "nodes have") +
+        run.note(plural(mesh.nodes_off_plane.count, "node has", "nodes have") +
                  " a z other than 0 in a plane model; the node file keeps x and y (the first: " +
                  mesh.nodes_off_plane.first + ")");
-    say_progress("    Saving node file to *.node....");
+    run.progress("    Saving node file to *.node....");
     write_node_file(node_path, model, mesh);
 
-    say_progress("    Extracting element nodes....");
-    say_element_notes(mesh);
+    run.progress("    Extracting element nodes....");
+    say_element_notes(run, mesh);
     if (mesh.element_count == 0) {
         say("    Error :: no legal elements found in Abaqus *.inp file!");
         Warning_Message("S", " ");
     }
-    say_progress_count("    Number of elements: ", console_count(static_cast<std::int64_t>(mesh.element_count)));
-    say_progress_count("    Number of DOFs: ", static_cast<std::int64_t>(num_dim) * num_node);
+    run.progress_count("    Number of elements: ", console_count(static_cast<std::int64_t>(mesh.element_count)));
+    run.progress_count("    Number of DOFs: ", static_cast<std::int64_t>(num_dim) * num_node);
     if (materials.unknown_sets.count > 0)
-        say_note(plural(materials.unknown_sets.count, "section names an element set", "sections name element sets") +
+        run.note(plural(materials.unknown_sets.count, "section names an element set", "sections name element sets") +
                  " that the deck does not define (the first: " + materials.unknown_sets.first + ")");
     if (materials.unknown_materials.count > 0)
-        say_note(plural(materials.unknown_materials.count, "section names a material", "sections name materials") +
+        run.note(plural(materials.unknown_materials.count, "section names a material", "sections name materials") +
                  " that the deck does not define (the first: " + materials.unknown_materials.first + ")");
     if (materials.without.count > 0)
-        say_note(plural(materials.without.count, "element has", "elements have") + " no material (" +
+        run.note(plural(materials.without.count, "element has", "elements have") + " no material (" +
                  (source == Material_Source::sections ? "no section covers it" : "no element set names it") +
                  "; written as 0; the first: " + materials.without.first + ")");
-    say_progress("    Saving elem file to *.elem....");
+    run.progress("    Saving elem file to *.elem....");
     write_element_file(elem_path, model, mesh, materials);
 
-    say_progress(source == Material_Source::sections ? "    Materials (from sections):"
+    run.progress(source == Material_Source::sections ? "    Materials (from sections):"
                                                      : "    Materials (from element sets):");
     // The picture's legend names each material as this table does.
     for (std::size_t k = 0; k < materials.names.size(); ++k)
-        material_names().set(static_cast<std::int32_t>(k + 1), materials.names[k]);
+        run.materials.set(static_cast<std::int32_t>(k + 1), materials.names[k]);
     for (std::size_t k = 0; k < materials.names.size(); ++k) {
         std::string line = "    Material";
         record::append_integer_field(line, static_cast<std::int32_t>(k + 1), 11);
         line += "  elements:";
         record::append_integer_field(line, console_count(materials.counts[k + 1]), 11);
-        say_progress(line.append("  ").append(materials.names[k]));
+        run.progress(line.append("  ").append(materials.names[k]));
     }
 }
 
