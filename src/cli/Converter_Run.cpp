@@ -5,8 +5,8 @@
 #include "base/Platform.hpp"
 #include "base/Runtime_Error.hpp"
 #include "cli/Command_Line.hpp"
+#include "cli/Deck_Sequence.hpp"
 #include "cli/Process_Run.hpp"
-#include "cli/Tool_Abaqus2Morvex.hpp"
 #include "console/Console_Mode.hpp"
 #include "record/Record_Units.hpp"
 
@@ -17,8 +17,7 @@ int run_converter(int argc, char** argv) {
     int status = apply_command_line();
     if (status < 0) {
         set_console_unattended(run_options().batch);
-        Tool_Abaqus2Morvex();
-        status = deck_problems().exit_status();
+        status = Convert_Decks();
     }
     std::string reason;
     if (!record::flush_all_units(reason)) Runtime_Error("Cannot write standard output: " + reason, "ending the run");
