@@ -10,6 +10,7 @@
 #include "text/Tool_chrpak_ch_index.hpp"
 #include "base/Runtime_Error.hpp"
 #include "console/Warning_Message.hpp"
+#include "deck/Deck_Copy.hpp"
 
 namespace a2m {
 
@@ -69,7 +70,13 @@ void check_existence_and_suffix(const std::string& name) {
         return;
     }
     std::string_view path = fixed_text::trimmed(name);
-    if (path.size() < 4 || path.substr(path.size() - 4) != ".inp") {
+    // A compressed deck is named for the deck it holds.
+    if (Is_Compressed_Name(path)) path.remove_suffix(3);
+    // With --ignore-case the suffix may be written in any case (MODEL.INP).
+    std::string suffix(path.substr(path.size() < 4 ? 0 : path.size() - 4));
+    if (run_options().ignore_case)
+        for (char& c : suffix) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (path.size() < 4 || suffix != ".inp") {
         say("    ERROR :: please check keywords filename suffix (supposed to be *.inp)!");
         report_problem();
     }
@@ -117,7 +124,9 @@ Input_Names Acquire_Input_File() {
     }
     check_existence_and_suffix(names.inp_file_name);
 
-    names.out_base_name = Output_Base_Name(names.inp_file_name);
+    std::string_view deck = fixed_text::trimmed(names.inp_file_name);
+    if (Is_Compressed_Name(deck)) deck.remove_suffix(3);
+    names.out_base_name = Output_Base_Name(deck);
     std::string_view base = fixed_text::trimmed(names.out_base_name);
     if (!options.quiet)
         record::write_list_line(record::unit_stdout,

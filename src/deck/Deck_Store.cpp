@@ -363,8 +363,9 @@ std::size_t Deck_Store::window_bytes() { return Read_Window_Bytes(); }
 void Deck_Store::load_outline(std::string_view path, std::size_t window_size) {
     release();
     platform::File file;
-    std::string name(path);
-    auto status = platform::open_for_reading(path, file);
+    copy_ = std::make_shared<Deck_Copy>();
+    std::string name = copy_->make(std::string(path), "opening the deck");
+    auto status = platform::open_for_reading(name, file);
     if (!status) Runtime_Error("Cannot open file '" + name + "': " + status.reason, "opening the deck");
 
     Run_Summary lead;
@@ -515,6 +516,7 @@ void Deck_Store::release() {
     count_ = 0;
     outlined_ = false;
     path_.clear();
+    copy_.reset();
     runs_.clear();
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/Platform.hpp"
+#include "deck/Deck_Copy.hpp"
 
 namespace a2m {
 
@@ -30,11 +31,13 @@ public:
 
     // Reads the deck file in windows and keeps its outline (see above): of
     // `window_size` bytes (at least 1024) when given, of window_bytes()
-    // otherwise. A deck that cannot be opened or read, or an outline that
+    // otherwise. A deck that cannot be read by position (compressed, or
+    // readable only once) is read from its copy (Deck_Copy), removed by
+    // release(). A deck that cannot be opened or read, or an outline that
     // cannot be allocated, ends the run with a report.
     void load_outline(std::string_view path, std::size_t window_size = 0);
     void release();
-    // The deck's file as given to load_outline.
+    // The file the deck is read from: as given to load_outline, or its copy.
     const std::string& path() const { return path_; }
     // Whether block headers are matched in any letter case (--ignore-case)
     // or in exact case.
@@ -169,6 +172,7 @@ private:
     bool outlined_ = false;
     bool headers_in_any_case_ = false;
     std::string path_;
+    std::shared_ptr<Deck_Copy> copy_;
     std::vector<Data_Run> runs_;
 };
 

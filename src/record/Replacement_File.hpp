@@ -25,8 +25,9 @@ public:
     bool is_open() const { return file_.valid(); }
     // For platform::write_file_at, from several threads at once.
     platform::File file() const { return file_; }
-    // The output's path.
+    // The output's path, and the new file's while it is open.
     const std::string& path() const { return path_; }
+    const std::string& new_path() const { return new_path_; }
 
     // Cuts the new file at `size` bytes, closes it and renames it over the
     // output. A failure removes the new file and ends the run with the
