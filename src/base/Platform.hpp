@@ -44,6 +44,9 @@ Status read_stream_line(char* data, std::size_t size, std::size_t& got);
 // True when the stream is an interactive console (not a file or pipe).
 bool stream_is_console(Stream stream);
 
+// How the platform's own text files end a line: "\n", or "\r\n" on Windows.
+std::string_view text_line_end();
+
 // A file handle of the platform. Invalid when `handle` is negative.
 struct File {
     std::intptr_t handle = -1;

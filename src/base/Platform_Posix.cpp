@@ -31,6 +31,8 @@ bool stream_is_console(Stream stream) {
     return isatty(static_cast<int>(stream)) != 0;
 }
 
+std::string_view text_line_end() { return "\n"; }
+
 Status open_for_reading(std::string_view path, File& file) {
     if (names_no_file(path)) return failure(ENOENT);
     // Opened without waiting, so that a named pipe nobody writes to reads

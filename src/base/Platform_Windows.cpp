@@ -152,6 +152,8 @@ bool stream_is_console(Stream stream) {
     return console::is_console(static_cast<int>(stream));
 }
 
+std::string_view text_line_end() { return "\r\n"; }
+
 Status open_for_reading(std::string_view path, File& file) {
     if (detail::names_no_file(path)) return failure(ENOENT);
     int fd = _wopen(system_path(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);

@@ -72,7 +72,11 @@ void check_existence_and_suffix(const std::string& name) {
     std::string_view path = fixed_text::trimmed(name);
     // A compressed deck is named for the deck it holds.
     if (Is_Compressed_Name(path)) path.remove_suffix(3);
-    if (path.size() < 4 || path.substr(path.size() - 4) != ".inp") {
+    // With --ignore-case the suffix may be written in any case (MODEL.INP).
+    std::string suffix(path.substr(path.size() < 4 ? 0 : path.size() - 4));
+    if (run_options().ignore_case)
+        for (char& c : suffix) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (path.size() < 4 || suffix != ".inp") {
         say("    ERROR :: please check keywords filename suffix (supposed to be *.inp)!");
         report_problem();
     }

@@ -17,8 +17,16 @@
 using namespace a2m;
 
 void Tool_Abaqus2Morvex() {
+    if (!a2m::run_options().quiet) Welcome();
+    a2m::Deck_Outputs outputs;
+    a2m::Convert_Deck(outputs);
+    a2m::Closing_Pause();
+}
+
+namespace a2m {
+
+void Convert_Deck(Deck_Outputs& outputs) {
     const a2m::Run_Options& options = a2m::run_options();
-    if (!options.quiet) Welcome();
     a2m::Material_Names materials;
     a2m::Run_Context run{options, a2m::deck_problems(), {}, materials};
     run.progress("    Reading inp file....");
@@ -28,8 +36,10 @@ void Tool_Abaqus2Morvex() {
     // A deck that must be copied to be read by position is copied beside
     // the outputs.
     a2m::Set_Deck_Copy_Folder(names.work_dir);
-    const std::string node_path = Output_Path(names, ".node");
-    const std::string elem_path = Output_Path(names, ".elem");
+    outputs.node_path = Output_Path(names, ".node");
+    outputs.elem_path = Output_Path(names, ".elem");
+    const std::string& node_path = outputs.node_path;
+    const std::string& elem_path = outputs.elem_path;
     if (options.whole_model) {
         a2m::Convert_Whole_Model(run, node_path, elem_path);
     } else {
@@ -45,7 +55,13 @@ void Tool_Abaqus2Morvex() {
     run.progress(" ");
     run.progress("    Congratulations, the conversion is complete!");
     run.progress(" ");
+}
+
+void Closing_Pause() {
+    const a2m::Run_Options& options = a2m::run_options();
     if (options.batch) return;
-    run.progress("    Press any key to exit Abaqus2Morvex.");
+    if (!options.quiet) record::write_list_line(record::unit_stdout, {"    Press any key to exit Abaqus2Morvex."});
     record::read_console_line("waiting for Enter at the closing pause");
 }
+
+}  // namespace a2m

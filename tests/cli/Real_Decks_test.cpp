@@ -126,7 +126,7 @@ TEST(Real_Decks, FiguresOfEveryDeck) {
         EXPECT_EQ(elements.size(), static_cast<std::size_t>(deck.elements) * (fields == 0 ? 0 : 10 * fields + 2));
 
         Deck_Store store;
-        store.load(path.string());
+        store.load_outline(path.string());
         EXPECT_EQ(Read_Elset_Ranges(store).size(), static_cast<std::size_t>(deck.accepted_sets));
     }
 }
