@@ -47,7 +47,7 @@ void Convert_Deck(Deck_Outputs& outputs) {
         deck.match_headers_in_any_case(options.ignore_case);
         deck.load_outline(run.deck_path);
         Node_Stage_Result nodes = Extract_Nodes(run, deck, node_path);
-        Extract_Elements(run, deck, nodes.num_node, nodes.numbering, elem_path);
+        Extract_Elements(run, deck, nodes.num_node, nodes.numbering, elem_path, nodes.num_dim);
         deck.release();
     }
     a2m::write_mesh_views(run, node_path, elem_path);

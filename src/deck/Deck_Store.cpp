@@ -18,9 +18,6 @@ void Deck_Store::Free::operator()(char* p) const { std::free(p); }
 
 namespace {
 
-// Below this size a deck is read and filtered on one thread.
-constexpr std::size_t parallel_threshold = std::size_t{4} << 20;
-
 // Position of the first CR or LF in [p, end), or end. The search widens
 // from a small window, so a deck whose lines end in CR alone costs no more
 // than one with LF ends.
@@ -513,27 +510,6 @@ void Deck_Store::read_kept_lines(std::uint64_t begin, std::uint64_t end, const W
     platform::close_file(file);
 }
 
-void Deck_Store::load(std::string_view path) {
-    release();
-    platform::File file;
-    std::string name(path);
-    auto status = platform::open_for_reading(path, file);
-    if (!status) Runtime_Error("Cannot open file '" + name + "': " + status.reason, "opening the deck");
-    // One read of the whole file; a read failure ends the deck where it
-    // happened, as its end does. The block has room for a last line feed.
-    Whole_File whole = Read_Whole_File(file, "allocating the deck store");
-    data_.reset(whole.data);
-    platform::close_file(file);
-    keep_significant_lines(whole.size);
-}
-
-void Deck_Store::load_bytes(std::string_view bytes) {
-    release();
-    data_.reset(allocate(bytes.size() + 1));  // room for the last line's line feed
-    std::memcpy(data_.get(), bytes.data(), bytes.size());
-    keep_significant_lines(bytes.size());
-}
-
 void Deck_Store::release() {
     data_.reset();
     used_ = 0;
@@ -542,40 +518,6 @@ void Deck_Store::release() {
     path_.clear();
     copy_.reset();
     runs_.clear();
-}
-
-void Deck_Store::keep_significant_lines(std::size_t size) {
-    // Parts start at line starts, so each keeps its own lines in place; the
-    // parts are then closed up in order. A part's kept lines can reach one
-    // byte past its end (the LF added to a last line without one), which
-    // only happens in the last part, where the block has room for it.
-    char* block = data_.get();
-    const char* end = block + size;
-    unsigned parts = size < parallel_threshold ? 1u : parallel::worker_count();
-    std::vector<const char*> starts(parts + 1);
-    for (unsigned part = 0; part < parts; ++part)
-        starts[part] = next_line_start(block, block + parallel::share_begin(size, part, parts), end);
-    starts[parts] = end;
-    for (unsigned part = 1; part <= parts; ++part) starts[part] = std::max(starts[part], starts[part - 1]);
-
-    std::vector<char*> kept_end(parts);
-    std::vector<std::int64_t> counts(parts, 0);
-    parallel::run(parts, [&](unsigned part) {
-        char* write = block + (starts[part] - block);
-        kept_end[part] = keep_lines(starts[part], starts[part + 1], write, counts[part]);
-    });
-
-    char* write = block;
-    std::int64_t count = 0;
-    for (unsigned part = 0; part < parts; ++part) {
-        char* from = block + (starts[part] - block);
-        std::size_t length = static_cast<std::size_t>(kept_end[part] - from);
-        if (from != write) std::memmove(write, from, length);
-        write += length;
-        count += counts[part];
-    }
-    used_ = static_cast<std::size_t>(write - block);
-    count_ = static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
 }
 
 }  // namespace a2m

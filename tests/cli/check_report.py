@@ -134,7 +134,8 @@ with tempfile.TemporaryDirectory() as folder:
     check((deck["nodes"], deck["elements"]) == (4, 0), f"problem: counts {deck['nodes']}, {deck['elements']}")
     expected = [
         message("error", "Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!", 2),
-        message("note", "Note :: 1 more *Node block (1 node) is not converted: only the first block is.", 1, 1),
+        message("note", "Note :: 1 more *Node block (1 node) is not converted: only the first block is; "
+                "run with --whole-model.", 1, 1),
         message("error", "Error :: no legal elements found in Abaqus *.inp file!"),
         message("note", "Note :: the deck has *ELEMENT at line 8; keywords are matched in exact case: "
                 "run with --ignore-case.", line=8),
