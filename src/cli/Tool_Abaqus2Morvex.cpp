@@ -28,12 +28,12 @@ namespace a2m {
 
 void Convert_Deck(Deck_Outputs& outputs) {
     const a2m::Run_Options& options = a2m::run_options();
-    a2m::Material_Names materials;
-    a2m::Run_Context run{options, a2m::deck_problems(), {}, materials};
+    a2m::Run_Context run{options, a2m::deck_problems(), {}, outputs.materials};
     run.progress("    Reading inp file....");
     Input_Names names = Acquire_Input_File();
 
     run.deck_path = fixed_text::trimmed(names.inp_file_name);
+    outputs.deck_path = run.deck_path;
     // A deck that must be copied to be read by position is copied beside
     // the outputs.
     a2m::Set_Deck_Copy_Folder(names.work_dir);

@@ -282,8 +282,9 @@ void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32
                                      Block_Line(deck, block, all.first_row) + "\"");
     };
     auto name_materials = [&] {
-        // The picture's legend names each material by its element set.
-        if (!run.options.preview_path.empty() && !run.options.whole_model) {
+        // The picture's legend and the report name each material by its
+        // element set.
+        if ((!run.options.preview_path.empty() || !run.options.report_path.empty()) && !run.options.whole_model) {
             const std::vector<std::string> names = Read_Elset_Names(deck);
             for (std::size_t k = 0; k < names.size(); ++k)
                 run.materials.set(static_cast<std::int32_t>(k + 1), names[k]);
