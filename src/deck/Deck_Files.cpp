@@ -85,10 +85,13 @@ bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 }  // namespace
 
-void Deck_File::read(const std::string& path, std::string_view doing, const Window_Body& body) {
+void Deck_File::read(const std::string& path, std::string_view doing, const Window_Body& body,
+                     std::size_t longest_line) {
     path_ = path;
+    copy_ = std::make_shared<Deck_Copy>();
+    const std::string& source = copy_->make(path, doing, longest_line);
     platform::File file;
-    auto status = platform::open_for_reading(path, file);
+    auto status = platform::open_for_reading(source, file);
     if (!status) Runtime_Error("Cannot open file '" + path + "': " + status.reason, doing);
     size_ = read_windows(file, 0, 0, true, body, [&](const std::string& reason) {
         platform::close_file(file);
@@ -101,7 +104,7 @@ void Deck_File::read_again(std::uint64_t begin, std::uint64_t end, const Window_
     if (begin >= end) return;
     platform::File file;
     const std::string doing = "reading the file '" + path_ + "' again";
-    auto status = platform::open_for_reading(path_, file);
+    auto status = platform::open_for_reading(copy_ ? copy_->read_path() : path_, file);
     if (!status) Runtime_Error("Cannot open file '" + path_ + "': " + status.reason, doing);
     read_windows(file, begin, end, false, body, [&](const std::string& reason) {
         platform::close_file(file);

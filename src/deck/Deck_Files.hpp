@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "deck/Deck_Copy.hpp"
 
 namespace a2m {
 
@@ -28,8 +31,11 @@ public:
     // Opens the file and reads it from its start to its end. A file that
     // cannot be opened ends the run with "Cannot open file '<path>': <reason>"
     // (status 2), `doing` saying what was being read, as does a read that
-    // fails.
-    void read(const std::string& path, std::string_view doing, const Window_Body& body);
+    // fails. A compressed file, or one that can be read only once, is read
+    // from its copy (Deck_Copy), which goes with this object; a line longer
+    // than `longest_line` bytes ends that copy with a report.
+    void read(const std::string& path, std::string_view doing, const Window_Body& body,
+              std::size_t longest_line = 0);
     // Reads the bytes [begin, end) of the file again; a file that cannot be
     // opened or read again, or that ends before `end`, ends the run with a
     // report.
@@ -46,6 +52,7 @@ public:
 
 private:
     std::string path_;
+    std::shared_ptr<Deck_Copy> copy_;
     std::uint64_t size_ = 0;
 };
 

@@ -5,10 +5,12 @@
 
 #include <string_view>
 
+#include "console/Run_Context.hpp"
+
 namespace a2m {
 
-// Reads the deck at `deck_path`, prints the node and element stages with
+// Reads the run's deck, prints the node and element stages with
 // their notes and the material table, and writes both files.
-void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path, std::string_view elem_path);
+void Convert_Whole_Model(const Run_Context& run, std::string_view node_path, std::string_view elem_path);
 
 }  // namespace a2m
