@@ -44,6 +44,13 @@ public:
     void load(const std::string& path);
 
     const std::vector<Keyword_Block>& blocks() const { return blocks_; }
+    // The paths of the files read: the deck first, then each included file
+    // as often as it was opened.
+    std::vector<std::string> file_paths() const {
+        std::vector<std::string> paths;
+        for (const auto& file : files_) paths.push_back(file->path());
+        return paths;
+    }
     // Gives back the memory of the blocks.
     void release();
 

@@ -17,7 +17,7 @@ void note_further_blocks(const Run_Context& run, const Further_Blocks& further, 
     text.append(keyword).append(further.blocks == 1 ? " block (" : " blocks (");
     text.append(std::to_string(further.lines)).append(" ").append(further.lines == 1 ? item : items);
     text.append(further.blocks == 1 ? ") is not converted" : ") are not converted");
-    text.append(": only the first block is.");
+    text.append(": only the first block is; run with --whole-model.");
     run.note(text);
 }
 

@@ -413,7 +413,7 @@ TEST(Command_Line_Runs, LetterCaseOfTheHeaders) {
         {"a further block in upper case", {"--ignore-case", "model.inp"}, "\n", upper_case_deck + "*NODE\n5, 2., 2.\n",
          replaced(plain_run, count_line("    Number of nodes: ", 4),
                   count_line("    Number of nodes: ", 4) +
-                      line("    Note :: 1 more *Node block (1 node) is not converted: only the first block is.")),
+                      line("    Note :: 1 more *Node block (1 node) is not converted: only the first block is; run with --whole-model.")),
          3, both},
         // An exact header without data lines: nothing to note.
         {"an empty exact header", {"--batch", "model.inp"}, "", "*Node\n*NODE\n1, 0., 0.\n*Element\n",
