@@ -14,9 +14,4 @@ std::string_view Material_Names::name_of(std::int32_t material) const {
     return names[static_cast<std::size_t>(material)];
 }
 
-Material_Names& material_names() {
-    static Material_Names names;
-    return names;
-}
-
 }  // namespace a2m

@@ -20,7 +20,4 @@ struct Material_Names {
     std::string_view name_of(std::int32_t material) const;
 };
 
-// The names of this run.
-Material_Names& material_names();
-
 }  // namespace a2m

@@ -4,16 +4,21 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace a2m {
 
 enum class Materials_Mode { sections, elsets };
+enum class Progress_Mode { automatic, on, off };
 
 struct Run_Options {
     // The deck named on the command line (-i DECK or DECK alone); without
     // one, the program asks for it at the prompt.
     bool deck_named = false;
     std::string deck;          // as given; may be blank (-i as the last argument)
+    // Every deck named, in the order given; the driver converts them one
+    // after another, each in turn as `deck`.
+    std::vector<std::string> decks;
 
     bool batch = false;        // never read standard input: no prompt, no pauses
     bool quiet = false;        // only error lines, notes and reports on the console
@@ -28,10 +33,10 @@ struct Run_Options {
     int preview_width = 1200;
     int preview_height = 900;
     std::string vtu_path;      // empty: no VTK file
-};
 
-// The options of this run, set once by the process entry before the driver
-// starts.
-Run_Options& run_options();
+    Progress_Mode progress = Progress_Mode::automatic;  // automatic: on a terminal only
+    std::string report_path;   // empty: no JSON report
+    bool label_maps = false;   // <base>.node.map and <base>.elem.map
+};
 
 }  // namespace a2m

@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "base/Platform.hpp"
-#include "console/Warning_Message.hpp"
 #include "console/Console_Lines.hpp"
+#include "console/Warning_Message.hpp"
 #include "deck/Deck_Block.hpp"
-#include "console/Run_Options.hpp"
 
 namespace a2m {
 
@@ -40,20 +39,16 @@ const char* find_any_case(const Deck_Store& deck, std::string_view keyword, cons
     return nullptr;
 }
 
-std::string& deck_file() {
-    static std::string path;
-    return path;
-}
-
 // The number, in the file, of the first line that the deck store keeps
-// beginning with `keyword` in any case: lines end at LF, CR or CR LF, only
-// their first 256 characters count, and leading blanks are skipped. 0 when
-// the file holds no such line; a file that cannot be read again gives 0 and
-// the system's reason in `failure`.
-std::int64_t file_line_of(std::string_view keyword, std::string& failure) {
+// beginning with `keyword` in any case (in exact case with `exact`): lines
+// end at LF, CR or CR LF, only their first 256 characters count, and leading
+// blanks are skipped. 0 when the file holds no such line; a file that cannot
+// be read again gives 0 and the system's reason in `failure`.
+std::int64_t file_line_of(const std::string& path, std::string_view keyword, std::string& failure,
+                          bool exact = false) {
     platform::File file;
-    if (deck_file().empty()) return 0;
-    if (auto status = platform::open_for_reading(deck_file(), file); !status) {
+    if (path.empty()) return 0;
+    if (auto status = platform::open_for_reading(path, file); !status) {
         failure = status.reason;
         return 0;
     }
@@ -86,7 +81,7 @@ std::int64_t file_line_of(std::string_view keyword, std::string& failure) {
             ++column;
             if (failed || (!started && c == ' ')) continue;
             started = true;
-            if (lower(c) != lower(keyword[matched])) failed = true;
+            if (exact ? c != keyword[matched] : lower(c) != lower(keyword[matched])) failed = true;
             else if (++matched == keyword.size()) found = line;
         }
     }
@@ -96,24 +91,26 @@ std::int64_t file_line_of(std::string_view keyword, std::string& failure) {
 
 }  // namespace
 
+std::int64_t Header_File_Line(const Deck_Store& deck, std::string_view keyword, std::string& failure) {
+    return file_line_of(deck.path(), keyword, failure, !deck.headers_in_any_case());
+}
+
 const char* Find_Header_Line(const Deck_Store& deck, std::string_view keyword, const char* from) {
-    if (run_options().ignore_case) return find_any_case(deck, keyword, from);
+    if (deck.headers_in_any_case()) return find_any_case(deck, keyword, from);
     return Find_Line_Starting_With(deck, keyword, from);
 }
 
-bool Is_Header(std::string_view line, std::string_view keyword) {
-    if (run_options().ignore_case) return starts_any_case(line, keyword);
+bool Is_Header(const Deck_Store& deck, std::string_view line, std::string_view keyword) {
+    if (deck.headers_in_any_case()) return starts_any_case(line, keyword);
     return line.substr(0, keyword.size()) == keyword;
 }
 
-bool Same_Header_Letter(char deck_char, char keyword_char) {
-    return run_options().ignore_case ? lower(deck_char) == lower(keyword_char) : deck_char == keyword_char;
+bool Same_Header_Letter(const Deck_Store& deck, char deck_char, char keyword_char) {
+    return deck.headers_in_any_case() ? lower(deck_char) == lower(keyword_char) : deck_char == keyword_char;
 }
 
-void Remember_Deck_File(std::string_view path) { deck_file() = path; }
-
-void Note_Header_Case(const Deck_Store& deck, std::string_view keyword) {
-    if (run_options().ignore_case || Find_Line_Starting_With(deck, keyword) != nullptr) return;
+void Note_Header_Case(const Run_Context& run, const Deck_Store& deck, std::string_view keyword) {
+    if (deck.headers_in_any_case() || Find_Line_Starting_With(deck, keyword) != nullptr) return;
     const char* header = find_any_case(deck, keyword, nullptr);
     if (header == nullptr) return;
     std::string_view line = deck.at(header).line();
@@ -121,19 +118,20 @@ void Note_Header_Case(const Deck_Store& deck, std::string_view keyword) {
     while (!spelled.empty() && spelled.back() == ' ') spelled.remove_suffix(1);
     std::string note = "the deck has " + std::string(spelled);
     std::string failure;
-    if (std::int64_t number = file_line_of(keyword, failure); number > 0)
+    if (std::int64_t number = file_line_of(deck.path(), keyword, failure); number > 0)
         note += " at line " + std::to_string(number);
     else if (!failure.empty())
         note += " (its line is not known: the deck cannot be read again: " + failure + ")";
     note += "; keywords are matched in exact case: run with --ignore-case.";
-    say_note(note);
+    run.note(note);
 }
 
-void Report_Missing_Block(std::string_view error_line, const Deck_Store& deck, std::string_view keyword) {
+void Report_Missing_Block(const Run_Context& run, std::string_view error_line, const Deck_Store& deck,
+                          std::string_view keyword) {
     say(error_line);
-    Note_Header_Case(deck, keyword);
+    run.problems.note("error", error_line);
+    Note_Header_Case(run, deck, keyword);
     Warning_Message("S", " ");
-    note_deck_problem();
 }
 
 }  // namespace a2m

@@ -17,7 +17,7 @@ namespace a2m::record {
 Record_File::~Record_File() {
     // A file still open here was abandoned by a run that is ending anyway;
     // its buffer is not written, as a failed run leaves what was written.
-    if (file_.valid() && !is_stream_) platform::close_file(file_);
+    if (file_.valid() && !is_stream_ && !adopted_) platform::close_file(file_);
 }
 
 void Record_File::open(std::string_view path, Start start) {
@@ -25,6 +25,7 @@ void Record_File::open(std::string_view path, Start start) {
     auto status = platform::open_for_writing(path, start == Start::append, file_);
     if (!status) Runtime_Error("Cannot open file '" + name_ + "': " + status.reason, "opening a file for writing");
     is_stream_ = false;
+    adopted_ = false;
     // Only a regular file can be cut and written at offsets; a device or a
     // named pipe takes the records in order and is never cut.
     cut_pending_ = start != Start::append && platform::is_regular_file(file_);
@@ -38,10 +39,29 @@ void Record_File::attach(platform::Stream stream, std::string_view name) {
     file_.handle = static_cast<int>(stream);
     name_.assign(name);
     is_stream_ = true;
+    adopted_ = false;
     cut_pending_ = false;
     empty_when_unwritten_ = false;
     positioned_ = false;
     used_ = 0;
+}
+
+void Record_File::adopt(platform::File file, std::string_view name) {
+    file_ = file;
+    name_.assign(name);
+    is_stream_ = false;
+    adopted_ = true;
+    cut_pending_ = false;
+    empty_when_unwritten_ = false;
+    positioned_ = true;
+    written_ = 0;
+    used_ = 0;
+}
+
+void Record_File::release() {
+    flush();
+    file_ = platform::File{};
+    adopted_ = false;
 }
 
 char* Record_File::reserve(std::size_t size) {
@@ -160,6 +180,10 @@ void Record_File::flush() {
 }
 
 void Record_File::close() {
+    if (adopted_) {
+        release();
+        return;
+    }
     flush();
     if (is_stream_) {
         file_.handle = -1;

@@ -33,6 +33,13 @@ public:
 
     // Uses an already open stream (standard output, standard error).
     void attach(platform::Stream stream, std::string_view name);
+    // Writes from the start of an empty regular file that the caller has
+    // opened and keeps (a replacement file); `name` is how failure reports
+    // name it. `release` then writes the buffer out and lets go of the file.
+    void adopt(platform::File file, std::string_view name);
+    void release();
+    // The bytes written out so far.
+    std::uint64_t written() const { return written_; }
 
     bool is_open() const { return file_.valid(); }
     // How failure reports name it: "file '<path>'", or the stream's name
@@ -60,7 +67,7 @@ public:
     void flush();
     // Writes the buffer out and returns false with the reason on failure.
     bool try_flush(std::string& reason);
-    // Flushes and closes (detaches a stream).
+    // Flushes and closes (detaches a stream, releases an adopted file).
     void close();
 
     static constexpr std::size_t block_size = std::size_t{4} << 20;
@@ -69,6 +76,7 @@ private:
     platform::File file_;
     std::string name_;
     bool is_stream_ = false;
+    bool adopted_ = false;
     bool cut_pending_ = false;
     bool empty_when_unwritten_ = false;
     bool positioned_ = false;  // written at offsets (files opened at their start)

@@ -112,7 +112,8 @@ void Split_Mesh::gather_elements(const Model& model, const Model_Mesh& mesh, con
         ranges_.push_back({shapes_.size(), segment.piece});
         std::size_t before = 0;  // elements of the piece in the windows before
         read_shaped_elements_again(
-            converted_elements(mesh, piece), [&](Element_Shape shape, const std::int32_t* labels, std::size_t count) {
+            converted_elements(mesh, piece), solid_ ? Element_Shape::hexahedron8 : Element_Shape::quadrilateral4,
+            [&](Element_Shape shape, const std::int32_t* labels, std::size_t count) {
                 const std::size_t per = static_cast<std::size_t>(shape_nodes(shape));
                 const std::size_t first = shapes_.size();
                 const std::uint64_t first_node = node_begin_.back();
@@ -371,40 +372,38 @@ void Split_Mesh::prepare(const Model& model, const Model_Mesh& mesh, Material_Nu
             static_cast<std::int64_t>(child_begin_[e + 1] - child_begin_[e]);
 }
 
-void Split_Mesh::say_node_notes() const {
+void Split_Mesh::say_node_notes(const Run_Context& run) const {
     if (turned_)
         say_fact("the plane model lies in one plane other than x-y; it is turned into the x-y plane");
     else if (off_plane_elements_ == 0 && mesh_->nodes_off_plane.count > 0)
-        say_note(plural(mesh_->nodes_off_plane.count, "node has", "nodes have") +
+        run.note(plural(mesh_->nodes_off_plane.count, "node has", "nodes have") +
                  " a z other than 0 in a plane model; the node file keeps x and y (the first: " +
                  mesh_->nodes_off_plane.first + ")");
 }
 
-void Split_Mesh::say_element_notes() const {
+void Split_Mesh::say_element_notes(const Run_Context& run) const {
     if (off_plane_elements_ > 0)
-        say_note(plural(off_plane_elements_, "plane element has", "plane elements have") +
+        run.note(plural(off_plane_elements_, "plane element has", "plane elements have") +
                  " nodes with a z other than 0, off one plane with the others: a 3-D surface, left out (the first: " +
                  element_title(first_off_plane_) + ")");
     for (const auto& count : split_counts_)
         say_fact(shape_name(count.shape, count.parents) + " split into " +
                  plural(count.children, solid_ ? "hexahedron" : "quadrilateral", solid_ ? "hexahedra" : "quadrilaterals"));
     if (inverted_parents_ > 0)
-        say_note(plural(inverted_parents_, "element is", "elements are") +
+        run.note(plural(inverted_parents_, "element is", "elements are") +
                  " inverted (a Jacobian that is not positive at a corner) and split as " +
                  (inverted_parents_ == 1 ? "it stands" : "they stand") + " (the first: " +
                  element_title(first_inverted_parent_) + ")");
     if (inverted_children_ > 0)
-        say_note(plural(inverted_children_, "child of a curved element is", "children of curved elements are") +
+        run.note(plural(inverted_children_, "child of a curved element is", "children of curved elements are") +
                  " inverted (a Jacobian that is not positive at a corner; the first: a child of " +
                  element_title(first_inverted_child_) + ")");
 }
 
-void Split_Mesh::write_nodes(std::string_view path) const {
+void Split_Mesh::write_nodes(record::Record_File& file) const {
     const int columns = solid_ ? 3 : 2;
     const std::size_t record_size = static_cast<std::size_t>(columns) * record::exponent_field_width + 2;
     const Coordinates xyz{xyz_.data()};
-    record::Record_File file;
-    file.open(path, record::Record_File::Start::replace);
     file.write_fixed_records(model_nodes_, record_size, [&](std::size_t first, std::size_t last, char* out) {
         for (; first < last; ++first) out = write_point(out, xyz.at(static_cast<std::uint32_t>(first)), columns);
     });
@@ -439,16 +438,13 @@ void Split_Mesh::write_nodes(std::string_view path) const {
             out = write_point(out, element_centre(*reference_shape(shapes_[e]), &nodes_[node_begin_[e]], xyz), columns);
         }
     });
-    file.close();
 }
 
-void Split_Mesh::write_elements(std::string_view path) const {
+void Split_Mesh::write_elements(record::Record_File& file) const {
     const int per = solid_ ? 8 : 4;
     const std::size_t record_size = static_cast<std::size_t>(per + 1) * field_width + 2;
     const std::uint64_t edge_base = model_nodes_ + 1, face_base = edge_base + edge_nodes_,
                         centre_base = face_base + face_nodes_;
-    record::Record_File file;
-    file.open(path, record::Record_File::Start::replace);
     file.write_fixed_records(element_count(), record_size, [&](std::size_t first, std::size_t last, char* out) {
         std::size_t at = first;
         for (std::size_t e = parent_of(first); at < last; ++e) {
@@ -484,7 +480,6 @@ void Split_Mesh::write_elements(std::string_view path) const {
             }
         }
     });
-    file.close();
 }
 
 }  // namespace a2m::split

@@ -26,10 +26,10 @@ public:
     void prepare(const Model& model, const Model_Mesh& mesh, Material_Numbers& materials) override;
     std::size_t node_count() const override { return model_nodes_ + edge_nodes_ + face_nodes_ + centre_nodes_; }
     std::size_t element_count() const override { return child_begin_.empty() ? 0 : child_begin_.back(); }
-    void say_node_notes() const override;
-    void say_element_notes() const override;
-    void write_nodes(std::string_view path) const override;
-    void write_elements(std::string_view path) const override;
+    void say_node_notes(const Run_Context& run) const override;
+    void say_element_notes(const Run_Context& run) const override;
+    void write_nodes(record::Record_File& file) const override;
+    void write_elements(record::Record_File& file) const override;
 
     // The elements written for element e of the whole model's order
     // (0-based, as the element file holds them without splitting): the

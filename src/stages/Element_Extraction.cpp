@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "deck/Block_Reading.hpp"
-#include "console/Console_Lines.hpp"
 #include "deck/Deck_Block.hpp"
+#include "stages/Element_Shape_Note.hpp"
 #include "stages/Mesh_Table.hpp"
 #include "stages/Stage_Shared.hpp"
 #include "base/Parallel.hpp"
+#include "record/Digit_Words.hpp"
 #include "record/Plain_Integer_Line.hpp"
 #include "record/Record_Fields.hpp"
 #include "record/Record_File.hpp"
@@ -51,8 +52,8 @@ Elset_Range read_range_line(std::string_view line) {
     return range;
 }
 
-bool is_accepted_elset_header(std::string_view line) {
-    return a2m::Is_Header(line, "*Elset") && Tool_chrpak_s_indexi(line, "instance") == 0;
+bool is_accepted_elset_header(const Deck_Store& deck, std::string_view line) {
+    return a2m::Is_Header(deck, line, "*Elset") && Tool_chrpak_s_indexi(line, "instance") == 0;
 }
 
 // Element lines that name a node no node line carries: how many, and the
@@ -90,9 +91,6 @@ Plain_Element_Line read_plain_element_line(const char* p, const char* end, std::
     // power of ten within the node count need no value to be in range. When
     // a number turns out otherwise, or the line, its values are read again
     // for compose, which writes the record again.
-    static constexpr std::uint64_t powers_of_ten[] = {1ULL,         10ULL,         100ULL,        1000ULL,
-                                                      10000ULL,     100000ULL,     1000000ULL,    10000000ULL,
-                                                      100000000ULL, 1000000000ULL, 10000000000ULL};
     const std::uint64_t nodes = static_cast<std::uint64_t>(identity_nodes);
     bool direct = true;
     int count = 0;
@@ -101,7 +99,7 @@ Plain_Element_Line read_plain_element_line(const char* p, const char* end, std::
             if (place == 0 || place > columns) return;
             char* field = out + (place - 1) * field_width;
             if (!item.negative && item.digits[0] != '0' &&
-                powers_of_ten[static_cast<std::size_t>(item.length)] <= nodes) {
+                record::digit_words::powers_of_ten[static_cast<std::size_t>(item.length)] <= nodes) {
                 if (end - item.digits >= 16) record::write_digits_field_wide<field_width>(field, item.digits, item.length);
                 else record::write_digits_field<field_width>(field, item.digits, item.length);
                 return;
@@ -137,7 +135,7 @@ std::vector<Elset_Range> Read_Elset_Ranges(const Deck_Store& deck) {
     for (const char* header = a2m::Find_Header_Line(deck, "*Elset"); header != nullptr;
          header = a2m::Find_Header_Line(deck, "*Elset", header + 1)) {
         auto cursor = deck.at(header);
-        if (!is_accepted_elset_header(cursor.line())) continue;
+        if (!is_accepted_elset_header(deck, cursor.line())) continue;
         auto range_line = cursor;
         range_line.next();
         // A header on the deck's last line has no range: it still takes its
@@ -157,7 +155,7 @@ std::vector<std::string> Read_Elset_Names(const Deck_Store& deck) {
     for (const char* header = a2m::Find_Header_Line(deck, "*Elset"); header != nullptr;
          header = a2m::Find_Header_Line(deck, "*Elset", header + 1)) {
         std::string_view line = deck.at(header).line();
-        if (!is_accepted_elset_header(line)) continue;
+        if (!is_accepted_elset_header(deck, line)) continue;
         std::string& name = names.emplace_back();
         // The parameters after the keyword: "elset=NAME" among them.
         for (std::size_t comma = line.find(','); comma != std::string_view::npos;) {
@@ -219,17 +217,17 @@ void Number_Materials(const std::vector<Elset_Range>& ranges, std::int32_t* elem
     }
 }
 
-void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::Node_Numbering& numbering,
-                      std::string_view elem_path) {
-    a2m::say_progress("    Extracting element nodes....");
+void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32_t num_node, const a2m::Node_Numbering& numbering,
+                      std::string_view elem_path, std::int32_t node_dim) {
+    run.progress("    Extracting element nodes....");
     Deck_Block block = Find_Deck_Block(deck, "*Element");
     Block_Count_Shape shape = Outline_Shape(block, true);
-    a2m::report_illegal_lines(shape.illegal_lines);
+    a2m::report_illegal_lines(run, shape.illegal_lines);
     const std::int32_t num_dim = shape.num_dim;
     const std::int32_t num_elem = block.records;
     if (num_elem == 0)
-        a2m::Report_Missing_Block("    Error :: no legal elements found in Abaqus *.inp file!", deck, "*Element");
-    a2m::say_progress_count("    Number of elements: ", num_elem);
+        a2m::Report_Missing_Block(run, "    Error :: no legal elements found in Abaqus *.inp file!", deck, "*Element");
+    run.progress_count("    Number of elements: ", num_elem);
 
     // Only the node numbers that the element file shows are kept: four for a
     // plane mesh, eight for a solid one. Each label that the line gives is
@@ -239,20 +237,24 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
     const int columns = num_dim == 2 ? 4 : num_dim == 3 ? 8 : 0;
     const std::uint32_t node_count = static_cast<std::uint32_t>(numbering.node_count());
     auto to_positions = [&](const std::int32_t wanted, std::int32_t* kept) {
-        const int given = std::min(columns, static_cast<int>(wanted) - 1);
+        const int given = std::max(0, std::min(columns, static_cast<int>(wanted) - 1));
+        // A place that the line does not give names no node: 0, and the
+        // line is one that names a missing node.
+        for (int c = given; c < columns; ++c) kept[c] = 0;
+        const bool all_given = given == columns;
         // Labels 1 to num_node in order (nearly every deck): each label
         // is its own position, and only the range is checked.
         bool all_found = true;
         if (numbering.is_identity()) {
             for (int c = 0; c < given; ++c) all_found &= static_cast<std::uint32_t>(kept[c]) - 1u < node_count;
-            if (all_found) return true;
+            if (all_found) return all_given;
         }
         all_found = true;
         for (int c = 0; c < given; ++c) {
             kept[c] = numbering.position(kept[c]);
             all_found &= kept[c] != 0;
         }
-        return all_found;
+        return all_found && all_given;
     };
     std::vector<Missing_Nodes> missing(parallel::worker_count());
     const std::size_t record_size = static_cast<std::size_t>(columns + 1) * field_width + 2;
@@ -260,8 +262,9 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
     // materials are reported after the element lines were read.
     auto report_after_reading = [&] {
         if (num_dim == 2 || num_dim == 3)
-            a2m::say_progress_count("    Number of DOFs: ", std::int64_t{num_dim} * num_node);
-        a2m::note_further_blocks(Count_Further_Blocks(deck, block, "*Element"), "*Element", "element", "elements");
+            run.progress_count("    Number of DOFs: ", std::int64_t{num_dim} * num_node);
+        Note_Element_Shape(run, deck, block, num_dim, node_dim);
+        a2m::note_further_blocks(run, Count_Further_Blocks(deck, block, "*Element"), "*Element", "element", "elements");
 
         // The parts of the windows see rows in increasing order: the first
         // missing row of the block is the smallest of the parts' first rows.
@@ -271,17 +274,18 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
             all.lines += part.lines;
         }
         if (all.lines > 0)
-            a2m::report_deck_problem("    Error :: " + std::to_string(all.lines) +
+            run.problem("    Error :: " + std::to_string(all.lines) +
                                      (all.lines == 1 ? " element line refers" : " element lines refer") +
                                      " to nodes that no *Node line defines, the first: \"" +
                                      Block_Line(deck, block, all.first_row) + "\"");
     };
     auto name_materials = [&] {
-        // The picture's legend names each material by its element set.
-        if (!a2m::run_options().preview_path.empty() && !a2m::run_options().whole_model) {
+        // The picture's legend and the report name each material by its
+        // element set.
+        if ((!run.options.preview_path.empty() || !run.options.report_path.empty()) && !run.options.whole_model) {
             const std::vector<std::string> names = Read_Elset_Names(deck);
             for (std::size_t k = 0; k < names.size(); ++k)
-                a2m::material_names().set(static_cast<std::int32_t>(k + 1), names[k]);
+                run.materials.set(static_cast<std::int32_t>(k + 1), names[k]);
         }
     };
 
@@ -324,7 +328,7 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
                 deck, block, "*Element", replacement.file(), record_size, fast_line, compose);
             report_after_reading();
             name_materials();
-            a2m::say_progress("    Saving elem file to *.elem....");
+            run.progress("    Saving elem file to *.elem....");
             if (writing.write_failed)
                 Runtime_Error("Cannot write file '" + std::string(elem_path) + "': " + writing.write_reason,
                               "writing a file");
@@ -348,7 +352,7 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
     Number_Materials(Read_Elset_Ranges(deck), elem_mat.data(), num_elem);
     name_materials();
 
-    a2m::say_progress("    Saving elem file to *.elem....");
+    run.progress("    Saving elem file to *.elem....");
     record::Record_File file;
     file.open(elem_path, record::Record_File::Start::replace);
     if (columns > 0) {
@@ -373,6 +377,7 @@ void Extract_Elements(const Deck_Store& deck, std::int32_t num_node, const a2m::
             });
     }
     file.close();
+    record::keep_element_file(elem_path);
 }
 
 }  // namespace a2m

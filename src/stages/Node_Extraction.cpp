@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "deck/Block_Reading.hpp"
-#include "console/Console_Lines.hpp"
 #include "deck/Deck_Block.hpp"
 #include "stages/Mesh_Table.hpp"
 #include "stages/Stage_Shared.hpp"
@@ -56,22 +55,23 @@ std::vector<std::int32_t> read_labels(const Deck_Store& deck, const Deck_Block& 
 
 }  // namespace
 
-Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_path) {
-    a2m::say_progress("    ");
-    a2m::say_progress("    Extracting node coordinates....");
+Node_Stage_Result Extract_Nodes(const Run_Context& run, const Deck_Store& deck, std::string_view node_path,
+                                std::string_view elem_path) {
+    run.progress("    ");
+    run.progress("    Extracting node coordinates....");
     Node_Stage_Result result;
 
     Deck_Block block = Find_Deck_Block(deck, "*Node");
     Block_Count_Shape shape = Outline_Shape(block, false);
-    a2m::report_illegal_lines(shape.illegal_lines);
+    a2m::report_illegal_lines(run, shape.illegal_lines);
     result.num_dim = shape.num_dim;
     result.num_node = block.records;
 
-    a2m::say_progress_count("    Dimension: ", result.num_dim);
+    run.progress_count("    Dimension: ", result.num_dim);
     if (result.num_node == 0)
-        a2m::Report_Missing_Block("    Error :: no legal nodes found in Abaqus *.inp file!", deck, "*Node");
-    a2m::say_progress_count("    Number of nodes: ", result.num_node);
-    a2m::note_further_blocks(Count_Further_Blocks(deck, block, "*Node"), "*Node", "node", "nodes");
+        a2m::Report_Missing_Block(run, "    Error :: no legal nodes found in Abaqus *.inp file!", deck, "*Node");
+    run.progress_count("    Number of nodes: ", result.num_node);
+    a2m::note_further_blocks(run, Count_Further_Blocks(deck, block, "*Node"), "*Node", "node", "nodes");
 
     // Only the coordinates that the node file shows are kept: x and y of a
     // plane mesh, x, y and z of a solid one. Whether the labels run 1, 2, 3,
@@ -86,10 +86,10 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
         const std::int64_t repeated = result.numbering.repeated_labels();
         const std::string first = std::to_string(result.numbering.first_repeated_label());
         if (repeated == 1)
-            a2m::report_deck_problem("    Error :: node label " + first +
+            run.problem("    Error :: node label " + first +
                                      " stands on more than one *Node line; elements refer to its first line.");
         else if (repeated > 1)
-            a2m::report_deck_problem("    Error :: " + std::to_string(repeated) +
+            run.problem("    Error :: " + std::to_string(repeated) +
                                      " node labels stand on more than one *Node line, the first: " + first +
                                      "; elements refer to the first line of each.");
     };
@@ -150,10 +150,10 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
         const Block_Writing writing = Write_Block_Records<double, values_per_line>(
             deck, block, "*Node", replacement.file(), record_size, fast_line, compose);
         number_nodes();
-        a2m::say_progress("    Saving node file to *.node....");
+        run.progress("    Saving node file to *.node....");
         if (writing.write_failed)
             Runtime_Error("Cannot write file '" + std::string(node_path) + "': " + writing.write_reason, "writing a file");
-        replacement.commit(static_cast<std::uint64_t>(result.num_node) * record_size);
+        replacement.commit(static_cast<std::uint64_t>(result.num_node) * record_size, elem_path);
         return result;
     }
     replacement.discard();
@@ -169,7 +169,8 @@ Node_Stage_Result Extract_Nodes(const Deck_Store& deck, std::string_view node_pa
         [](std::int64_t, std::int64_t, const double*) {});
     number_nodes();
 
-    a2m::say_progress("    Saving node file to *.node....");
+    run.progress("    Saving node file to *.node....");
+    if (!elem_path.empty()) record::empty_if_run_ends(elem_path);
     record::Record_File file;
     file.open(node_path, record::Record_File::Start::replace);
     if (columns > 0) {

@@ -2,40 +2,23 @@
 
 #include <string>
 
-#include "console/Console_Lines.hpp"
-#include "console/Run_Status.hpp"
-#include "console/Warning_Message.hpp"
 
 namespace a2m {
 
-void report_deck_problem(std::string_view error_line) {
-    say(error_line);
-    Warning_Message("S", " ");
-    note_deck_problem();
-}
-
-void report_illegal_lines(std::int64_t illegal_lines) {
+void report_illegal_lines(const Run_Context& run, std::int64_t illegal_lines) {
     for (std::int64_t k = 0; k < illegal_lines; ++k)
-        report_deck_problem("    Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!");
+        run.problem("    Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!");
 }
 
-void note_further_blocks(const Further_Blocks& further, std::string_view keyword, std::string_view item,
+void note_further_blocks(const Run_Context& run, const Further_Blocks& further, std::string_view keyword, std::string_view item,
                          std::string_view items) {
     if (further.blocks == 0) return;
     std::string text = std::to_string(further.blocks) + " more ";
     text.append(keyword).append(further.blocks == 1 ? " block (" : " blocks (");
     text.append(std::to_string(further.lines)).append(" ").append(further.lines == 1 ? item : items);
     text.append(further.blocks == 1 ? ") is not converted" : ") are not converted");
-    text.append(": only the first block is.");
-    say_note(text);
-}
-
-void write_table_file(std::string_view path, std::size_t count, std::size_t record_size,
-                      const record::Record_File::Compose& compose) {
-    record::Record_File file;
-    file.open(path, record::Record_File::Start::replace);
-    if (count > 0 && record_size > 0) file.write_fixed_records(count, record_size, compose);
-    file.close();
+    text.append(": only the first block is; run with --whole-model.");
+    run.note(text);
 }
 
 }  // namespace a2m

@@ -4,9 +4,6 @@
 #include <string>
 
 #include "base/Runtime_Error.hpp"
-#include "console/Console_Lines.hpp"
-#include "console/Run_Options.hpp"
-#include "console/Material_Names.hpp"
 #include "view/Mesh_Readback.hpp"
 #include "view/Picture.hpp"
 #include "view/Png_File.hpp"
@@ -21,8 +18,8 @@ constexpr std::uint64_t max_picture_pixels = 100'000'000;
 
 }  // namespace
 
-void write_mesh_views(std::string_view deck_name, std::string_view node_path, std::string_view elem_path) {
-    const Run_Options& options = run_options();
+void write_mesh_views(const Run_Context& run, std::string_view node_path, std::string_view elem_path) {
+    const Run_Options& options = run.options;
     if (options.preview_path.empty() && options.vtu_path.empty()) return;
     if (!options.preview_path.empty()) {
         if (!png_writer_available()) report_no_png_writer(options.preview_path);
@@ -35,18 +32,19 @@ void write_mesh_views(std::string_view deck_name, std::string_view node_path, st
     }
 
     // The deck's file name without its folders names the picture.
+    const std::string_view deck_name = run.deck_path;
     const std::size_t slash = deck_name.find_last_of("/\\");
-    material_names().deck_name.assign(slash == std::string_view::npos ? deck_name : deck_name.substr(slash + 1));
+    run.materials.deck_name.assign(slash == std::string_view::npos ? deck_name : deck_name.substr(slash + 1));
 
     const View_Mesh mesh = read_back_mesh(node_path, elem_path);
     if (!options.vtu_path.empty()) {
-        say_progress("    Saving VTK file to " + options.vtu_path + "....");
+        run.progress("    Saving VTK file to " + options.vtu_path + "....");
         write_vtu_file(options.vtu_path, mesh);
     }
     if (!options.preview_path.empty()) {
-        say_progress("    Saving mesh picture to " + options.preview_path + "....");
+        run.progress("    Saving mesh picture to " + options.preview_path + "....");
         write_png_file(options.preview_path,
-                       render_picture(mesh, material_names(), options.preview_width, options.preview_height));
+                       render_picture(mesh, run.materials, options.preview_width, options.preview_height));
     }
 }
 

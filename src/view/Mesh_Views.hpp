@@ -5,10 +5,13 @@
 
 #include <string_view>
 
+#include "console/Run_Context.hpp"
+
 namespace a2m {
 
-// Does nothing when neither view is asked for. A view that cannot be written
+// Does nothing when neither view is asked for. The picture is named after
+// the run's deck and its legend names the run's materials. A view that cannot be written
 // ends the run with a report (status 2); the mesh files are complete then.
-void write_mesh_views(std::string_view deck_name, std::string_view node_path, std::string_view elem_path);
+void write_mesh_views(const Run_Context& run, std::string_view node_path, std::string_view elem_path);
 
 }  // namespace a2m

@@ -5,8 +5,9 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
+#include "console/Run_Context.hpp"
+#include "record/Record_File.hpp"
 #include "whole_model/Model.hpp"
 #include "whole_model/Model_Materials.hpp"
 #include "whole_model/Model_Mesh.hpp"
@@ -24,10 +25,12 @@ public:
     virtual std::size_t element_count() const = 0;
     // Notes on the nodes (after their count) and on the elements (after the
     // model's notes on left-out elements).
-    virtual void say_node_notes() const = 0;
-    virtual void say_element_notes() const = 0;
-    virtual void write_nodes(std::string_view path) const = 0;
-    virtual void write_elements(std::string_view path) const = 0;
+    virtual void say_node_notes(const Run_Context& run) const = 0;
+    virtual void say_element_notes(const Run_Context& run) const = 0;
+    // The records of the node file and of the element file, after what the
+    // file holds.
+    virtual void write_nodes(record::Record_File& file) const = 0;
+    virtual void write_elements(record::Record_File& file) const = 0;
 };
 
 }  // namespace a2m

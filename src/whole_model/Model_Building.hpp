@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "deck/Deck_Reading.hpp"
 #include "whole_model/Model.hpp"
@@ -30,10 +31,13 @@ void read_nodes_again(const Mesh_Piece& piece, const Node_Window& window);
 using Element_Window = std::function<void(const std::int32_t* nodes, std::size_t count)>;
 void read_elements_again(const Element_List& list, int per, const Element_Window& window);
 
-// The same for a list of several shapes, block by block: window(shape,
+// The same for a list of several shapes, source by source: window(shape,
 // nodes, count) with the node labels of the shape's elements.
 using Shaped_Element_Window =
     std::function<void(Element_Shape shape, const std::int32_t* nodes, std::size_t count)>;
-void read_shaped_elements_again(const Element_List& list, const Shaped_Element_Window& window);
+void read_shaped_elements_again(const Element_List& list, Element_Shape own, const Shaped_Element_Window& window);
+
+// The labels of the element records of a block, read again, in order.
+std::vector<std::int32_t> read_element_labels_again(const Keyword_Block& block);
 
 }  // namespace a2m

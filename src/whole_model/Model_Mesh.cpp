@@ -71,7 +71,7 @@ Model_Mesh lay_out_mesh(const Model& model) {
             auto same = std::find_if(mesh.left_out.begin(), mesh.left_out.end(), [&](const Left_Out_Type& t) {
                 return upper_case(t.type) == upper_case(type.type);
             });
-            if (same == mesh.left_out.end()) mesh.left_out.push_back({type.type, type.count * times});
+            if (same == mesh.left_out.end()) mesh.left_out.push_back({type.type, type.count * times, {}});
             else same->count += type.count * times;
         }
         if (mesh.solid) mesh.quadrilaterals_left_out += static_cast<std::int64_t>(piece.quadrilaterals.size()) * times;
@@ -139,12 +139,15 @@ Model_Mesh lay_out_mesh(const Model& model) {
             }
             before += size;
         };
-        if (elements.block_shapes.empty())
+        const bool shaped = std::any_of(elements.sources.begin(), elements.sources.end(),
+                                        [](const Element_Source& s) { return s.shape != Element_Shape::other; });
+        if (!shaped)
             read_elements_again(elements, per, [&](const std::int32_t* nodes, std::size_t size) { scan(nodes, size, per); });
         else
-            read_shaped_elements_again(elements, [&](Element_Shape shape, const std::int32_t* nodes, std::size_t size) {
-                scan(nodes, size, shape_nodes(shape));
-            });
+            read_shaped_elements_again(elements, mesh.solid ? Element_Shape::hexahedron8 : Element_Shape::quadrilateral4,
+                                       [&](Element_Shape shape, const std::int32_t* nodes, std::size_t size) {
+                                           scan(nodes, size, shape_nodes(shape));
+                                       });
         if (count > 0) {
             add_cases(mesh.missing_nodes, count * mesh.multiplicity[p],
                       "node " + std::to_string(first_label) + " of element " +

@@ -9,14 +9,16 @@
 #include "base/Runtime_Error.hpp"
 #include "console/Warning_Message.hpp"
 #include "console/Console_Lines.hpp"
+#include "console/Run_Context.hpp"
 #include "deck/Deck_Reading.hpp"
+#include "deck/Run_File_Check.hpp"
 #include "whole_model/Model_Building.hpp"
 #include "whole_model/Model_Materials.hpp"
 #include "whole_model/Mesh_Refinement.hpp"
 #include "whole_model/Model_Mesh.hpp"
 #include "record/Record_Fields.hpp"
 #include "record/Record_File.hpp"
-#include "console/Material_Names.hpp"
+#include "record/Replacement_File.hpp"
 
 namespace a2m {
 
@@ -32,14 +34,58 @@ std::string plural(std::int64_t count, std::string_view one, std::string_view ma
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+// An output file written into a new file beside it, which takes its place
+// only when every record is written: a run that fails on the way leaves the
+// earlier file as it was, and no new file. Where the path cannot be replaced
+// so (a device, a link), the path itself is written from its start.
+//
+// `then_empty`, given with the node file, is the element file: once the node
+// file changed, a run that ends before the element file is complete empties
+// it (record::empty_if_run_ends).
+class Output_File {
+public:
+    explicit Output_File(std::string_view path, std::string_view then_empty = {})
+        : path_(path), then_empty_(then_empty) {
+        if (replacement_.open(path)) {
+            file_.adopt(replacement_.file(), path);
+            return;
+        }
+        if (!then_empty_.empty()) record::empty_if_run_ends(then_empty_);
+        file_.open(path, record::Record_File::Start::replace);
+    }
+    record::Record_File& records() { return file_; }
+    // A file that received no record is left empty, so that nothing of an
+    // earlier run stays in it.
+    void finish() {
+        if (!replacement_.is_open()) {
+            file_.close();
+            record::keep_element_file(path_);
+            return;
+        }
+        file_.release();
+        replacement_.commit(file_.written(), then_empty_);
+    }
+
+private:
+    std::string path_;
+    std::string then_empty_;
+    record::Replacement_File replacement_;
+    record::Record_File file_;
+};
+
 // The records of each piece are composed window by window as its blocks
-// are read again. A file that receives no record is left empty, so that
-// nothing of an earlier run stays in it.
-void write_node_file(std::string_view path, const Model& model, const Model_Mesh& mesh) {
+// are read again.
+void write_node_file(std::string_view path, std::string_view elem_path, const Model& model, const Model_Mesh& mesh,
+                     const Mesh_Refinement* refinement) {
     const int columns = mesh.coordinates();
     const std::size_t record_size = static_cast<std::size_t>(columns) * record::exponent_field_width + 2;
-    record::Record_File file;
-    file.open(path, record::Record_File::Start::replace);
+    Output_File output(path, elem_path);
+    record::Record_File& file = output.records();
+    if (refinement) {
+        refinement->write_nodes(file);
+        output.finish();
+        return;
+    }
     for (const auto& segment : mesh.node_segments) {
         if (segment.count == 0) continue;
         read_nodes_again(model.pieces[static_cast<std::size_t>(segment.piece)], [&](const double* xyz, std::size_t count) {
@@ -56,15 +102,20 @@ void write_node_file(std::string_view path, const Model& model, const Model_Mesh
             });
         });
     }
-    file.close();
+    output.finish();
 }
 
 void write_element_file(std::string_view path, const Model& model, const Model_Mesh& mesh,
-                        const Material_Numbers& materials) {
+                        const Material_Numbers& materials, const Mesh_Refinement* refinement) {
     const int per = mesh.nodes_per_element();
     const std::size_t record_size = static_cast<std::size_t>(per + 1) * field_width + 2;
-    record::Record_File file;
-    file.open(path, record::Record_File::Start::replace);
+    Output_File output(path);
+    record::Record_File& file = output.records();
+    if (refinement) {
+        refinement->write_elements(file);
+        output.finish();
+        return;
+    }
     for (const auto& segment : mesh.element_segments) {
         if (segment.count == 0) continue;
         const auto& numbers = materials.numbers[static_cast<std::size_t>(segment.piece)];
@@ -89,44 +140,44 @@ void write_element_file(std::string_view path, const Model& model, const Model_M
             before += count;
         });
     }
-    file.close();
+    output.finish();
 }
 
-void say_element_notes(const Model_Mesh& mesh, bool every_continuum) {
+void say_element_notes(const Run_Context& run, const Model_Mesh& mesh, bool every_continuum) {
     for (const auto& type : mesh.left_out)
-        say_note(plural(type.count, "element", "elements") + " of type " + (type.type.empty() ? "(none)" : type.type) +
+        run.note(plural(type.count, "element", "elements") + " of type " + (type.type.empty() ? "(none)" : type.type) +
                  (every_continuum ? " left out: not a continuum element that splits into quadrilaterals or hexahedra"
                                   : " left out: Morvex holds 4-node quadrilaterals and 8-node hexahedra only"));
     if (mesh.quadrilaterals_left_out > 0)
-        say_note(every_continuum ? plural(mesh.quadrilaterals_left_out, "plane element", "plane elements") +
+        run.note(every_continuum ? plural(mesh.quadrilaterals_left_out, "plane element", "plane elements") +
                                        " left out: the model has solid elements, so its mesh is solid"
                                  : plural(mesh.quadrilaterals_left_out, "quadrilateral", "quadrilaterals") +
                                        " left out: the model has hexahedra, so its mesh is solid");
     if (mesh.missing_nodes.count > 0)
-        say_note(plural(mesh.missing_nodes.count, "element node names", "element nodes name") + " no node and " +
+        run.note(plural(mesh.missing_nodes.count, "element node names", "element nodes name") + " no node and " +
                  (every_continuum ? std::string("their elements are left out")
                                   : std::string(mesh.missing_nodes.count == 1 ? "is" : "are") + " written as 0") +
                  " (the first: " + mesh.missing_nodes.first + ")");
     if (mesh.repeated_node_labels.count > 0)
-        say_note(plural(mesh.repeated_node_labels.count, "node label is", "node labels are") +
+        run.note(plural(mesh.repeated_node_labels.count, "node label is", "node labels are") +
                  " defined again; the first definition counts (the first: " + mesh.repeated_node_labels.first + ")");
     if (mesh.repeated_element_labels.count > 0)
-        say_note(plural(mesh.repeated_element_labels.count, "element label is", "element labels are") +
+        run.note(plural(mesh.repeated_element_labels.count, "element label is", "element labels are") +
                  " defined again; the first definition counts (the first: " + mesh.repeated_element_labels.first +
                  ")");
 }
 
-void convert(std::string_view deck_path, std::string_view node_path, std::string_view elem_path,
+void convert(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
              Mesh_Refinement* refinement);
 
 }  // namespace
 
-void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path, std::string_view elem_path,
+void Convert_Whole_Model(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
                          Mesh_Refinement* refinement) {
     // The model's tables grow with the deck; memory that cannot be had ends
     // the run as a table that cannot be allocated does.
     try {
-        convert(deck_path, node_path, elem_path, refinement);
+        convert(run, node_path, elem_path, refinement);
     } catch (const std::bad_alloc&) {
         Runtime_Error("Error allocating memory for the whole model: Cannot allocate memory", "building the whole model",
                       1);
@@ -135,17 +186,18 @@ void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path,
 
 namespace {
 
-void convert(std::string_view deck_path, std::string_view node_path, std::string_view elem_path,
+void convert(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
              Mesh_Refinement* refinement) {
-    say_progress("    ");
-    say_progress("    Extracting node coordinates....");
+    run.progress("    ");
+    run.progress("    Extracting node coordinates....");
     Deck_Text deck;
-    deck.load(std::string(deck_path));
+    deck.load(run.deck_path);
+    Check_Run_Files(run, deck.file_paths(), node_path, elem_path);
     // The model keeps where the deck's blocks stand: the files are read
     // again for the nodes and elements when they are written.
     Model model = build_model(deck, refinement != nullptr);
     Model_Mesh mesh = lay_out_mesh(model);
-    const auto source = run_options().materials == Materials_Mode::elsets ? Material_Source::elset_blocks
+    const auto source = run.options.materials == Materials_Mode::elsets ? Material_Source::elset_blocks
                                                                          : Material_Source::sections;
     Material_Numbers materials = number_materials(model, mesh, source);
 
@@ -153,58 +205,57 @@ void convert(std::string_view deck_path, std::string_view node_path, std::string
     const std::size_t node_count = refinement ? refinement->node_count() : mesh.node_count;
     const std::size_t element_count = refinement ? refinement->element_count() : mesh.element_count;
 
-    for (const auto& note : model.reading_notes) say_note(note);
+    for (const auto& note : model.reading_notes) run.note(note);
+    if (!model.reading_info.empty()) run.progress("    Info :: " + model.reading_info);
     const std::int32_t num_dim = mesh.solid ? 3 : 2;
     const std::int32_t num_node = console_count(static_cast<std::int64_t>(node_count));
-    say_progress_count("    Dimension: ", num_dim);
+    run.progress_count("    Dimension: ", num_dim);
     if (node_count == 0) {
         say("    Error :: no legal nodes found in Abaqus *.inp file!");
         Warning_Message("S", " ");
     }
-    say_progress_count("    Number of nodes: ", num_node);
-    if (refinement) refinement->say_node_notes();
+    run.progress_count("    Number of nodes: ", num_node);
+    if (refinement) refinement->say_node_notes(run);
     else if (mesh.nodes_off_plane.count > 0)
-        say_note(plural(mesh.nodes_off_plane.count, "node has", "nodes have") +
+        run.note(plural(mesh.nodes_off_plane.count, "node has", "nodes have") +
                  " a z other than 0 in a plane model; the node file keeps x and y (the first: " +
                  mesh.nodes_off_plane.first + ")");
-    say_progress("    Saving node file to *.node....");
-    if (refinement) refinement->write_nodes(node_path);
-    else write_node_file(node_path, model, mesh);
+    run.progress("    Saving node file to *.node....");
+    write_node_file(node_path, elem_path, model, mesh, refinement);
 
-    say_progress("    Extracting element nodes....");
-    say_element_notes(mesh, refinement != nullptr);
-    if (refinement) refinement->say_element_notes();
+    run.progress("    Extracting element nodes....");
+    say_element_notes(run, mesh, refinement != nullptr);
+    if (refinement) refinement->say_element_notes(run);
     if (element_count == 0) {
         say("    Error :: no legal elements found in Abaqus *.inp file!");
         Warning_Message("S", " ");
     }
-    say_progress_count("    Number of elements: ", console_count(static_cast<std::int64_t>(element_count)));
-    say_progress_count("    Number of DOFs: ", static_cast<std::int64_t>(num_dim) * num_node);
+    run.progress_count("    Number of elements: ", console_count(static_cast<std::int64_t>(element_count)));
+    run.progress_count("    Number of DOFs: ", static_cast<std::int64_t>(num_dim) * num_node);
     if (materials.unknown_sets.count > 0)
-        say_note(plural(materials.unknown_sets.count, "section names an element set", "sections name element sets") +
+        run.note(plural(materials.unknown_sets.count, "section names an element set", "sections name element sets") +
                  " that the deck does not define (the first: " + materials.unknown_sets.first + ")");
     if (materials.unknown_materials.count > 0)
-        say_note(plural(materials.unknown_materials.count, "section names a material", "sections name materials") +
+        run.note(plural(materials.unknown_materials.count, "section names a material", "sections name materials") +
                  " that the deck does not define (the first: " + materials.unknown_materials.first + ")");
     if (materials.without.count > 0)
-        say_note(plural(materials.without.count, "element has", "elements have") + " no material (" +
+        run.note(plural(materials.without.count, "element has", "elements have") + " no material (" +
                  (source == Material_Source::sections ? "no section covers it" : "no element set names it") +
                  "; written as 0; the first: " + materials.without.first + ")");
-    say_progress("    Saving elem file to *.elem....");
-    if (refinement) refinement->write_elements(elem_path);
-    else write_element_file(elem_path, model, mesh, materials);
+    run.progress("    Saving elem file to *.elem....");
+    write_element_file(elem_path, model, mesh, materials, refinement);
 
-    say_progress(source == Material_Source::sections ? "    Materials (from sections):"
+    run.progress(source == Material_Source::sections ? "    Materials (from sections):"
                                                      : "    Materials (from element sets):");
     // The picture's legend names each material as this table does.
     for (std::size_t k = 0; k < materials.names.size(); ++k)
-        material_names().set(static_cast<std::int32_t>(k + 1), materials.names[k]);
+        run.materials.set(static_cast<std::int32_t>(k + 1), materials.names[k]);
     for (std::size_t k = 0; k < materials.names.size(); ++k) {
         std::string line = "    Material";
         record::append_integer_field(line, static_cast<std::int32_t>(k + 1), 11);
         line += "  elements:";
         record::append_integer_field(line, console_count(materials.counts[k + 1]), 11);
-        say_progress(line.append("  ").append(materials.names[k]));
+        run.progress(line.append("  ").append(materials.names[k]));
     }
 }
 

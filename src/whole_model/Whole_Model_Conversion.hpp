@@ -5,15 +5,17 @@
 
 #include <string_view>
 
+#include "console/Run_Context.hpp"
+
 namespace a2m {
 
 class Mesh_Refinement;
 
-// Reads the deck at `deck_path`, prints the node and element stages with
+// Reads the run's deck, prints the node and element stages with
 // their notes and the material table, and writes both files. With a
 // refinement, the model keeps continuum elements of every shape and the
-// refinement builds and writes the mesh.
-void Convert_Whole_Model(std::string_view deck_path, std::string_view node_path, std::string_view elem_path,
+// refinement builds the mesh and composes both files.
+void Convert_Whole_Model(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
                          Mesh_Refinement* refinement = nullptr);
 
 }  // namespace a2m
