@@ -115,6 +115,21 @@ void Deck_File::read_again(std::uint64_t begin, std::uint64_t end, const Window_
     platform::close_file(file);
 }
 
+void Report_Long_Line(std::string_view path, std::uint64_t offset, std::size_t longest, std::string_view doing) {
+    std::string message = "The file '";
+    message.append(path).append("' has a line longer than ").append(std::to_string(longest));
+    message.append(" bytes (from byte ").append(std::to_string(offset)).append(" on): it is not the text of a deck");
+    Runtime_Error(message, doing);
+}
+
+std::string Quoted_Line(std::string_view line) {
+    constexpr std::size_t most = 200;
+    if (line.size() <= most) return std::string(line);
+    std::size_t cut = most;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(line.substr(0, cut)) + "...";
+}
+
 std::string_view folder_of(std::string_view path) {
     std::size_t last = path.find_last_of("/\\");
     return last == std::string_view::npos ? std::string_view{} : path.substr(0, last + 1);
