@@ -14,10 +14,8 @@ namespace a2m {
 
 namespace {
 
-constexpr std::size_t parallel_threshold = std::size_t{4} << 20;
-
 void carriage_returns_to_line_feeds(char* data, std::size_t size) {
-    unsigned parts = size < parallel_threshold ? 1u : parallel::worker_count();
+    unsigned parts = parallel::parts_for_bytes(size);
     parallel::run(parts, [&](unsigned part) {
         char* p = data + parallel::share_begin(size, part, parts);
         char* stop = data + parallel::share_begin(size, part + 1, parts);

@@ -10,7 +10,6 @@ namespace a2m {
 
 namespace {
 
-constexpr std::size_t parallel_threshold = std::size_t{4} << 20;
 // Include files nested deeper than this are taken for a loop that the
 // comparison of paths did not see (links, other spellings).
 constexpr std::size_t max_include_depth = 100;
@@ -37,7 +36,7 @@ struct Star_Line {
 // lines before the first of them (`lines_before`).
 std::vector<Star_Line> star_lines(const char* begin, const char* end, std::int64_t& lines_before) {
     const std::size_t size = static_cast<std::size_t>(end - begin);
-    unsigned parts = size < parallel_threshold ? 1u : parallel::worker_count();
+    unsigned parts = parallel::parts_for_bytes(size);
     struct Found {
         std::int64_t lead = 0;
         std::vector<Star_Line> stars;
