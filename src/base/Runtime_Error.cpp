@@ -1,5 +1,6 @@
 #include "base/Runtime_Error.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -67,7 +68,11 @@ std::string_view file_name_only(const char* path) {
         if (Report_Cleanup cleanup = report_cleanup.load()) cleanup();
         reporting_here = false;
         reporting = false;
-        throw Deck_Abandoned{status};
+        Deck_Abandoned abandoned{status, {}};
+        std::size_t size = std::min(message.size(), sizeof abandoned.message - 1);
+        std::memcpy(abandoned.message, message.data(), size);
+        abandoned.message[size] = '\0';
+        throw abandoned;
     }
     // Also when the report itself failed on this thread and came back here:
     // the cleanup runs once either way.

@@ -34,6 +34,7 @@ namespace a2m {
 // still ends the process.
 struct Deck_Abandoned {
     int status;
+    char message[400];  // the report's message, cut to fit (no heap: memory may have run out)
 };
 class Deck_Recovery {
 public:

@@ -22,9 +22,10 @@ constexpr int max_tries = 10;
 
 // A failed check of the deck's name is a problem of the deck's conversion
 // (a name that fails at the prompt and is then followed by a good one is not).
-void report_problem() {
+void report_problem(std::string_view error_line) {
+    say(error_line);
     Warning_Message("S", " ");
-    a2m::deck_problems().note();
+    a2m::deck_problems().note("error", error_line);
 }
 
 bool exists(const std::string& name) {
@@ -54,8 +55,7 @@ std::string name_from_console() {
         ++tries;
         say("    Abaqus inp file was not found!");
         if (tries == max_tries + 1) {
-            say("    Failed to read Abaqus inp file after ten tries!");
-            report_problem();
+            report_problem("    Failed to read Abaqus inp file after ten tries!");
             break;
         }
         say("    Please enter again:");
@@ -65,8 +65,7 @@ std::string name_from_console() {
 
 void check_existence_and_suffix(const std::string& name) {
     if (!exists(name)) {
-        say("    ERROR :: the Abaqus inp file does not exsist!");
-        report_problem();
+        report_problem("    ERROR :: the Abaqus inp file does not exsist!");
         return;
     }
     std::string_view path = fixed_text::trimmed(name);
@@ -77,8 +76,7 @@ void check_existence_and_suffix(const std::string& name) {
     if (run_options().ignore_case)
         for (char& c : suffix) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     if (path.size() < 4 || suffix != ".inp") {
-        say("    ERROR :: please check keywords filename suffix (supposed to be *.inp)!");
-        report_problem();
+        report_problem("    ERROR :: please check keywords filename suffix (supposed to be *.inp)!");
     }
 }
 

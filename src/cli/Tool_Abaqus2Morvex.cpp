@@ -6,6 +6,7 @@
 #include "deck/Deck_Store.hpp"
 #include "stages/Element_Extraction.hpp"
 #include "deck/Header_Case.hpp"
+#include "deck/Run_File_Check.hpp"
 #include "base/Fixed_Text.hpp"
 #include "cli/Input_File_Acquisition.hpp"
 #include "view/Mesh_Views.hpp"
@@ -27,12 +28,12 @@ namespace a2m {
 
 void Convert_Deck(Deck_Outputs& outputs) {
     const a2m::Run_Options& options = a2m::run_options();
-    a2m::Material_Names materials;
-    a2m::Run_Context run{options, a2m::deck_problems(), {}, materials};
+    a2m::Run_Context run{options, a2m::deck_problems(), {}, outputs.materials};
     run.progress("    Reading inp file....");
     Input_Names names = Acquire_Input_File();
 
     run.deck_path = fixed_text::trimmed(names.inp_file_name);
+    outputs.deck_path = run.deck_path;
     // A deck that must be copied to be read by position is copied beside
     // the outputs.
     a2m::Set_Deck_Copy_Folder(names.work_dir);
@@ -43,10 +44,11 @@ void Convert_Deck(Deck_Outputs& outputs) {
     if (options.whole_model) {
         a2m::Convert_Whole_Model(run, node_path, elem_path);
     } else {
+        a2m::Check_Run_Files(run, {run.deck_path}, node_path, elem_path);
         Deck_Store deck;
         deck.match_headers_in_any_case(options.ignore_case);
         deck.load_outline(run.deck_path);
-        Node_Stage_Result nodes = Extract_Nodes(run, deck, node_path);
+        Node_Stage_Result nodes = Extract_Nodes(run, deck, node_path, elem_path);
         Extract_Elements(run, deck, nodes.num_node, nodes.numbering, elem_path, nodes.num_dim);
         deck.release();
     }

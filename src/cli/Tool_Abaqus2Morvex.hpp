@@ -3,14 +3,18 @@
 
 #include <string>
 
+#include "console/Material_Names.hpp"
+
 void Tool_Abaqus2Morvex();
 
 namespace a2m {
 
 // The files of one deck's conversion, known before its stages run.
 struct Deck_Outputs {
+    std::string deck_path;  // as named or entered, trimmed
     std::string node_path;
     std::string elem_path;
+    Material_Names materials;
 };
 
 // One deck's section of the console, from "Reading inp file...." to the

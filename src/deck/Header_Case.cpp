@@ -129,9 +129,9 @@ void Note_Header_Case(const Run_Context& run, const Deck_Store& deck, std::strin
 void Report_Missing_Block(const Run_Context& run, std::string_view error_line, const Deck_Store& deck,
                           std::string_view keyword) {
     say(error_line);
+    run.problems.note("error", error_line);
     Note_Header_Case(run, deck, keyword);
     Warning_Message("S", " ");
-    run.problems.note();
 }
 
 }  // namespace a2m
