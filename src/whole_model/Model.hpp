@@ -64,6 +64,8 @@ void tidy_runs(Label_Runs& runs);
 struct Element_List {
     Bulk_Vector<std::int32_t> labels;
     std::vector<const Keyword_Block*> blocks;
+    // block_ends[b]: the elements of blocks 0 to b.
+    std::vector<std::size_t> block_ends;
     // The smallest and largest node label the elements name (1 and 0 when
     // none).
     std::int32_t lowest_node = 1, highest_node = 0;

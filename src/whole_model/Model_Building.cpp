@@ -251,6 +251,7 @@ void read_elements(const Keyword_Block& block, Element_List& list, int nodes) {
                             list.highest_node = std::max(list.highest_node, highest);
                         }
                     });
+    list.block_ends.push_back(list.labels.size());
 }
 
 std::int64_t count_records(const Keyword_Block& block) {
