@@ -303,6 +303,8 @@ const std::vector<std::string>& help_lines() {
         "  2  a run-time error (a file that cannot be opened or written, the end of",
         "     standard input, a number that cannot be read) or a usage error",
         "  3  the run went to its end, but the deck's conversion had problems",
+        "  129, 130, 131, 143  ended by SIGHUP, SIGINT, SIGQUIT or SIGTERM (the run's",
+        "     new files removed)",
         "",
         "Example:",
         "  Abaqus2Morvex --batch --quiet -o out beam.inp",

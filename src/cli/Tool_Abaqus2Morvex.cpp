@@ -7,6 +7,7 @@
 #include "stages/Element_Extraction.hpp"
 #include "stages/Label_Maps.hpp"
 #include "deck/Header_Case.hpp"
+#include "deck/Run_File_Check.hpp"
 #include "base/Fixed_Text.hpp"
 #include "cli/Input_File_Acquisition.hpp"
 #include "view/Mesh_Views.hpp"
@@ -44,10 +45,11 @@ void Convert_Deck(Deck_Outputs& outputs) {
     if (options.whole_model) {
         a2m::Convert_Whole_Model(run, node_path, elem_path);
     } else {
+        a2m::Check_Run_Files(run, {run.deck_path}, node_path, elem_path);
         Deck_Store deck;
         deck.match_headers_in_any_case(options.ignore_case);
         deck.load_outline(run.deck_path);
-        Node_Stage_Result nodes = Extract_Nodes(run, deck, node_path);
+        Node_Stage_Result nodes = Extract_Nodes(run, deck, node_path, elem_path);
         Extract_Elements(run, deck, nodes.num_node, nodes.numbering, elem_path, nodes.num_dim);
         if (options.label_maps) a2m::Write_Default_Label_Maps(run, deck, node_path, elem_path);
         deck.release();

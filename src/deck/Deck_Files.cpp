@@ -115,6 +115,34 @@ void Deck_File::read_again(std::uint64_t begin, std::uint64_t end, const Window_
     platform::close_file(file);
 }
 
+std::int64_t Deck_File::line_at(std::uint64_t offset) const {
+    platform::File file;
+    const std::string doing = "reading the file '" + path_ + "' again";
+    auto status = platform::open_for_reading(path_, file);
+    if (!status) Runtime_Error("Cannot open file '" + path_ + "': " + status.reason, doing);
+    std::vector<char> buffer(std::size_t{1} << 16);
+    std::int64_t ends = 0;
+    bool after_cr = false;
+    for (std::uint64_t at = 0; at < offset;) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), offset - at));
+        Range_Read read = Read_File_Range_Here(file, at, buffer.data(), want);
+        if (read.got < want) {
+            platform::close_file(file);
+            Runtime_Error(read.reason.empty() ? "The file '" + path_ + "' ended early: it changed while it was converted"
+                                              : "Cannot read file '" + path_ + "': " + read.reason,
+                          doing);
+        }
+        for (std::size_t k = 0; k < read.got; ++k) {
+            const char c = buffer[k];
+            if (c == '\r' || (c == '\n' && !after_cr)) ++ends;
+            after_cr = c == '\r';
+        }
+        at += read.got;
+    }
+    platform::close_file(file);
+    return ends + 1;
+}
+
 std::string_view folder_of(std::string_view path) {
     std::size_t last = path.find_last_of("/\\");
     return last == std::string_view::npos ? std::string_view{} : path.substr(0, last + 1);

@@ -41,6 +41,11 @@ public:
     // report.
     void read_again(std::uint64_t begin, std::uint64_t end, const Window_Body& body) const;
 
+    // The number (1-based) of the line that starts at byte `offset`, its
+    // line ends counted in the file as it stands (CR LF, CR or LF each end
+    // one line); a file that cannot be read again ends the run with a report.
+    std::int64_t line_at(std::uint64_t offset) const;
+
     const std::string& path() const { return path_; }
     // The bytes read on the first reading.
     std::uint64_t size() const { return size_; }

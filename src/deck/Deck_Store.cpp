@@ -128,13 +128,14 @@ bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 // Reads [begin, end) of a file through `data` (window + line_length + 2
 // bytes) in windows of whole lines and calls body for each. read(offset,
 // out, size) gives a Range_Read. With `to_file_end`, the reading goes on
-// past `end` to the end of the file, and a failing read ends it as the end
-// of the file does; otherwise every byte of the range must be read: a read
-// that falls short stops the scan and returns false, `reason` saying why
-// (empty when the file ended early).
+// past `end` to the end of the file; otherwise every byte of the range must
+// be read. A read that fails (with `fail_is_error`; else it ends the reading
+// as the file's end does), or one that falls short without `to_file_end`,
+// stops the scan and returns false, `reason` saying why (empty when the file
+// ended early).
 template <typename Read, typename Body>
 bool scan_raw_windows(char* data, std::size_t window, std::uint64_t begin, std::uint64_t end, bool to_file_end,
-                      Read&& read_range, Body&& body, std::string& reason) {
+                      Read&& read_range, Body&& body, std::string& reason, bool fail_is_error = true) {
     constexpr std::size_t cut = Deck_Store::line_length;
     char long_line[cut + 2];
     std::size_t have = 0;
@@ -148,7 +149,7 @@ bool scan_raw_windows(char* data, std::size_t window, std::uint64_t begin, std::
             Range_Read read = read_range(at, data + have, want);
             const std::size_t got = read.got;
             if (got < want) {
-                if (!to_file_end) {
+                if (!to_file_end || (fail_is_error && !read.reason.empty())) {
                     reason = std::move(read.reason);
                     return false;
                 }
@@ -201,18 +202,24 @@ bool scan_raw_windows(char* data, std::size_t window, std::uint64_t begin, std::
 
 // The same, on the calling thread and the deck's own windows, in parallel
 // positioned reads; a read of the range that falls short ends the run with
-// a report.
+// a report, as does a read of the deck `name` that fails on its first pass.
+// A deck that is not a regular file (a pipe, a device: no positioned reads)
+// ends where its reading stops.
 void for_each_raw_window(platform::File file, std::uint64_t begin, std::uint64_t end, bool to_file_end,
-                         const std::function<void(const Raw_Window&)>& body, std::size_t window) {
+                         const std::function<void(const Raw_Window&)>& body, std::size_t window,
+                         std::string_view name = {}) {
     std::unique_ptr<char, void (*)(char*)> buffer(allocate(window + Deck_Store::line_length + 2),
                                                  [](char* p) { std::free(p); });
     std::string reason;
     auto read = [&](std::uint64_t offset, char* out, std::size_t size) { return Read_File_Range(file, offset, out, size); };
-    if (!scan_raw_windows(buffer.get(), window, begin, end, to_file_end, read, body, reason))
+    if (!scan_raw_windows(buffer.get(), window, begin, end, to_file_end, read, body, reason,
+                          !to_file_end || platform::is_regular_file(file))) {
+        if (to_file_end) Runtime_Error("Cannot read file '" + std::string(name) + "': " + reason, "reading the deck");
         Runtime_Error(reason.empty() ? std::string("The deck ended before its end was read: it changed while it "
                                                    "was converted")
                                      : "Cannot read the deck again: " + reason,
                       "reading the deck");
+    }
 }
 
 // Splits [begin, end) at line starts into at most worker_count() parts of
@@ -405,7 +412,7 @@ void Deck_Store::load_outline(std::string_view path, std::size_t window_size) {
             keywords.insert(keywords.end(), found.begin(), found.end());
         }
         file_end = window.file_end;
-    }, window_size == 0 ? window_bytes() : std::max<std::size_t>(window_size, 1024));
+    }, window_size == 0 ? window_bytes() : std::max<std::size_t>(window_size, 1024), name);
     platform::close_file(file);
 
     // The outline: the first line before any keyword line, then every

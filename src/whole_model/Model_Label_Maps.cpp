@@ -37,11 +37,13 @@ void Write_Model_Label_Maps(const Model& model, const Model_Mesh& mesh, std::str
         const auto& piece = model.pieces[static_cast<std::size_t>(segment.piece)];
         const Element_List& elements = converted_elements(mesh, piece);
         const std::string_view instance = instance_name(model, segment.instance);
-        std::size_t block = 0;
+        std::size_t source = 0;
         for (std::size_t k = 0; k < segment.count; ++k) {
-            while (block + 1 < elements.block_ends.size() && k >= elements.block_ends[block]) ++block;
-            const std::string_view type =
-                block < elements.blocks.size() ? elements.blocks[block]->line.value("TYPE") : std::string_view();
+            while (source + 1 < elements.sources.size() && k >= elements.sources[source].end) ++source;
+            // Elements made by a keyword that generates or copies them have
+            // no block of their own: no type.
+            const Keyword_Block* block = source < elements.sources.size() ? elements.sources[source].block : nullptr;
+            const std::string_view type = block ? block->line.value("TYPE") : std::string_view();
             position = std::to_string(segment.first + k + 1);
             label = std::to_string(elements.labels[k]);
             map.row({position, instance, label, type, ""});
