@@ -10,10 +10,13 @@ namespace a2m {
 
 namespace {
 
-constexpr std::size_t parallel_threshold = std::size_t{4} << 20;
 // Include files nested deeper than this are taken for a loop that the
 // comparison of paths did not see (links, other spellings).
 constexpr std::size_t max_include_depth = 100;
+// Openings of include files in one deck: beyond them the deck is taken for
+// one whose files include each other over and over (30 files that each
+// include the next twice would open 2^29 times).
+constexpr std::size_t max_include_openings = 10'000;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -33,7 +36,7 @@ struct Star_Line {
 // lines before the first of them (`lines_before`).
 std::vector<Star_Line> star_lines(const char* begin, const char* end, std::int64_t& lines_before) {
     const std::size_t size = static_cast<std::size_t>(end - begin);
-    unsigned parts = size < parallel_threshold ? 1u : parallel::worker_count();
+    unsigned parts = parallel::parts_for_bytes(size);
     struct Found {
         std::int64_t lead = 0;
         std::vector<Star_Line> stars;
@@ -76,6 +79,17 @@ std::vector<Star_Line> star_lines(const char* begin, const char* end, std::int64
     return all;
 }
 
+// Calls body(line) for every line of [begin, end), the last one without
+// its line end included.
+template <typename Body>
+void for_each_line_text(const char* begin, const char* end, Body&& body) {
+    for (const char* p = begin; p < end;) {
+        const char* e = line_end(p, end);
+        body(std::string_view(p, static_cast<std::size_t>(e - p)));
+        p = e < end ? e + 1 : end;
+    }
+}
+
 bool ends_with_comma(std::string_view text) {
     text = trim_blanks(text);
     return !text.empty() && text.back() == ',';
@@ -85,6 +99,7 @@ bool ends_with_comma(std::string_view text) {
 void Deck_Text::load(const std::string& path) {
     files_.clear();
     blocks_.clear();
+    include_openings_ = 0;
     std::vector<std::string> open_files{normal_path(path)};
     walk(*files_.emplace_back(std::make_unique<Deck_File>()), path, "opening the deck", open_files);
 }
@@ -108,10 +123,47 @@ void Deck_Text::add_data(const Deck_File& file, std::uint64_t begin, std::uint64
     block.data.push_back({&file, begin, end, lines});
 }
 
+std::string Keyword_Block::place() const {
+    return "line " + std::to_string(file->line_at(at)) + " of " + file->path();
+}
+
+void Deck_Text::read_data_file(const Deck_File& including, const std::vector<std::string>& open_files) {
+    std::string name(blocks_.back().line.value("INPUT"));
+    const std::string& path = including.path();
+    if (name.empty())
+        Runtime_Error("An *" + blocks_.back().line.keyword + " line names no file for its data",
+                      "reading the data files of '" + path + "'");
+    std::string named = included_path(path, name);
+    if (std::find(open_files.begin(), open_files.end(), normal_path(named)) != open_files.end())
+        Runtime_Error("The data file '" + named + "' is a file of the deck itself",
+                      "reading the data files of '" + path + "'");
+    Deck_File& data = *files_.emplace_back(std::make_unique<Deck_File>());
+    // The file's lines are all data lines of the block: they are only
+    // counted here, and read when the block is.
+    data.read(named, "opening a data file of '" + path + "'",
+              [&](char* first, char* last, std::uint64_t offset, bool) -> std::size_t {
+                  std::int64_t lines = 0;
+                  for_each_line_text(first, last, [&](std::string_view line) {
+                      if (!trim_blanks(line).empty()) ++lines;
+                  });
+                  add_data(data, offset, offset + static_cast<std::uint64_t>(last - first), lines);
+                  return static_cast<std::size_t>(last - first);
+              });
+}
+
 void Deck_Text::walk(Deck_File& file, const std::string& path, std::string_view doing,
                      std::vector<std::string>& open_files) {
     file.read(path, doing, [&](char* first, char* last, std::uint64_t offset, bool at_end) -> std::size_t {
-        // Whole lines only, but at the end.
+        // Whole lines only, but at the end; none longer than a deck's line
+        // may be (the rest of a window without a line end counts as a line).
+        for (const char* p = first; p < last;) {
+            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(last - p)));
+            const char* stop = lf ? lf : last;
+            if (static_cast<std::size_t>(stop - p) > longest_deck_line)
+                Report_Long_Line(file.path(), offset + static_cast<std::uint64_t>(p - first), longest_deck_line, doing);
+            if (lf == nullptr) break;
+            p = lf + 1;
+        }
         const char* end = last;
         if (!at_end) {
             const char* lf = first;
@@ -164,17 +216,25 @@ void Deck_Text::walk(Deck_File& file, const std::string& path, std::string_view 
                     open_files.size() > max_include_depth)
                     Runtime_Error("The include file '" + included + "' includes itself",
                                   "reading the include files of '" + including + "'");
+                if (++include_openings_ > max_include_openings)
+                    Runtime_Error("The deck opens include files more than " + std::to_string(max_include_openings) +
+                                      " times (the last: '" + included + "')",
+                                  "reading the include files of '" + including + "'");
                 open_files.push_back(normal);
                 walk(*files_.emplace_back(std::make_unique<Deck_File>()), included,
                      "opening an include file of '" + including + "'", open_files);
                 open_files.pop_back();
                 continue;
             }
-            blocks_.push_back({std::move(line), {}, &file, 0});
+            const bool data_elsewhere = (line.is("NODE") || line.is("ELEMENT") || line.is("NSET") ||
+                                         line.is("ELSET")) &&
+                                        line.has("INPUT");
+            blocks_.push_back({std::move(line), {}, &file, at(star), 0});
+            if (data_elsewhere) read_data_file(file, open_files);
         }
         add_data(file, at(p), at(end), lines);
         return static_cast<std::size_t>(end - first);
-    });
+    }, longest_deck_line);
 }
 
 }  // namespace a2m

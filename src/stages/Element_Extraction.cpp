@@ -12,6 +12,7 @@
 #include "stages/Mesh_Table.hpp"
 #include "stages/Stage_Shared.hpp"
 #include "base/Parallel.hpp"
+#include "record/Digit_Words.hpp"
 #include "record/Plain_Integer_Line.hpp"
 #include "record/Record_Fields.hpp"
 #include "record/Record_File.hpp"
@@ -90,9 +91,6 @@ Plain_Element_Line read_plain_element_line(const char* p, const char* end, std::
     // power of ten within the node count need no value to be in range. When
     // a number turns out otherwise, or the line, its values are read again
     // for compose, which writes the record again.
-    static constexpr std::uint64_t powers_of_ten[] = {1ULL,         10ULL,         100ULL,        1000ULL,
-                                                      10000ULL,     100000ULL,     1000000ULL,    10000000ULL,
-                                                      100000000ULL, 1000000000ULL, 10000000000ULL};
     const std::uint64_t nodes = static_cast<std::uint64_t>(identity_nodes);
     bool direct = true;
     int count = 0;
@@ -101,7 +99,7 @@ Plain_Element_Line read_plain_element_line(const char* p, const char* end, std::
             if (place == 0 || place > columns) return;
             char* field = out + (place - 1) * field_width;
             if (!item.negative && item.digits[0] != '0' &&
-                powers_of_ten[static_cast<std::size_t>(item.length)] <= nodes) {
+                record::digit_words::powers_of_ten[static_cast<std::size_t>(item.length)] <= nodes) {
                 if (end - item.digits >= 16) record::write_digits_field_wide<field_width>(field, item.digits, item.length);
                 else record::write_digits_field<field_width>(field, item.digits, item.length);
                 return;

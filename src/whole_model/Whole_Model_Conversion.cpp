@@ -183,6 +183,7 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
     Material_Numbers materials = number_materials(model, mesh, source);
 
     for (const auto& note : model.reading_notes) run.note(note);
+    if (!model.reading_info.empty()) run.progress("    Info :: " + model.reading_info);
     const std::int32_t num_dim = mesh.solid ? 3 : 2;
     const std::int32_t num_node = console_count(static_cast<std::int64_t>(mesh.node_count));
     run.progress_count("    Dimension: ", num_dim);
