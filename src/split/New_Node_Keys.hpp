@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace a2m::split {
@@ -51,8 +52,8 @@ public:
 
     void reset(std::size_t expected) {
         stripes_ = std::make_unique<Stripe[]>(stripe_count);
-        std::size_t each = 16;
-        while (each * 3 < expected / stripe_count * 4 + 4) each *= 2;
+        // Filled to at most 3/4 (see add): sized for 2/3 at first.
+        const std::size_t each = std::max<std::size_t>(16, expected / stripe_count * 3 / 2 + 8);
         for (std::size_t s = 0; s < stripe_count; ++s) stripes_[s].slots.assign(each, Slot{});
     }
 
@@ -60,10 +61,12 @@ public:
     // stands to `value` when that is lower. Safe from many threads.
     void add(const Key& key, std::uint32_t value) {
         const std::uint64_t h = hash(key);
-        Stripe& stripe = stripes_[h >> (64 - stripe_bits)];
-        while (stripe.busy.exchange(true, std::memory_order_acquire))
-            while (stripe.busy.load(std::memory_order_relaxed)) {
-            }
+        Stripe& stripe = stripes_[stripe_of(key)];
+        // A holder keeps the lock for a few probes only; one that has lost
+        // its processor is waited for without spinning.
+        for (int tries = 0; stripe.busy.exchange(true, std::memory_order_acquire); ++tries)
+            while (stripe.busy.load(std::memory_order_relaxed))
+                if (++tries > 64) std::this_thread::yield();
         Slot& slot = place(stripe.slots, key, h);
         if (slot.key[0] == no_node) {
             slot.key = key;
@@ -78,7 +81,7 @@ public:
     // The value of a key that stands; null when it does not.
     std::uint32_t* find(const Key& key) {
         const std::uint64_t h = hash(key);
-        Slot& slot = place(stripes_[h >> (64 - stripe_bits)].slots, key, h);
+        Slot& slot = place(stripes_[stripe_of(key)].slots, key, h);
         return slot.key[0] == no_node ? nullptr : &slot.value;
     }
     const std::uint32_t* find(const Key& key) const { return const_cast<Key_Table*>(this)->find(key); }
@@ -108,6 +111,22 @@ private:
         std::size_t used = 0;
     };
 
+    // A key's stripe is told by the run of 64 node numbers that its lowest
+    // node is in: elements that stand near each other in the numbering (as
+    // elements in output order mostly do) find their keys in the same few
+    // stripes, which stay in the cache, and threads that work on parts of
+    // the elements seldom meet in a stripe. The runs are spread over the
+    // stripes evenly.
+    static std::size_t stripe_of(const Key& key) {
+        return static_cast<std::uint32_t>((key[0] >> 6) * 2654435761u) >> (32 - stripe_bits);
+    }
+
+    static bool same(const Key& a, const Key& b) {
+        for (std::size_t k = 0; k < Words; ++k)
+            if (a[k] != b[k]) return false;
+        return true;
+    }
+
     static Key filled_key() {
         Key key;
         key.fill(no_node);
@@ -127,15 +146,17 @@ private:
 
     // The slot of the key, or the empty slot where it would go.
     static Slot& place(std::vector<Slot>& slots, const Key& key, std::uint64_t h) {
-        const std::size_t mask = slots.size() - 1;
-        for (std::size_t at = static_cast<std::size_t>(h) & mask;; at = (at + 1) & mask) {
+        const std::size_t size = slots.size();
+        std::size_t at = static_cast<std::size_t>(((h & 0xFFFFFFFFu) * size) >> 32);
+        for (;;) {
             Slot& slot = slots[at];
-            if (slot.key[0] == no_node || slot.key == key) return slot;
+            if (slot.key[0] == no_node || same(slot.key, key)) return slot;
+            if (++at == size) at = 0;
         }
     }
 
     static void grow(Stripe& stripe) {
-        std::vector<Slot> bigger(stripe.slots.size() * 2);
+        std::vector<Slot> bigger(stripe.slots.size() * 3 / 2);
         for (const Slot& slot : stripe.slots)
             if (slot.key[0] != no_node) place(bigger, slot.key, hash(slot.key)) = slot;
         stripe.slots.swap(bigger);

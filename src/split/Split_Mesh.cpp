@@ -450,20 +450,27 @@ void Split_Mesh::write_elements(record::Record_File& file) const {
         for (std::size_t e = parent_of(first); at < last; ++e) {
             const std::uint32_t* nodes = &nodes_[node_begin_[e]];
             const Reference_Shape& shape = *reference_shape(shapes_[e]);
+            // The numbers of the element's edge points and face centres,
+            // each found once.
+            std::uint64_t edge_numbers[12], face_numbers[6];
+            if (state_[e] == split) {
+                for (int k = 0; k < shape.edge_count; ++k) {
+                    const Shape_Edge& edge = shape.edges[static_cast<std::size_t>(k)];
+                    edge_numbers[k] = edge.midside >= 0 ? std::uint64_t{nodes[edge.midside]} + 1
+                                                        : edge_base + *edges_.find(edge_key(nodes[edge.a], nodes[edge.b]));
+                }
+                for (int f = 0; f < shape.face_count; ++f) {
+                    const Shape_Face& face = shape.faces[static_cast<std::size_t>(f)];
+                    std::uint32_t corners[4];
+                    for (int k = 0; k < face.corners; ++k) corners[k] = nodes[face.corner[static_cast<std::size_t>(k)]];
+                    face_numbers[f] = face_base + *faces_.find(face_key(corners, face.corners));
+                }
+            }
             auto number = [&](Point_Ref ref) -> std::uint64_t {
                 switch (ref.kind) {
                 case Point_Ref::corner: return std::uint64_t{nodes[ref.index]} + 1;
-                case Point_Ref::edge: {
-                    const Shape_Edge& edge = shape.edges[ref.index];
-                    if (edge.midside >= 0) return std::uint64_t{nodes[edge.midside]} + 1;
-                    return edge_base + *edges_.find(edge_key(nodes[edge.a], nodes[edge.b]));
-                }
-                case Point_Ref::face: {
-                    const Shape_Face& face = shape.faces[ref.index];
-                    std::uint32_t corners[4];
-                    for (int k = 0; k < face.corners; ++k) corners[k] = nodes[face.corner[static_cast<std::size_t>(k)]];
-                    return face_base + *faces_.find(face_key(corners, face.corners));
-                }
+                case Point_Ref::edge: return edge_numbers[ref.index];
+                case Point_Ref::face: return face_numbers[ref.index];
                 case Point_Ref::centre: break;
                 }
                 return centre_base + centre_[e];

@@ -30,6 +30,8 @@ public:
     void say_element_notes(const Run_Context& run) const override;
     void write_nodes(record::Record_File& file) const override;
     void write_elements(record::Record_File& file) const override;
+    std::uint64_t first_child(std::size_t element) const override { return child_begin_[element]; }
+    bool splits(std::size_t element) const override { return state_[element] == split; }
 
     // The elements written for element e of the whole model's order
     // (0-based, as the element file holds them without splitting): the

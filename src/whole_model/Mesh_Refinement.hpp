@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "console/Run_Context.hpp"
 #include "record/Record_File.hpp"
@@ -31,6 +32,12 @@ public:
     // file holds.
     virtual void write_nodes(record::Record_File& file) const = 0;
     virtual void write_elements(record::Record_File& file) const = 0;
+    // The records of the element file (0-based) that element e of the
+    // whole model's order (0-based, as without the refinement) gives:
+    // first_child(e) to first_child(e + 1) - 1; and whether it was split
+    // (or is written as it stands, or left out when it gives none).
+    virtual std::uint64_t first_child(std::size_t element) const = 0;
+    virtual bool splits(std::size_t element) const = 0;
 };
 
 }  // namespace a2m

@@ -64,6 +64,7 @@ void tidy_runs(Label_Runs& runs);
 struct Element_Source {
     const Keyword_Block* block = nullptr;  // null: made, their nodes below
     std::vector<std::int32_t> nodes;       // of made elements, element after element
+    std::size_t end = 0;                   // the list's elements up to this source's last
     // The shape of a block's elements in a list of several shapes (every
     // continuum element to be split); `other`: the list's own shape.
     Element_Shape shape = Element_Shape::other;

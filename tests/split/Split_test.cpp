@@ -273,6 +273,25 @@ TEST(Split, NeedsTheWholeModel) {
     EXPECT_NE(run.result.err.find("option '--split' needs '--whole-model'"), std::string::npos) << run.result.err;
 }
 
+// The label maps: each child carries its parent's label and names it as its
+// parent; an element written as it stands names none; new nodes have no
+// label.
+TEST(Split, LabelMapsNameTheParentOfEachChild) {
+    Scratch_Directory dir;
+    dir.write("model.inp", with_material("*Node\n1, 0., 0., 0.\n2, 1., 0., 0.\n3, 1., 1., 0.\n4, 0., 1., 0.\n"
+                                         "5, 0., 0., 1.\n6, 1., 0., 1.\n7, 1., 1., 1.\n8, 0., 1., 1.\n11, 3., 0., 0.\n"
+                                         "12, 4., 0., 0.\n13, 3., 1., 0.\n14, 3., 0., 1.\n*Element, type=C3D8R\n"
+                                         "5, 1, 2, 3, 4, 5, 6, 7, 8\n*Element, type=C3D4\n9, 11, 12, 13, 14\n"));
+    auto result = run_program({"--batch", "--quiet", "--whole-model", "--split", "--map", "model.inp"}, "", dir.path());
+    ASSERT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(dir.read("model.elem.map"),
+              "position,instance,label,type,parent\r\n1,,5,C3D8R,\r\n2,,9,C3D4,9\r\n3,,9,C3D4,9\r\n4,,9,C3D4,9\r\n"
+              "5,,9,C3D4,9\r\n");
+    const std::string nodes = dir.read("model.node.map");
+    EXPECT_NE(nodes.find("\r\n12,,,14\r\n13,,,\r\n"), std::string::npos) << nodes;
+    EXPECT_TRUE(nodes.ends_with("\r\n23,,,\r\n")) << nodes;
+}
+
 // Without --split, the whole model keeps its rules: a tetrahedron is left
 // out.
 TEST(Split, WithoutItTetrahedraAreLeftOut) {
