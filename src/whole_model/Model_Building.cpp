@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <unordered_set>
 #include <tuple>
 
 #include "base/Parallel.hpp"
@@ -78,7 +79,7 @@ struct Line_Failure {
 
 [[noreturn]] void report_failure(const Line_Failure& failure, const Keyword_Block& block) {
     Runtime_Error(failure.result.message(), "reading the *" + block.line.keyword + " block of '" +
-                                                block.file->path() + "', line \"" + failure.line + "\"");
+                                                block.file->path() + "', line \"" + Quoted_Line(failure.line) + "\"");
 }
 
 // Rows before each chunk (rows[c]) and in all (rows.back()), counted by
@@ -393,6 +394,7 @@ public:
 
     // The notes of the kinds counted, and the line of loads.
     void finish() {
+        note_unknown_sets();
         for (const auto& kind : constraints_) {
             const std::string title = keyword_title(kind.keyword);
             const std::string where = kind.first->place();
@@ -433,7 +435,9 @@ private:
         auto found = part_by_name_.find(upper_case(part));
         if (found != part_by_name_.end()) instance.part = found->second;
         else model_.reading_notes.push_back("instance " + instance.name + " places no known part (part=" + part + ")");
-        instance.placement = make_transform(data_line_values<3>(block, 0), data_line_values<7>(block, 1));
+        std::string fault;
+        instance.placement = make_transform(data_line_values<3>(block, 0), data_line_values<7>(block, 1), &fault);
+        if (!fault.empty()) model_.reading_notes.push_back("instance " + instance.name + " " + fault);
         model_.instances.push_back(std::move(instance));
         instance_ = static_cast<int>(model_.instances.size() - 1);
     }
@@ -473,6 +477,11 @@ private:
         set.names_instance = block.line.has("INSTANCE");
         const bool at_assembly = piece_index == model_.assembly && instance_ < 0;
         const bool generate = block.line.has("GENERATE");
+        // Each set named in the block is merged once: naming it again adds
+        // nothing. Runs are tidied whenever they doubled, so the work stays
+        // in proportion to what the block adds.
+        std::unordered_set<std::string> merged;
+        std::size_t tidied = tidy_size;
         for_each_block_line(block, [&](std::string_view line) {
             auto items = line_items(line);
             if (generate) {
@@ -486,6 +495,7 @@ private:
                 if (numbers[0] <= numbers[1]) set.elements.push_back({numbers[0], numbers[1], numbers[2]});
                 return true;
             }
+            bool names_unknown = false;
             for (auto item : items) {
                 std::int32_t label = 0;
                 if (record::parse_integer(item, label) == record::Integer_Parse::ok) {
@@ -493,11 +503,24 @@ private:
                     continue;
                 }
                 // A name: the elements of that set, as it stands so far.
-                auto found = piece.element_sets.find(upper_case(item));
-                if (found != piece.element_sets.end())
-                    set.elements.insert(set.elements.end(), found->second.begin(), found->second.end());
-                else if (at_assembly)
-                    add_instance_elements(set, item);
+                std::string name = upper_case(item);
+                auto found = piece.element_sets.find(name);
+                if (found == piece.element_sets.end()) {
+                    if (at_assembly && add_instance_elements(set, item)) continue;
+                    if (!names_unknown) {
+                        names_unknown = true;
+                        if (unknown_set_lines_++ == 0)
+                            first_unknown_set_ = std::string(item) + " in set " + set.name + " of " +
+                                                 piece_title(model_, piece_index);
+                    }
+                    continue;
+                }
+                if (!merged.insert(std::move(name)).second) continue;
+                set.elements.insert(set.elements.end(), found->second.begin(), found->second.end());
+                if (set.elements.size() > 2 * tidied) {
+                    tidy_runs(set.elements);
+                    tidied = std::max(tidy_size, set.elements.size());
+                }
             }
             return true;
         });
@@ -519,6 +542,7 @@ private:
             for (const auto& [instance, runs] : set.instance_elements) {
                 Label_Runs& kept = instance_sets_[name][instance];
                 kept.insert(kept.end(), runs.begin(), runs.end());
+                if (kept.size() > tidy_size) tidy_runs(kept);
             }
         }
         model_.elset_blocks.push_back(std::move(set));
@@ -534,17 +558,18 @@ private:
     // A name in a set of the assembly that is not one of its own sets: a set
     // given with instance=, or "Instance.Set" (a set of the instance's part,
     // or of the instance given in the assembly).
-    void add_instance_elements(Elset_Block& set, std::string_view item) {
+    // Whether it names such a set.
+    bool add_instance_elements(Elset_Block& set, std::string_view item) {
         const std::string name = upper_case(item);
         auto given = instance_sets_.find(name);
         if (given != instance_sets_.end()) {
             for (const auto& [instance, runs] : given->second) set.instance_elements.push_back({instance, runs});
-            return;
+            return true;
         }
         const std::size_t dot = name.find('.');
-        if (dot == std::string::npos) return;
+        if (dot == std::string::npos) return false;
         const int instance = instance_named(std::string_view(item).substr(0, dot));
-        if (instance < 0) return;
+        if (instance < 0) return false;
         const std::string inner = name.substr(dot + 1);
         const Instance& placed = model_.instances[static_cast<std::size_t>(instance)];
         Label_Runs runs;
@@ -559,7 +584,9 @@ private:
             auto found = of_instance->second.find(instance);
             if (found != of_instance->second.end()) runs.insert(runs.end(), found->second.begin(), found->second.end());
         }
-        if (!runs.empty()) set.instance_elements.push_back({instance, std::move(runs)});
+        if (runs.empty()) return false;
+        set.instance_elements.push_back({instance, std::move(runs)});
+        return true;
     }
 
     void take_section(const Keyword_Block& block) {
@@ -721,6 +748,17 @@ private:
     std::map<std::string, int> part_by_name_;
     int current_ = 0;
     int instance_ = -1;
+    // *Elset data lines that name a set the deck has not defined.
+    std::int64_t unknown_set_lines_ = 0;
+    std::string first_unknown_set_;
+
+    void note_unknown_sets() {
+        if (unknown_set_lines_ == 0) return;
+        model_.reading_notes.push_back(
+            std::to_string(unknown_set_lines_) +
+            (unknown_set_lines_ == 1 ? " *Elset data line names an element set" : " *Elset data lines name element sets") +
+            " that the deck does not define before it (the first: " + first_unknown_set_ + ")");
+    }
 };
 
 }  // namespace

@@ -114,6 +114,12 @@ std::string program_path() {
     return A2M_PROGRAM_PATH;
 }
 
+std::string program_text_end() {
+    const std::string path = program_path();
+    const bool windows = path.size() >= 4 && (path.ends_with(".exe") || path.ends_with(".EXE"));
+    return windows ? "\r\n" : "\n";
+}
+
 std::string test_entry_path() {
     std::string path = program_path();
     const std::size_t name = path.find_last_of("/\\") + 1;

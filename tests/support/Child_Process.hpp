@@ -59,6 +59,11 @@ Child_Result run_program(const std::vector<std::string>& arguments, const std::s
 std::string program_path();
 std::string test_entry_path();
 
+// How the program under test ends the lines of its plain text (--help,
+// --version): as its platform does, CR LF for the Windows program (a name
+// ending in .exe), LF otherwise.
+std::string program_text_end();
+
 // A fresh empty directory under the system's temporary folder, removed with
 // its content when the object goes.
 class Scratch_Directory {
