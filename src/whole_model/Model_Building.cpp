@@ -282,6 +282,7 @@ void read_elements(const Keyword_Block& block, Element_List& list, int nodes) {
                             list.highest_node = std::max(list.highest_node, highest);
                         }
                     });
+    list.sources.back().end = list.labels.size();
 }
 
 std::int64_t count_records(const Keyword_Block& block) {
