@@ -64,6 +64,7 @@ void tidy_runs(Label_Runs& runs);
 struct Element_Source {
     const Keyword_Block* block = nullptr;  // null: made, their nodes below
     std::vector<std::int32_t> nodes;       // of made elements, element after element
+    std::size_t end = 0;                   // the list's elements up to this source's last
 };
 
 // Elements of one of the two shapes Morvex holds, in deck order: their
@@ -138,6 +139,10 @@ struct Elset_Block {
     std::string name;  // as written
     bool names_instance = false;
     Label_Runs elements;
+    // Of a block of the assembly: the elements of instances it names through
+    // their sets ("Grip" of "*Elset, elset=Grip, instance=I", or "I.Grip"),
+    // by instance index, in the numbering of the instance's part.
+    std::vector<std::pair<int, Label_Runs>> instance_elements;
 };
 
 struct Model {

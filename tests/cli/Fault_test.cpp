@@ -24,11 +24,13 @@
 #include "Child_Process.hpp"
 #include "Transcript.hpp"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define A2M_UNDER_ASAN 1
+// AddressSanitizer and ThreadSanitizer reserve more address space than the
+// small limits of some tests allow.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define A2M_UNDER_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define A2M_UNDER_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define A2M_UNDER_SANITIZER 1
 #endif
 #endif
 
@@ -206,11 +208,17 @@ TEST(Fault, DecksThatCannotBeRead) {
 }
 
 TEST(Fault, DeckWithoutReadPermission) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permission bits";
+    // Root reads a file whatever its permission bits: run as root, the
+    // program runs as another user, in a folder that user may search.
+    if (geteuid() == 0 && under_launcher()) GTEST_SKIP() << "Wine's prefix belongs to root";
+    if (geteuid() == 0 && !runs_as_another_user()) GTEST_SKIP() << "root, and no user \"nobody\" to run as";
     Scratch_Directory dir;
     dir.write("model.inp", plane_deck);
     ASSERT_EQ(chmod(dir.file("model.inp").c_str(), 0), 0);
-    auto result = run_program({"-i", "model.inp"}, "", dir.path());
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    Run_Options options;
+    options.as_another_user = true;
+    auto result = run_program({"-i", "model.inp"}, "", dir.path(), options);
     expect_report(result, 2, "Cannot open file 'model.inp': Permission denied");
     EXPECT_EQ(result.out, opening("model"));
 }
@@ -314,8 +322,8 @@ TEST(Fault, StandardOutputOnAFullDevice) {
 }
 
 TEST(Fault, TablesThatCannotBeAllocated) {
-#ifdef A2M_UNDER_ASAN
-    GTEST_SKIP() << "AddressSanitizer cannot run under a small address-space limit";
+#ifdef A2M_UNDER_SANITIZER
+    GTEST_SKIP() << "a sanitizer cannot run under a small address-space limit";
 #else
     if (under_launcher()) GTEST_SKIP() << "Wine cannot start under a small address-space limit";
     // The deck is read in windows and only one material number per element
@@ -343,8 +351,8 @@ TEST(Fault, TablesThatCannotBeAllocated) {
 }
 
 TEST(Fault, LargeDecksConvertUnderAnAddressSpaceLimit) {
-#ifdef A2M_UNDER_ASAN
-    GTEST_SKIP() << "AddressSanitizer cannot run under a small address-space limit";
+#ifdef A2M_UNDER_SANITIZER
+    GTEST_SKIP() << "a sanitizer cannot run under a small address-space limit";
 #else
     if (under_launcher()) GTEST_SKIP() << "Wine cannot start under a small address-space limit";
     // Decks, and node and element tables with the deck, larger than the
@@ -417,8 +425,8 @@ TEST(Fault, LargeDecksConvertUnderAnAddressSpaceLimit) {
 }
 
 TEST(Fault, RunsUnderAnAddressSpaceLimitEnd) {
-#ifdef A2M_UNDER_ASAN
-    GTEST_SKIP() << "AddressSanitizer cannot run under a small address-space limit";
+#ifdef A2M_UNDER_SANITIZER
+    GTEST_SKIP() << "a sanitizer cannot run under a small address-space limit";
 #else
     if (under_launcher()) GTEST_SKIP() << "Wine cannot start under a small address-space limit";
     // Under such limits some worker threads cannot start. The run must

@@ -48,7 +48,15 @@ struct Run_Options {
     // A2M_WINDOW_BYTES among them, the program's test entry runs instead of
     // the program: it reads the deck in windows of that many bytes.
     std::vector<std::string> environment;
+    // When set and the tests run as root, the program runs as the user
+    // "nobody" and its group, without supplementary groups, so that a file's
+    // permission bits hold for it as they do for any user.
+    bool as_another_user = false;
 };
+
+// Whether run_program with as_another_user runs the program under another
+// user id than the tests' own (the tests run as root and "nobody" exists).
+bool runs_as_another_user();
 
 // Runs the built program as run_program does, set up by `options`.
 Child_Result run_program(const std::vector<std::string>& arguments, const std::string& input,
