@@ -12,6 +12,7 @@
 #include "stages/Mesh_Table.hpp"
 #include "stages/Stage_Shared.hpp"
 #include "base/Parallel.hpp"
+#include "base/Progress_Line.hpp"
 #include "record/Digit_Words.hpp"
 #include "record/Plain_Integer_Line.hpp"
 #include "record/Record_Fields.hpp"
@@ -289,6 +290,8 @@ void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32
         }
     };
 
+    progress::Stage writing("Writing the element file", static_cast<std::uint64_t>(block.records),
+                            progress::Unit::records);
     // The block is read once, into a new file that replaces the element file
     // only when every line was read. The materials are numbered first, as
     // every record carries its element's; when their table cannot be had

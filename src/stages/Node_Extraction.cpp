@@ -9,6 +9,7 @@
 #include "stages/Mesh_Table.hpp"
 #include "stages/Stage_Shared.hpp"
 #include "base/Parallel.hpp"
+#include "base/Progress_Line.hpp"
 #include "base/Module_Global.hpp"
 #include "record/Decimal_Exponent_Field.hpp"
 #include "record/Plain_Decimal.hpp"
@@ -97,6 +98,8 @@ Node_Stage_Result Extract_Nodes(const Run_Context& run, const Deck_Store& deck, 
                                      "; elements refer to the first line of each.");
     };
 
+    progress::Stage writing("Writing the node file", static_cast<std::uint64_t>(block.records),
+                            progress::Unit::records);
     // The block is read once, into a new file that replaces the node file
     // only when every line was read: a line that cannot be read leaves the
     // node file as it was.
