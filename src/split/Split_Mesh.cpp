@@ -104,10 +104,11 @@ void Split_Mesh::gather_nodes(const Model& model, const Model_Mesh& mesh) {
 
 void Split_Mesh::gather_elements(const Model& model, const Model_Mesh& mesh, const Material_Numbers& materials) {
     node_begin_.push_back(0);
-    for (const auto& segment : mesh.element_segments) {
+    for (std::size_t s = 0; s < mesh.element_segments.size(); ++s) {
+        const auto& segment = mesh.element_segments[s];
         if (segment.count == 0) continue;
         const auto& piece = model.pieces[static_cast<std::size_t>(segment.piece)];
-        const auto& numbers = materials.numbers[static_cast<std::size_t>(segment.piece)];
+        const auto& numbers = materials.of_segment(mesh, s);
         const Node_Lookup lookup = node_lookup(model, mesh, segment.piece);
         ranges_.push_back({shapes_.size(), segment.piece});
         std::size_t before = 0;  // elements of the piece in the windows before
