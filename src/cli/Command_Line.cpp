@@ -1,6 +1,7 @@
 #include "cli/Command_Line.hpp"
 
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 
 #include "base/Platform.hpp"
@@ -36,16 +37,21 @@ void parse_legacy(const std::vector<std::string>& arguments, Run_Options& option
     }
 }
 
-// "WxH" with two whole numbers from 1 to 100000.
+// The picture encoder handles pictures whose bytes an int can count.
+constexpr std::int64_t max_picture_pixels = 100'000'000;
+
+// "WxH" with two whole numbers of at least 1 whose product is at most the
+// pixel limit.
 bool read_size(std::string_view text, int& width, int& height) {
     auto x = text.find('x');
     if (x == std::string_view::npos) return false;
     auto whole = [](std::string_view digits, int& value) {
-        if (digits.empty() || digits.size() > 6) return false;
+        if (digits.empty() || digits.size() > 9) return false;
         auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        return error == std::errc() && end == digits.data() + digits.size() && value >= 1 && value <= 100000;
+        return error == std::errc() && end == digits.data() + digits.size() && value >= 1;
     };
-    return whole(text.substr(0, x), width) && whole(text.substr(x + 1), height);
+    return whole(text.substr(0, x), width) && whole(text.substr(x + 1), height) &&
+           static_cast<std::int64_t>(width) * height <= max_picture_pixels;
 }
 
 class Parser {
@@ -134,10 +140,20 @@ public:
         if (is_option(argument, "--preview-size", true)) {
             if (!take_value(argument, "--preview-size", "a size (WxH)", value)) return false;
             if (!read_size(value, options.preview_width, options.preview_height))
-                return fail("option '--preview-size' takes WxH in pixels (such as 1200x900), not '" + value + "'");
+                return fail("option '--preview-size' takes WxH in pixels (such as 1200x900, at most " +
+                            std::to_string(max_picture_pixels) + " pixels in all), not '" + value + "'");
             size_given = true;
             return true;
         }
+        if (is_option(argument, "--color", true)) {
+            if (!take_value(argument, "--color", "'material' or 'quality'", value)) return false;
+            if (value == "material") options.preview_colours = Picture_Colours::material;
+            else if (value == "quality") options.preview_colours = Picture_Colours::quality;
+            else return fail("option '--color' takes 'material' or 'quality', not '" + value + "'");
+            colours_given = true;
+            return true;
+        }
+        if (argument == "--check") return options.check = true;
         if (is_option(argument, "--vtu", true)) {
             if (!take_value(argument, "--vtu", "a file (FILE.vtu)", value)) return false;
             options.vtu_path = value;
@@ -151,6 +167,7 @@ public:
             if (!step()) return result;
         if (materials_given && !options.whole_model) fail("option '--materials' needs '--whole-model'");
         else if (size_given && options.preview_path.empty()) fail("option '--preview-size' needs '--preview'");
+        else if (colours_given && options.preview_path.empty()) fail("option '--color' needs '--preview'");
         else if (options.batch && !options.deck_named) fail("option '--batch' needs a deck: there is no prompt in batch mode");
         return result;
     }
@@ -162,6 +179,7 @@ private:
     Command_Line result;
     bool materials_given = false;
     bool size_given = false;
+    bool colours_given = false;
 };
 
 }  // namespace
@@ -192,7 +210,11 @@ const std::vector<std::string>& help_lines() {
         "      --materials=MODE    with --whole-model: materials from sections or elsets",
         "      --preview FILE.png  draw the converted mesh into a PNG picture as well",
         "      --preview-size WxH  the picture's size in pixels (default 1200x900)",
+        "      --color=COLOURS     the picture's colours: 'material' (the default) or",
+        "                          'quality' (the scaled Jacobian, invalid elements red)",
         "      --vtu FILE.vtu      write the mesh as a VTK unstructured grid as well",
+        "      --check             check the mesh as written: element quality, invalid",
+        "                          elements, unused, coincident and repeated nodes",
         "  -h, --help              print this help and exit",
         "      --version           print the version and exit",
         "      --                  end of the options: the next argument is the deck",

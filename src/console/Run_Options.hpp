@@ -8,6 +8,7 @@
 namespace a2m {
 
 enum class Materials_Mode { sections, elsets };
+enum class Picture_Colours { material, quality };
 
 struct Run_Options {
     // The deck named on the command line (-i DECK or DECK alone); without
@@ -27,6 +28,8 @@ struct Run_Options {
     int preview_width = 1200;
     int preview_height = 900;
     std::string vtu_path;      // empty: no VTK file
+    Picture_Colours preview_colours = Picture_Colours::material;
+    bool check = false;        // the mesh check's section after the element stage
 };
 
 }  // namespace a2m
