@@ -40,8 +40,7 @@ void parse_legacy(const std::vector<std::string>& arguments, Run_Options& option
 // The picture encoder handles pictures whose bytes an int can count.
 constexpr std::int64_t max_picture_pixels = 100'000'000;
 
-// "WxH" with two whole numbers of at least 1 whose product is at most the
-// pixel limit.
+// "WxH" with two whole numbers of at least 1.
 bool read_size(std::string_view text, int& width, int& height) {
     auto x = text.find('x');
     if (x == std::string_view::npos) return false;
@@ -50,8 +49,7 @@ bool read_size(std::string_view text, int& width, int& height) {
         auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
         return error == std::errc() && end == digits.data() + digits.size() && value >= 1;
     };
-    return whole(text.substr(0, x), width) && whole(text.substr(x + 1), height) &&
-           static_cast<std::int64_t>(width) * height <= max_picture_pixels;
+    return whole(text.substr(0, x), width) && whole(text.substr(x + 1), height);
 }
 
 class Parser {
@@ -140,8 +138,10 @@ public:
         if (is_option(argument, "--preview-size", true)) {
             if (!take_value(argument, "--preview-size", "a size (WxH)", value)) return false;
             if (!read_size(value, options.preview_width, options.preview_height))
-                return fail("option '--preview-size' takes WxH in pixels (such as 1200x900, at most " +
-                            std::to_string(max_picture_pixels) + " pixels in all), not '" + value + "'");
+                return fail("option '--preview-size' takes WxH in pixels (such as 1200x900), not '" + value + "'");
+            if (static_cast<std::int64_t>(options.preview_width) * options.preview_height > max_picture_pixels)
+                return fail("option '--preview-size' asks for " + value + " pixels, more than " +
+                            std::to_string(max_picture_pixels) + " in all");
             size_given = true;
             return true;
         }
