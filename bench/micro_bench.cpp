@@ -42,13 +42,17 @@ int item_count(std::string_view line) {
 }
 
 // The data lines of the first block whose header starts with `keyword`, as
-// the deck store keeps them.
-std::vector<std::string> block_lines(const Deck_Store& store, std::string_view keyword, std::size_t limit) {
+// the deck's line filter keeps them.
+std::vector<std::string> block_lines(std::string_view deck, std::string_view keyword, std::size_t limit) {
     std::vector<std::string> lines;
     bool inside = false;
-    for (auto c = store.begin(); !c.at_end() && lines.size() < limit; c.next()) {
-        std::string_view line = c.line();
-        if (!line.empty() && line[0] == '*') {
+    const char* end = deck.data() + deck.size();
+    for (const char* p = deck.data(); p < end && lines.size() < limit;) {
+        const Deck_Store::Kept_Line kept = Deck_Store::take_kept_line(p, end);
+        p = kept.next;
+        if (!kept.kept) continue;
+        std::string_view line = kept.text;
+        if (line[0] == '*') {
             if (inside) break;
             inside = line.substr(0, keyword.size()) == keyword;
             continue;
@@ -64,10 +68,8 @@ const Sample& sample(Mesh_Kind kind) {
     if (!s.deck.empty()) return s;
     // Some 200,000 nodes: a deck of 8 MB (plane) to 15 MB (solid).
     s.deck = bench::deck_text(bench::shape_for(kind, 200000), "micro");
-    Deck_Store store;
-    store.load_bytes(s.deck);
-    s.node_lines = block_lines(store, "*Node", 4096);
-    s.element_lines = block_lines(store, "*Element", 4096);
+    s.node_lines = block_lines(s.deck, "*Node", 4096);
+    s.element_lines = block_lines(s.deck, "*Element", 4096);
     for (const std::string& line : s.node_lines) {
         double v[4] = {0, 0, 0, 0};
         int count = item_count(line);
@@ -238,38 +240,28 @@ void BM_write_integer_field(benchmark::State& state) {
 }
 BENCHMARK(BM_write_integer_field);
 
-// The deck store's line filter on a whole generated deck held in memory
-// (arg: dimension); bytes/s counts the deck's bytes.
-void BM_deck_store_load_bytes(benchmark::State& state) {
-    const std::string& deck = sample(kind_of(state)).deck;
-    Deck_Store store;
-    for (auto _ : state) {
-        store.load_bytes(deck);
-        benchmark::DoNotOptimize(store.size());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(deck.size()));
-    state.counters["lines"] = static_cast<double>(store.size());
-    state.counters["deck_MB"] = static_cast<double>(deck.size()) / 1e6;
-}
-// Wall time: the store may use several threads.
-BENCHMARK(BM_deck_store_load_bytes)->ArgName("dim")->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The deck's first pass (its outline) over the same deck written to a file
-// in the system's temporary folder (arg: dimension): the file is read in
-// windows, as a run reads it, from the page cache.
-void BM_deck_store_load_outline(benchmark::State& state) {
-    const std::string& deck = sample(kind_of(state)).deck;
+// The generated deck (arg: dimension) written to a file in the system's
+// temporary folder; empty when it cannot be written.
+std::string deck_file(benchmark::State& state, const std::string& deck) {
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("a2m_micro_outline_" + std::to_string(state.range(0)) + ".inp"))
                                  .string();
-    {
-        std::ofstream file(path, std::ios::binary);
-        file << deck;
-        if (!file) {
-            state.SkipWithError("cannot write the deck file");
-            return;
-        }
+    std::ofstream file(path, std::ios::binary);
+    file << deck;
+    if (!file) {
+        state.SkipWithError("cannot write the deck file");
+        return {};
     }
+    return path;
+}
+
+// The deck's first pass (its outline) over the deck's file (arg:
+// dimension): the file is read in windows, as a run reads it, from the page
+// cache.
+void BM_deck_store_load_outline(benchmark::State& state) {
+    const std::string& deck = sample(kind_of(state)).deck;
+    const std::string path = deck_file(state, deck);
+    if (path.empty()) return;
     Deck_Store store;
     for (auto _ : state) {
         store.load_outline(path);
@@ -280,6 +272,28 @@ void BM_deck_store_load_outline(benchmark::State& state) {
     state.counters["runs"] = static_cast<double>(store.runs().size());
 }
 BENCHMARK(BM_deck_store_load_outline)->ArgName("dim")->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The line filter of the stages' reading: the whole deck's file read again
+// in windows, its kept lines handed over in chunks (arg: dimension).
+void BM_deck_store_read_kept_lines(benchmark::State& state) {
+    const std::string& deck = sample(kind_of(state)).deck;
+    const std::string path = deck_file(state, deck);
+    if (path.empty()) return;
+    Deck_Store store;
+    store.load_outline(path);
+    std::int64_t lines = 0;
+    for (auto _ : state) {
+        lines = 0;
+        store.read_kept_lines(0, deck.size(), [&](const std::vector<Deck_Store::Kept_Part>& parts) {
+            for (const auto& part : parts) lines += part.rows;
+        });
+        benchmark::DoNotOptimize(lines);
+    }
+    std::filesystem::remove(path);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(deck.size()));
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_deck_store_read_kept_lines)->ArgName("dim")->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -26,6 +26,11 @@
 // is also made of the input's lines (see the end of the run below) and run
 // twice, once confined to one processor.
 //
+// Each input is also run with every line read by the general list reading
+// (the fast readers of plain lines off), and every other input with the
+// deck read in small windows (1024 to 1,789 bytes, chosen by the input):
+// both runs must give the very same console, status and files as the first.
+//
 // Checked for every run:
 // - it ends with status 0 or 3 (the deck had problems), or 2 with a report
 //   whose last line is "Error termination." (status 1, an allocation
@@ -58,11 +63,13 @@
 #include <string_view>
 
 #include "base/Platform.hpp"
-#include "record/Record_Units.hpp"
 #include "base/Runtime_Error.hpp"
+#include "base/Whole_File.hpp"
 #include "cli/Command_Line.hpp"
-#include "console/Run_Status.hpp"
+#include "cli/Process_Run.hpp"
 #include "cli/Tool_Abaqus2Morvex.hpp"
+#include "deck/Block_Reading.hpp"
+#include "record/Record_Units.hpp"
 
 using namespace a2m;
 
@@ -160,13 +167,22 @@ void check_file(const std::string& name, long long records, int fields, int widt
     }
 }
 
-[[noreturn]] void run_child(int answers_fd, int out_fd, int err_fd, bool one_processor) {
+// How a run reads its deck.
+struct Run_Way {
+    bool one_processor = false;
+    bool general_lines = false;  // every line by the general list reading
+    std::size_t window = 0;      // bytes of a read window; 0: the program's own
+};
+
+[[noreturn]] void run_child(int answers_fd, int out_fd, int err_fd, const Run_Way& way) {
     in_child = true;
     // A run that hangs is a timeout of the parent; this ends the child too.
     alarm(60);
     // The program writes its files into the working directory.
     if (chdir(work_dir.c_str()) != 0) fail("cannot enter the scratch directory");
-    if (one_processor) {
+    if (way.general_lines) a2m::general_line_reading_forced() = true;
+    if (way.window != 0) a2m::Set_Read_Window_Bytes(way.window);
+    if (way.one_processor) {
         // The program splits its work over the processors it may run on;
         // confined to one, it does everything in order on one thread.
         cpu_set_t one;
@@ -181,7 +197,7 @@ void check_file(const std::string& name, long long records, int fields, int widt
     Tool_Abaqus2Morvex();
     std::string reason;
     if (!record::flush_all_units(reason)) Runtime_Error("Cannot write standard output: " + reason, "ending the run");
-    platform::exit_process(a2m::run_exit_status());
+    platform::exit_process(a2m::deck_problems().exit_status());
 }
 
 struct Run {
@@ -192,7 +208,7 @@ struct Run {
 };
 
 // One run of the program on the deck, with `answers` lines on standard input.
-Run run_program(std::string_view deck, std::size_t answers, bool one_processor) {
+Run run_program(std::string_view deck, std::size_t answers, const Run_Way& way = {}) {
     write_all(path("model.inp"), deck);
     write_all(path("answers"), std::string(answers, '\n'));
     std::remove(path("model.node").c_str());
@@ -205,7 +221,7 @@ Run run_program(std::string_view deck, std::size_t answers, bool one_processor) 
     if (shared_counters != nullptr) std::memset(shared_counters, 0, counter_bytes);
     pid_t child = fork();
     if (child < 0) fail("fork failed");
-    if (child == 0) run_child(answers_fd, out_fd, err_fd, one_processor);
+    if (child == 0) run_child(answers_fd, out_fd, err_fd, way);
     close(answers_fd);
     close(out_fd);
     close(err_fd);
@@ -245,6 +261,17 @@ std::string lines_with_commas(std::string_view text, std::size_t plane, std::siz
         at = end + 1;
     }
     return kept;
+}
+
+// Two runs of one deck must agree in everything.
+void expect_same_runs(const Run& first, const Run& second, const char* what) {
+    const std::string how = std::string(" (") + what + ")";
+    if (first.status != second.status || first.out != second.out || first.err != second.err)
+        fail(("the runs differ on the console" + how).c_str(), first.err + "\n---\n" + second.err);
+    if (first.node_exists != second.node_exists || first.node != second.node)
+        fail(("the runs differ in the node file" + how).c_str());
+    if (first.elem_exists != second.elem_exists || first.elem != second.elem)
+        fail(("the runs differ in the element file" + how).c_str());
 }
 
 std::string repeated_to(const std::string& unit, std::size_t bytes) {
@@ -300,7 +327,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Each report is one read, and a deck line gives at most one report.
     const std::size_t lines = every_read_answered ? size + 16 : static_cast<std::size_t>(data[0] - 128);
 
-    const Run run = run_program(deck, lines, false);
+    const Run run = run_program(deck, lines);
     const std::string& out = run.out;
     const std::string& err = run.err;
     const int status = run.status;
@@ -353,6 +380,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // The fast readers against the general reading; small windows.
+    expect_same_runs(run, run_program(deck, lines, Run_Way{false, true, 0}), "general reading of every line");
+    static unsigned calls = 0;
+    if (++calls % 2 == 0)
+        expect_same_runs(run, run_program(deck, lines, Run_Way{false, false, 1024 + std::size_t{data[size - 1]} * 3}),
+                         "small read windows");
+
     // Large decks: the deck store, the blocks and the output files are then
     // handled in parallel parts, which must give the very same run as one
     // processor does, failures included (the first failing line is the one
@@ -364,14 +398,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         constexpr std::size_t block_bytes = std::size_t{17} << 17;  // 2.1 MB: two parts or more
         std::string large = "*Node\n" + repeated_to(node_lines, block_bytes) + "*Element, type=C3D8R\n" +
                             repeated_to(element_lines, block_bytes) + "*Elset, elset=all, generate\n1, 1000000, 1\n";
-        Run parallel = run_program(large, 64, false);
-        Run serial = run_program(large, 64, true);
-        if (parallel.status != serial.status || parallel.out != serial.out || parallel.err != serial.err)
-            fail("parallel and serial runs differ on the console", parallel.err + "\n---\n" + serial.err);
-        if (parallel.node_exists != serial.node_exists || parallel.node != serial.node)
-            fail("parallel and serial runs differ in the node file");
-        if (parallel.elem_exists != serial.elem_exists || parallel.elem != serial.elem)
-            fail("parallel and serial runs differ in the element file");
+        const Run parallel = run_program(large, 64);
+        expect_same_runs(parallel, run_program(large, 64, Run_Way{true, false, 0}), "parallel and serial");
+        expect_same_runs(parallel, run_program(large, 64, Run_Way{false, true, 0}), "general reading, large deck");
     }
     return 0;
 }

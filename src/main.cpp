@@ -1,36 +1,31 @@
 // The process entry of the converter.
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "base/Platform.hpp"
 #include "base/Runtime_Error.hpp"
-#include "console/Console_Mode.hpp"
-#include "cli/Command_Line.hpp"
-#include "cli/Process_Run.hpp"
-#include "cli/Tool_Abaqus2Morvex.hpp"
-#include "record/Record_Units.hpp"
-
-using namespace a2m;
+#include "base/Whole_File.hpp"
+#include "cli/Converter_Run.hpp"
 
 // Working memory of the program comes from here: when it cannot be had, the
 // run ends with the allocation report (status 1) instead of an exception
 // that nothing catches.
 void* operator new(std::size_t size) {
     if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    Runtime_Error_Allocation(size, "allocating working memory");
+    a2m::Runtime_Error_Allocation(size, "allocating working memory");
 }
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 int main(int argc, char** argv) {
-    platform::start(argc, argv);
-    int status = a2m::apply_command_line();
-    if (status < 0) {
-        a2m::set_console_unattended(a2m::run_options().batch);
-        Tool_Abaqus2Morvex();
-        status = a2m::deck_problems().exit_status();
+#if defined(A2M_TEST_ENTRY)
+    // The test entry: the deck read in windows of A2M_WINDOW_BYTES bytes.
+    if (std::string text; a2m::platform::environment_value("A2M_WINDOW_BYTES", text)) {
+        char* stop = nullptr;
+        const unsigned long long bytes = std::strtoull(text.c_str(), &stop, 10);
+        if (stop != text.c_str() && *stop == '\0') a2m::Set_Read_Window_Bytes(static_cast<std::size_t>(bytes));
     }
-    std::string reason;
-    if (!record::flush_all_units(reason)) Runtime_Error("Cannot write standard output: " + reason, "ending the run");
-    return status;
+#endif
+    return a2m::run_converter(argc, argv);
 }

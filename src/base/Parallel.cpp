@@ -33,7 +33,14 @@ void run(unsigned parts, const std::function<void(unsigned part)>& body) {
     } catch (const std::exception&) {
         // The threads that did start, and this one, take every part.
     }
-    claim_parts();
+    try {
+        claim_parts();
+    } catch (...) {
+        // A deck abandoned on this thread: the others start no further part.
+        next_part = parts;
+        for (auto& thread : threads) thread.join();
+        throw;
+    }
     for (auto& thread : threads) thread.join();
 }
 

@@ -89,6 +89,42 @@ Status create_directories(std::string_view path) {
     return {};
 }
 
+std::string normal_path(std::string_view path) {
+    std::string given(path);
+    std::size_t root = detail::first_component(given);
+    if (root == 0) {
+        given = current_directory() + "/" + given;
+        root = detail::first_component(given);
+    }
+    std::string result = given.substr(0, root);
+#if defined(_WIN32)
+    for (char& c : result)
+        if (c == '\\') c = '/';
+#endif
+    std::vector<std::string> parts;
+    std::size_t at = root;
+    while (at < given.size()) {
+        std::size_t stop = at;
+        while (stop < given.size() && !detail::is_separator(given[stop])) ++stop;
+        std::string part = given.substr(at, stop - at);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
+        }
+        at = stop + 1;
+    }
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (k > 0) result += '/';
+        result += parts[k];
+    }
+#if defined(_WIN32)
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+#endif
+    return result;
+}
+
 std::string last_error_reason() { return detail::reason_of(errno); }
 
 bool environment_value(const char* name, std::string& value) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace a2m::platform {
 
@@ -18,8 +19,21 @@ struct Status {
 };
 
 // Process start-up: stores the command line, puts the standard streams into
-// binary mode and makes a broken pipe a write error instead of a signal.
+// binary mode, makes a broken pipe and a file-size limit write errors instead
+// of signals, keeps the C library's heap to one arena (so that a run that
+// fits under an address-space limit fits under every larger one), and
+// catches the signals that end a run from outside (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT; on Windows the console's Ctrl-C, Ctrl-Break and close events).
 void start(int argc, char** argv);
+
+// What runs when a caught signal or console event ends the process: it
+// removes the run's new files. It runs on a thread of its own, with the
+// rest of the process still running, and may take locks. The process then
+// ends with 128 + the signal's number (130 SIGINT, 143 SIGTERM, 129 SIGHUP,
+// 131 SIGQUIT; on Windows Ctrl-C 130, Ctrl-Break 131, closing the console
+// 129, logging off or shutting down 143).
+using Interrupt_Cleanup = void (*)();
+void set_interrupt_cleanup(Interrupt_Cleanup cleanup);
 
 // Command-line argument n (1 is the first after the program name); empty when
 // absent.
@@ -43,6 +57,9 @@ Status read_stream_line(char* data, std::size_t size, std::size_t& got);
 
 // True when the stream is an interactive console (not a file or pipe).
 bool stream_is_console(Stream stream);
+
+// How the platform's own text files end a line: "\n", or "\r\n" on Windows.
+std::string_view text_line_end();
 
 // A file handle of the platform. Invalid when `handle` is negative.
 struct File {
@@ -116,6 +133,54 @@ Status replace_file(std::string_view from, std::string_view to);
 Status replace_file(std::string_view from, std::string_view to, File& replaced);
 // Removes a file.
 Status remove_file(std::string_view path);
+
+// The names in a folder ("." and ".." left out), in no particular order.
+Status list_folder(std::string_view folder, std::vector<std::string>& names);
+// This process's number, as the system gives it.
+std::uint64_t process_id();
+
+// True when the name is taken by anything, a dangling symbolic link too.
+bool name_taken(std::string_view path);
+
+// Makes a new file as create_new_file does and holds a lock on it until
+// `lock` is closed (after `file`, which can be closed first), so that
+// remove_abandoned_file leaves it alone while this process runs.
+Status create_locked_file(std::string_view path, std::uint32_t mode, File& file, File& lock);
+// Removes the file at `path` when it is a regular file of this process's
+// user that no running process holds locked or open for writing (one that
+// create_locked_file made in a process that has ended). True when removed.
+bool remove_abandoned_file(std::string_view path);
+
+// Where a file is stored: the same `device` and `number` are the same file,
+// whatever names lead to it. `known` is false when the path names no file
+// that can be looked at.
+struct File_Identity {
+    bool known = false;
+    bool regular = false;  // a regular file (not a device, a pipe, a folder)
+    std::uint64_t device = 0;
+    std::uint64_t number = 0;
+    bool operator==(const File_Identity&) const = default;
+};
+File_Identity file_identity(std::string_view path);
+// The path made absolute and normal ("." and ".." taken out, separators
+// merged; on Windows in one letter case), for comparing names of files that
+// do not exist yet.
+std::string normal_path(std::string_view path);
+
+// Whether an output may be written through the symbolic link at `path`:
+// `link` when the path is one; `trusted` when it is not one, or when the
+// link belongs to this process's user or to the owner of its folder (where
+// another user could not have planted it).
+struct Link_Check {
+    bool link = false;
+    bool trusted = true;
+};
+Link_Check output_link(std::string_view path);
+
+// Cuts the regular file at `path` to no bytes; anything else (a device, a
+// pipe, no file) is left alone. Takes no memory from the heap for a path
+// shorter than 1024 bytes.
+Status empty_file(std::string_view path);
 
 // The platform's reason text for the last failed call of the C library.
 std::string last_error_reason();

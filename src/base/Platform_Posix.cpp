@@ -1,12 +1,20 @@
 // The platform layer on POSIX systems (Linux and the like).
 #include "base/Platform.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -22,14 +30,81 @@ using detail::arguments;
 using detail::failure;
 using detail::max_chunk;
 using detail::names_no_file;
+namespace {
+
+std::atomic<Interrupt_Cleanup> interrupt_cleanup{nullptr};
+
+// The signals that end a run from outside and are caught: those that the
+// process was not started with ignored (nohup, a background job).
+sigset_t caught_signals() {
+    static const sigset_t set = [] {
+        sigset_t made;
+        sigemptyset(&made);
+        for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+            struct sigaction action {};
+            if (sigaction(number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
+            sigaddset(&made, number);
+        }
+        return made;
+    }();
+    return set;
+}
+
+// The caught signals are blocked on every thread and taken here, on a
+// thread of their own, so that the cleanup runs as ordinary code (it takes
+// locks) while the other threads go on until the process ends.
+void* take_signals(void*) {
+    const sigset_t set = caught_signals();
+    for (;;) {
+        int number = 0;
+        if (sigwait(&set, &number) != 0) continue;
+        if (Interrupt_Cleanup cleanup = interrupt_cleanup.load()) cleanup();
+        _exit(128 + number);
+    }
+}
+
+}  // namespace
+
 void start(int argc, char** argv) {
     arguments().assign(argv, argv + argc);
     signal(SIGPIPE, SIG_IGN);
+    // A file-size limit (ulimit -f) makes the write fail with "File too
+    // large", which the run reports, instead of ending the process.
+    signal(SIGXFSZ, SIG_IGN);
+#if defined(__GLIBC__)
+    // Each thread that allocates would otherwise reserve an arena of its
+    // own (64 MB of address space each): whether a run fits under an
+    // address-space limit would then hang on which threads happened to
+    // allocate first.
+    mallopt(M_ARENA_MAX, 1);
+#endif
+    // Blocked before any other thread exists, so that every thread made
+    // later inherits the mask and only the taker sees the signals.
+    const sigset_t set = caught_signals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setstacksize(&attributes, PTHREAD_STACK_MIN + 65536);
+    pthread_t taker;
+    const int error = pthread_create(&taker, &attributes, take_signals, nullptr);
+    pthread_attr_destroy(&attributes);
+    if (error != 0) {
+        // The signals keep their default action: a run ended by one leaves
+        // its new files, which a later run removes.
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+        const char text[] = "Warning: signals cannot be caught (no thread to take them); an interrupted run leaves its .part files\r\n";
+        write_stream(Stream::error, text, sizeof text - 1);
+    }
 }
+
+void set_interrupt_cleanup(Interrupt_Cleanup cleanup) { interrupt_cleanup = cleanup; }
 
 bool stream_is_console(Stream stream) {
     return isatty(static_cast<int>(stream)) != 0;
 }
+
+std::string_view text_line_end() { return "\n"; }
 
 Status open_for_reading(std::string_view path, File& file) {
     if (names_no_file(path)) return failure(ENOENT);
@@ -247,6 +322,119 @@ Status remove_file(std::string_view path) {
     if (names_no_file(path)) return failure(ENOENT);
     if (unlink(C_Path(path).c_str()) != 0) return failure(errno);
     return {};
+}
+
+Status list_folder(std::string_view folder, std::vector<std::string>& names) {
+    names.clear();
+    if (names_no_file(folder)) return failure(ENOENT);
+    DIR* listing = opendir(std::string(folder.empty() ? "." : folder).c_str());
+    if (listing == nullptr) return failure(errno);
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(listing);
+        if (entry == nullptr) break;
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    const int error = errno;
+    closedir(listing);
+    if (error != 0) return failure(error);
+    return {};
+}
+
+std::uint64_t process_id() { return static_cast<std::uint64_t>(getpid()); }
+
+bool name_taken(std::string_view path) {
+    if (names_no_file(path)) return false;
+    struct stat info;
+    return lstat(C_Path(path).c_str(), &info) == 0 || errno != ENOENT;
+}
+
+Status create_locked_file(std::string_view path, std::uint32_t mode, File& file, File& lock) {
+    File made;
+    Status status = create_new_file(path, mode, made);
+    if (!status) return status;
+    const int fd = static_cast<int>(made.handle);
+    // A run that removes leftovers takes the lock before it removes one: a
+    // file that it removed between this file's making and its locking has
+    // no name left, and the name is given up.
+    struct stat info;
+    if (flock(fd, LOCK_EX) != 0 || fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        unlink(C_Path(path).c_str());
+        return failure(error);
+    }
+    if (info.st_nlink == 0) {
+        ::close(fd);
+        return failure(EEXIST);
+    }
+    const int held = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (held < 0) {
+        const int error = errno;
+        ::close(fd);
+        unlink(C_Path(path).c_str());
+        return failure(error);
+    }
+    file.handle = fd;
+    lock.handle = held;
+    return {};
+}
+
+bool remove_abandoned_file(std::string_view path) {
+    if (names_no_file(path)) return false;
+    const C_Path name(path);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat held, named;
+    bool removed = false;
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() && held.st_nlink == 1 &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(name.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino)
+        removed = unlink(name.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+File_Identity file_identity(std::string_view path) {
+    File_Identity identity;
+    if (names_no_file(path)) return identity;
+    struct stat info;
+    if (stat(C_Path(path).c_str(), &info) != 0) return identity;
+    identity.known = true;
+    identity.regular = S_ISREG(info.st_mode);
+    identity.device = static_cast<std::uint64_t>(info.st_dev);
+    identity.number = static_cast<std::uint64_t>(info.st_ino);
+    return identity;
+}
+
+Link_Check output_link(std::string_view path) {
+    Link_Check check;
+    if (names_no_file(path)) return check;
+    const std::string name(path);
+    struct stat info;
+    if (lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return check;
+    check.link = true;
+    if (info.st_uid == geteuid()) return check;
+    std::string folder = name;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const std::size_t slash = folder.find_last_of('/');
+    folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : folder.substr(0, slash);
+    struct stat parent;
+    check.trusted = stat(folder.c_str(), &parent) == 0 && parent.st_uid == info.st_uid;
+    return check;
+}
+
+Status empty_file(std::string_view path) {
+    if (names_no_file(path)) return failure(ENOENT);
+    const int fd = ::open(C_Path(path).c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT ? Status{} : failure(errno);
+    struct stat info;
+    Status status;
+    if (fstat(fd, &info) != 0) status = failure(errno);
+    else if (S_ISREG(info.st_mode) && info.st_size > 0 && ftruncate(fd, 0) != 0) status = failure(errno);
+    if (::close(fd) != 0 && status) status = failure(errno);
+    return status;
 }
 
 namespace detail {

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -126,8 +127,37 @@ void* os_handle(File file) { return reinterpret_cast<HANDLE>(_get_osfhandle(stat
 
 }  // namespace detail
 
+namespace {
+
+std::atomic<Interrupt_Cleanup> interrupt_cleanup{nullptr};
+
+// Runs on a thread that the system makes for the event: the cleanup removes
+// the run's new files while the other threads go on, and the process ends
+// with the status a POSIX system gives the signal of the same meaning.
+BOOL WINAPI take_console_event(DWORD event) {
+    int status = 0;
+    switch (event) {
+    case CTRL_C_EVENT: status = 128 + 2; break;       // SIGINT
+    case CTRL_BREAK_EVENT: status = 128 + 3; break;   // SIGQUIT
+    case CTRL_CLOSE_EVENT: status = 128 + 1; break;   // SIGHUP
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT: status = 128 + 15; break;  // SIGTERM
+    default: return FALSE;
+    }
+    if (Interrupt_Cleanup cleanup = interrupt_cleanup.load()) cleanup();
+    exit_process(status);
+}
+
+}  // namespace
+
+void set_interrupt_cleanup(Interrupt_Cleanup cleanup) { interrupt_cleanup = cleanup; }
+
 void start(int argc, char** argv) {
     arguments().assign(argv, argv + argc);
+    if (!SetConsoleCtrlHandler(take_console_event, TRUE)) {
+        const char text[] = "Warning: console events cannot be caught; an interrupted run leaves its .part files\r\n";
+        write_stream(Stream::error, text, sizeof text - 1);
+    }
     // Records end in CR LF because the program writes them so, not because a
     // text mode adds a CR before each LF; input keeps its bytes as well.
     _setmode(0, _O_BINARY);
@@ -151,6 +181,8 @@ void start(int argc, char** argv) {
 bool stream_is_console(Stream stream) {
     return console::is_console(static_cast<int>(stream));
 }
+
+std::string_view text_line_end() { return "\r\n"; }
 
 Status open_for_reading(std::string_view path, File& file) {
     if (detail::names_no_file(path)) return failure(ENOENT);
@@ -336,6 +368,99 @@ Status remove_file(std::string_view path) {
     if (path.empty() || detail::names_no_file(path)) return failure(ENOENT);
     if (_wunlink(system_path(path).c_str()) != 0) return failure(errno);
     return {};
+}
+
+Status list_folder(std::string_view folder, std::vector<std::string>& names) {
+    names.clear();
+    if (detail::names_no_file(folder)) return failure(ENOENT);
+    std::string pattern(folder.empty() ? std::string_view(".") : folder);
+    if (!detail::is_separator(pattern.back())) pattern += '\\';
+    pattern += '*';
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(system_path(pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? Status{} : failure(error_number_of(error));
+    }
+    do {
+        const std::string name = narrow(found.cFileName);
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    const DWORD error = GetLastError();
+    FindClose(search);
+    if (error != ERROR_NO_MORE_FILES) return failure(error_number_of(error));
+    return {};
+}
+
+std::uint64_t process_id() { return GetCurrentProcessId(); }
+
+bool name_taken(std::string_view path) {
+    if (path.empty() || detail::names_no_file(path)) return false;
+    if (GetFileAttributesW(system_path(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+Status create_locked_file(std::string_view path, std::uint32_t mode, File& file, File& lock) {
+    // The C library opens a file without letting others delete it: while
+    // the process holds it open, remove_abandoned_file cannot remove it.
+    lock = File{};
+    return create_new_file(path, mode, file);
+}
+
+bool remove_abandoned_file(std::string_view path) {
+    if (path.empty() || detail::names_no_file(path)) return false;
+    const std::wstring name = system_path(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) != 0)
+        return false;
+    return DeleteFileW(name.c_str()) != 0;
+}
+
+File_Identity file_identity(std::string_view path) {
+    File_Identity identity;
+    if (path.empty() || detail::names_no_file(path)) return identity;
+    HANDLE handle = CreateFileW(system_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return identity;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandle(handle, &information)) {
+        identity.known = true;
+        identity.regular = GetFileType(handle) == FILE_TYPE_DISK &&
+                           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        identity.device = information.dwVolumeSerialNumber;
+        identity.number = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    }
+    CloseHandle(handle);
+    return identity;
+}
+
+Link_Check output_link(std::string_view path) {
+    // Only an administrator or a user allowed to may make a link on
+    // Windows: one that is there is followed, as before.
+    Link_Check check;
+    if (path.empty() || detail::names_no_file(path)) return check;
+    const DWORD attributes = GetFileAttributesW(system_path(path).c_str());
+    check.link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return check;
+}
+
+Status empty_file(std::string_view path) {
+    if (path.empty() || detail::names_no_file(path)) return failure(ENOENT);
+    HANDLE handle = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? Status{} : failure(error_number_of(error));
+    }
+    Status status;
+    if (GetFileType(handle) == FILE_TYPE_DISK) {
+        FILE_END_OF_FILE_INFO end{};
+        if (!SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end)) status = last_windows_failure();
+    }
+    CloseHandle(handle);
+    return status;
 }
 
 namespace detail {

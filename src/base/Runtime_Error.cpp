@@ -1,5 +1,6 @@
 #include "base/Runtime_Error.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -16,6 +17,8 @@ namespace {
 
 Report_Flush report_flush = nullptr;
 std::atomic<Report_Cleanup> report_cleanup{nullptr};
+std::atomic<bool> reporting{false};
+thread_local bool recovering_here = false;
 
 // The report is written piece by piece, without taking memory from the
 // heap: it must also come out when memory has run out.
@@ -32,7 +35,6 @@ std::string_view file_name_only(const char* path) {
     // report is under way (standard output failing as it is written out)
     // goes straight to the exit. Another thread that fails meanwhile waits
     // for the process to end: ending it at once would cut the report short.
-    static std::atomic<bool> reporting{false};
     thread_local bool reporting_here = false;
     if (!reporting_here && reporting.exchange(true))
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -61,6 +63,17 @@ std::string_view file_name_only(const char* path) {
         }
         put("Error termination.\r\n");
     }
+    if (recovering_here && reporting_here) {
+        // The run goes on with its next deck: the cleanup stays registered.
+        if (Report_Cleanup cleanup = report_cleanup.load()) cleanup();
+        reporting_here = false;
+        reporting = false;
+        Deck_Abandoned abandoned{status, {}};
+        std::size_t size = std::min(message.size(), sizeof abandoned.message - 1);
+        std::memcpy(abandoned.message, message.data(), size);
+        abandoned.message[size] = '\0';
+        throw abandoned;
+    }
     // Also when the report itself failed on this thread and came back here:
     // the cleanup runs once either way.
     if (Report_Cleanup cleanup = report_cleanup.exchange(nullptr)) cleanup();
@@ -68,6 +81,9 @@ std::string_view file_name_only(const char* path) {
 }
 
 }  // namespace
+
+Deck_Recovery::Deck_Recovery() { recovering_here = true; }
+Deck_Recovery::~Deck_Recovery() { recovering_here = false; }
 
 void set_report_flush(Report_Flush flush) { report_flush = flush; }
 

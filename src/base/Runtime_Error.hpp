@@ -27,6 +27,23 @@ namespace a2m {
 [[noreturn]] void Runtime_Error_Allocation(std::size_t bytes, std::string_view doing,
                                            Source_Place where = Source_Place::current());
 
+// A run that converts several decks goes on after a run-time error of one
+// of them. While a Deck_Recovery lives, a run-time error met on its thread
+// writes its report and tidies up as usual, then throws Deck_Abandoned with
+// the status instead of ending the process. An error met on another thread
+// still ends the process.
+struct Deck_Abandoned {
+    int status;
+    char message[400];  // the report's message, cut to fit (no heap: memory may have run out)
+};
+class Deck_Recovery {
+public:
+    Deck_Recovery();
+    ~Deck_Recovery();
+    Deck_Recovery(const Deck_Recovery&) = delete;
+    Deck_Recovery& operator=(const Deck_Recovery&) = delete;
+};
+
 // What writes out the program's buffered output before a report: false, with
 // the reason, when that write failed. The output layer registers it when it
 // first holds output; before that there is nothing to write out.

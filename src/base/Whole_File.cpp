@@ -86,18 +86,14 @@ Whole_File Read_Whole_File(platform::File file, std::string_view doing, Source_P
     }
 }
 
-std::size_t Read_Window_Bytes() {
-    static const std::size_t bytes = [] {
-        std::string text;
-        if (platform::environment_value("A2M_WINDOW_BYTES", text)) {
-            char* stop = nullptr;
-            unsigned long long value = std::strtoull(text.c_str(), &stop, 10);
-            if (stop != text.c_str() && *stop == '\0')
-                return static_cast<std::size_t>(std::clamp<unsigned long long>(value, 1024, std::size_t{1} << 30));
-        }
-        return std::size_t{16} << 20;
-    }();
-    return bytes;
+namespace {
+std::size_t window_bytes = std::size_t{16} << 20;
+}
+
+std::size_t Read_Window_Bytes() { return window_bytes; }
+
+void Set_Read_Window_Bytes(std::size_t bytes) {
+    window_bytes = std::clamp<std::size_t>(bytes, 1024, std::size_t{1} << 30);
 }
 
 }  // namespace a2m

@@ -40,8 +40,10 @@ struct Whole_File {
 Whole_File Read_Whole_File(platform::File file, std::string_view doing,
                            Source_Place where = Source_Place::current());
 
-// Bytes of a deck's file that its readers take at once: 16 MB, or the value
-// of A2M_WINDOW_BYTES (at least 1024), read once.
+// Bytes of a deck's file that its readers take at once: 16 MB, unless the
+// program's test entry set another size before the run (at least 1024, at
+// most 1 GB), so that tests can make every block span many windows.
 std::size_t Read_Window_Bytes();
+void Set_Read_Window_Bytes(std::size_t bytes);
 
 }  // namespace a2m

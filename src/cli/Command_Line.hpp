@@ -1,11 +1,13 @@
-// The command line: Abaqus2Morvex [OPTION]... [-i] DECK.
+// The command line: Abaqus2Morvex [OPTION]... [-i] DECK...
 //
-// A command line in which no argument starts with "--" and none is "-h" or
-// "-o" keeps the converter's old meaning: "-i" as the first two characters
-// of the first argument takes the deck from the second argument, any other
-// first argument that starts with '-' leads to the prompt, and arguments
-// after the second are not looked at; a first argument that does not start
-// with '-' names the deck. Any other command line is read option by option.
+// A command line whose first argument starts with '-' (or is empty), in
+// which no argument starts with "--" or "-o" and none is "-h", keeps the
+// converter's old meaning: "-i" as the first two characters of the first
+// argument takes the deck from the second argument, any other first argument
+// leads to the prompt, and arguments after the second are not looked at.
+// Any other command line is read option by option, as getopt_long reads it
+// (long options by unambiguous prefix, "-oDIR"); every argument that is not
+// an option or its value names a deck.
 #pragma once
 
 #include <string>

@@ -10,6 +10,7 @@
 #include "text/Tool_chrpak_ch_index.hpp"
 #include "base/Runtime_Error.hpp"
 #include "console/Warning_Message.hpp"
+#include "deck/Deck_Copy.hpp"
 
 namespace a2m {
 
@@ -21,9 +22,10 @@ constexpr int max_tries = 10;
 
 // A failed check of the deck's name is a problem of the deck's conversion
 // (a name that fails at the prompt and is then followed by a good one is not).
-void report_problem() {
+void report_problem(std::string_view error_line) {
+    say(error_line);
     Warning_Message("S", " ");
-    a2m::deck_problems().note();
+    a2m::deck_problems().note("error", error_line);
 }
 
 bool exists(const std::string& name) {
@@ -53,8 +55,7 @@ std::string name_from_console() {
         ++tries;
         say("    Abaqus inp file was not found!");
         if (tries == max_tries + 1) {
-            say("    Failed to read Abaqus inp file after ten tries!");
-            report_problem();
+            report_problem("    Failed to read Abaqus inp file after ten tries!");
             break;
         }
         say("    Please enter again:");
@@ -64,14 +65,18 @@ std::string name_from_console() {
 
 void check_existence_and_suffix(const std::string& name) {
     if (!exists(name)) {
-        say("    ERROR :: the Abaqus inp file does not exsist!");
-        report_problem();
+        report_problem("    ERROR :: the Abaqus inp file does not exsist!");
         return;
     }
     std::string_view path = fixed_text::trimmed(name);
-    if (path.size() < 4 || path.substr(path.size() - 4) != ".inp") {
-        say("    ERROR :: please check keywords filename suffix (supposed to be *.inp)!");
-        report_problem();
+    // A compressed deck is named for the deck it holds.
+    if (Is_Compressed_Name(path)) path.remove_suffix(3);
+    // With --ignore-case the suffix may be written in any case (MODEL.INP).
+    std::string suffix(path.substr(path.size() < 4 ? 0 : path.size() - 4));
+    if (run_options().ignore_case)
+        for (char& c : suffix) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (path.size() < 4 || suffix != ".inp") {
+        report_problem("    ERROR :: please check keywords filename suffix (supposed to be *.inp)!");
     }
 }
 
@@ -117,7 +122,9 @@ Input_Names Acquire_Input_File() {
     }
     check_existence_and_suffix(names.inp_file_name);
 
-    names.out_base_name = Output_Base_Name(names.inp_file_name);
+    std::string_view deck = fixed_text::trimmed(names.inp_file_name);
+    if (Is_Compressed_Name(deck)) deck.remove_suffix(3);
+    names.out_base_name = Output_Base_Name(deck);
     std::string_view base = fixed_text::trimmed(names.out_base_name);
     if (!options.quiet)
         record::write_list_line(record::unit_stdout,

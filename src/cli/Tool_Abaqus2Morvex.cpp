@@ -2,9 +2,11 @@
 
 #include "cli/Process_Run.hpp"
 #include "console/Run_Context.hpp"
+#include "deck/Deck_Copy.hpp"
 #include "deck/Deck_Store.hpp"
 #include "stages/Element_Extraction.hpp"
 #include "deck/Header_Case.hpp"
+#include "deck/Run_File_Check.hpp"
 #include "base/Fixed_Text.hpp"
 #include "cli/Input_File_Acquisition.hpp"
 #include "cli/Mesh_Check.hpp"
@@ -16,26 +18,40 @@
 using namespace a2m;
 
 void Tool_Abaqus2Morvex() {
+    if (!a2m::run_options().quiet) Welcome();
+    a2m::Deck_Outputs outputs;
+    a2m::Convert_Deck(outputs);
+    a2m::Closing_Pause();
+}
+
+namespace a2m {
+
+void Convert_Deck(Deck_Outputs& outputs) {
     const a2m::Run_Options& options = a2m::run_options();
-    if (!options.quiet) Welcome();
-    a2m::Material_Names materials;
-    a2m::Run_Context run{options, a2m::deck_problems(), {}, materials};
+    a2m::Run_Context run{options, a2m::deck_problems(), {}, outputs.materials};
     run.progress("    Reading inp file....");
     Input_Names names = Acquire_Input_File();
 
     run.deck_path = fixed_text::trimmed(names.inp_file_name);
-    const std::string node_path = Output_Path(names, ".node");
-    const std::string elem_path = Output_Path(names, ".elem");
+    outputs.deck_path = run.deck_path;
+    // A deck that must be copied to be read by position is copied beside
+    // the outputs.
+    a2m::Set_Deck_Copy_Folder(names.work_dir);
+    outputs.node_path = Output_Path(names, ".node");
+    outputs.elem_path = Output_Path(names, ".elem");
+    const std::string& node_path = outputs.node_path;
+    const std::string& elem_path = outputs.elem_path;
     a2m::Mesh_Check mesh_check(run, node_path, elem_path);
     if (options.whole_model) {
         a2m::Convert_Whole_Model(run, node_path, elem_path,
                                  [&](const a2m::Mesh_Names& names) { mesh_check.print_check(names); });
     } else {
+        a2m::Check_Run_Files(run, {run.deck_path}, node_path, elem_path);
         Deck_Store deck;
         deck.match_headers_in_any_case(options.ignore_case);
         deck.load_outline(run.deck_path);
-        Node_Stage_Result nodes = Extract_Nodes(run, deck, node_path);
-        Extract_Elements(run, deck, nodes.num_node, nodes.numbering, elem_path);
+        Node_Stage_Result nodes = Extract_Nodes(run, deck, node_path, elem_path);
+        Extract_Elements(run, deck, nodes.num_node, nodes.numbering, elem_path, nodes.num_dim);
         if (options.check) mesh_check.print_check(a2m::Element_Line_Names(deck));
         deck.release();
     }
@@ -44,7 +60,13 @@ void Tool_Abaqus2Morvex() {
     run.progress(" ");
     run.progress("    Congratulations, the conversion is complete!");
     run.progress(" ");
+}
+
+void Closing_Pause() {
+    const a2m::Run_Options& options = a2m::run_options();
     if (options.batch) return;
-    run.progress("    Press any key to exit Abaqus2Morvex.");
+    if (!options.quiet) record::write_list_line(record::unit_stdout, {"    Press any key to exit Abaqus2Morvex."});
     record::read_console_line("waiting for Enter at the closing pause");
 }
+
+}  // namespace a2m

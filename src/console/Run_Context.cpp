@@ -14,14 +14,15 @@ void Run_Context::progress_count(std::string_view text, std::int64_t value) cons
 }
 
 void Run_Context::note(std::string_view text) const {
-    say(std::string("    Note :: ").append(text));
-    problems.note();
+    std::string line = std::string("    Note :: ").append(text);
+    say(line);
+    problems.note("note", line);
 }
 
 void Run_Context::problem(std::string_view error_line) const {
     say(error_line);
     Warning_Message("S", " ");
-    problems.note();
+    problems.note("error", error_line);
 }
 
 }  // namespace a2m

@@ -4,17 +4,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace a2m {
 
 enum class Materials_Mode { sections, elsets };
 enum class Picture_Colours { material, quality };
+enum class Progress_Mode { automatic, on, off };
 
 struct Run_Options {
     // The deck named on the command line (-i DECK or DECK alone); without
     // one, the program asks for it at the prompt.
     bool deck_named = false;
     std::string deck;          // as given; may be blank (-i as the last argument)
+    // Every deck named, in the order given; the driver converts them one
+    // after another, each in turn as `deck`.
+    std::vector<std::string> decks;
 
     bool batch = false;        // never read standard input: no prompt, no pauses
     bool quiet = false;        // only error lines, notes and reports on the console
@@ -30,6 +35,10 @@ struct Run_Options {
     std::string vtu_path;      // empty: no VTK file
     Picture_Colours preview_colours = Picture_Colours::material;
     bool check = false;        // the mesh check's section after the element stage
+
+    Progress_Mode progress = Progress_Mode::automatic;  // automatic: on a terminal only
+    std::string report_path;   // empty: no JSON report
+    bool label_maps = false;   // <base>.node.map and <base>.elem.map
 };
 
 }  // namespace a2m

@@ -3,7 +3,19 @@
 // but its exit status is 3 instead of 0.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace a2m {
+
+// A note or error line of the console, as often as it was printed.
+struct Deck_Message {
+    std::string kind;  // "note" or "error"
+    std::string text;  // the line without its leading blanks
+    std::int64_t times = 0;
+};
 
 inline constexpr int exit_clean = 0;
 inline constexpr int exit_deck_problems = 3;
@@ -11,12 +23,26 @@ inline constexpr int exit_deck_problems = 3;
 class Deck_Problems {
 public:
     void note() { any_ = true; }
+    // A problem with its console line, kept for the run's report: lines of
+    // the same text count together, in the order of their first printing.
+    void note(std::string_view kind, std::string_view line) {
+        any_ = true;
+        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        for (auto& message : messages_)
+            if (message.kind == kind && message.text == line) {
+                ++message.times;
+                return;
+            }
+        messages_.push_back({std::string(kind), std::string(line), 1});
+    }
+    const std::vector<Deck_Message>& messages() const { return messages_; }
     bool any() const { return any_; }
     // The exit status of a run that went to its end.
     int exit_status() const { return any_ ? exit_deck_problems : exit_clean; }
 
 private:
     bool any_ = false;
+    std::vector<Deck_Message> messages_;
 };
 
 }  // namespace a2m

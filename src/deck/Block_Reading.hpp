@@ -23,6 +23,15 @@
 
 namespace a2m {
 
+// The fast readers of a line as the file holds it are a shortcut to what
+// the general list reading of the line as the deck keeps it gives. Set (by
+// tests and fuzzers before a run; the program never sets it), every line
+// goes the general way, so that runs both ways can be compared byte for byte.
+inline bool& general_line_reading_forced() {
+    static bool forced = false;
+    return forced;
+}
+
 // The report of a line that cannot be read.
 [[noreturn]] inline void report_line_failure(const record::List_Read_Result& result, std::int64_t row,
                                              std::string_view block_name, const std::string& line) {
@@ -195,7 +204,7 @@ struct Piece_Reader {
                     stopped = true;
                     return;
                 }
-            } else {
+            } else if (!general_line_reading_forced()) {
                 char* out = records + stretch_used * record_size;
                 const char* line_end = fast_line(worker, row, read, last, out);
                 if (line_end != nullptr) {

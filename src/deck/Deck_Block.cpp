@@ -6,7 +6,6 @@
 #include "base/Parallel.hpp"
 #include "base/Runtime_Error.hpp"
 #include "deck/Header_Case.hpp"
-#include "text/Tool_Get_num_Data_from_a_String.hpp"
 
 namespace a2m {
 
@@ -85,64 +84,18 @@ Deck_Block Find_Deck_Block(const Deck_Store& deck, std::string_view keyword) {
 
     block.header = header;
     block.end = end;
-    if (deck.outlined()) {
-        block.run = deck.run_after(header);
-        const std::int64_t lines = block.run ? block.run->lines : 0;
-        if (lines > max_block_records)
-            Runtime_Error("The " + std::string(keyword) + " block has more than " + std::to_string(max_block_records) +
-                              " data lines",
-                          "finding the " + std::string(keyword) + " block");
-        block.records = static_cast<std::int32_t>(lines);
-        return block;
-    }
-
-    // Parts of about equal size at line starts; their line counts give the
-    // row numbers.
-    std::size_t bytes = static_cast<std::size_t>(end - first);
-    unsigned parts = static_cast<unsigned>(
-        std::clamp<std::size_t>(bytes / bytes_per_part_minimum, 1, parallel::worker_count()));
-    std::vector<Block_Part> split(parts);
-    std::vector<std::int64_t> rows(parts);
-    for (unsigned part = 0; part < parts; ++part) {
-        const char* nominal = first + parallel::share_begin(bytes, part, parts);
-        split[part].begin = part == 0 ? first : (nominal[-1] == '\n' ? nominal : after_line(nominal, end));
-    }
-    for (unsigned part = 0; part < parts; ++part) {
-        split[part].end = part + 1 < parts ? split[part + 1].begin : end;
-        split[part].end = std::max(split[part].end, split[part].begin);
-    }
-    parallel::run(parts, [&](unsigned part) { rows[part] = count_lines(split[part].begin, split[part].end); });
-
-    std::int64_t row = 0;
-    for (unsigned part = 0; part < parts; ++part) {
-        if (rows[part] > max_block_records - row)
-            Runtime_Error("The " + std::string(keyword) + " block has more than " + std::to_string(max_block_records) +
-                              " data lines",
-                          "finding the " + std::string(keyword) + " block");
-        split[part].first_row = static_cast<std::int32_t>(row);
-        split[part].rows = static_cast<std::int32_t>(rows[part]);
-        row += rows[part];
-        if (split[part].rows > 0) block.parts.push_back(split[part]);
-    }
-    block.records = static_cast<std::int32_t>(row);
+    block.run = deck.run_after(header);
+    const std::int64_t lines = block.run ? block.run->lines : 0;
+    if (lines > max_block_records)
+        Runtime_Error("The " + std::string(keyword) + " block has more than " + std::to_string(max_block_records) +
+                          " data lines",
+                      "finding the " + std::string(keyword) + " block");
+    block.records = static_cast<std::int32_t>(lines);
     return block;
 }
 
-std::string_view Block_Line(const Deck_Block& block, std::int32_t row) {
-    for (const auto& part : block.parts) {
-        if (row >= part.first_row + part.rows) continue;
-        std::string_view found;
-        For_Each_Line(part, [&](std::int32_t at, std::string_view line) {
-            found = line;
-            return at < row;
-        });
-        return found;
-    }
-    return {};
-}
-
 std::string Block_Line(const Deck_Store& deck, const Deck_Block& block, std::int32_t row) {
-    if (block.run == nullptr) return std::string(Block_Line(block, row));
+    if (block.run == nullptr) return {};
     // Only the stretch between the marks around the row is read.
     const auto& marks = block.run->marks;
     std::size_t mark = 0;
@@ -199,43 +152,6 @@ Further_Blocks Count_Further_Blocks(const Deck_Store& deck, const Deck_Block& bl
         }
     }
     return further;
-}
-
-std::int32_t Item_Count(std::string_view line) {
-    std::int32_t num_data = 0;
-    std::int32_t ok_flag = 0;
-    Tool_Get_num_Data_from_a_String(line, static_cast<std::int32_t>(Deck_Store::line_length), num_data, ok_flag);
-    return num_data;
-}
-
-Block_Shape Block_Item_Counts(const Deck_Block& block, std::int32_t plane_count, std::int32_t solid_count) {
-    const unsigned parts = static_cast<unsigned>(block.parts.size());
-    std::vector<Block_Shape> shapes(parts);
-    Block_Shape result;
-    result.item_counts.resize(static_cast<std::size_t>(block.records));
-    parallel::run(parts, [&](unsigned part) {
-        Block_Shape& shape = shapes[part];
-        // The item count of Item_Count, taken in the same scan that finds
-        // the line's end (kept lines are at most 256 characters, all of
-        // which Item_Count looks at).
-        const Block_Part& lines = block.parts[part];
-        const char* p = lines.begin;
-        for (std::int32_t row = lines.first_row; row < lines.first_row + lines.rows; ++row) {
-            std::int32_t commas = 0;
-            const char* lf = a2m::bytes::find_counting(p, lines.end, '\n', ',', commas);
-            const std::int32_t count = commas + 1;
-            result.item_counts[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(std::min(count, 255));
-            if (count == plane_count) shape.num_dim = 2;
-            else if (count == solid_count) shape.num_dim = 3;
-            else shape.illegal_lines.push_back(row + 1);
-            p = lf + 1;
-        }
-    });
-    for (auto& shape : shapes) {
-        if (shape.num_dim != 0) result.num_dim = shape.num_dim;
-        result.illegal_lines.insert(result.illegal_lines.end(), shape.illegal_lines.begin(), shape.illegal_lines.end());
-    }
-    return result;
 }
 
 }  // namespace a2m

@@ -85,10 +85,13 @@ bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 }  // namespace
 
-void Deck_File::read(const std::string& path, std::string_view doing, const Window_Body& body) {
+void Deck_File::read(const std::string& path, std::string_view doing, const Window_Body& body,
+                     std::size_t longest_line) {
     path_ = path;
+    copy_ = std::make_shared<Deck_Copy>();
+    const std::string& source = copy_->make(path, doing, longest_line);
     platform::File file;
-    auto status = platform::open_for_reading(path, file);
+    auto status = platform::open_for_reading(source, file);
     if (!status) Runtime_Error("Cannot open file '" + path + "': " + status.reason, doing);
     size_ = read_windows(file, 0, 0, true, body, [&](const std::string& reason) {
         platform::close_file(file);
@@ -101,7 +104,7 @@ void Deck_File::read_again(std::uint64_t begin, std::uint64_t end, const Window_
     if (begin >= end) return;
     platform::File file;
     const std::string doing = "reading the file '" + path_ + "' again";
-    auto status = platform::open_for_reading(path_, file);
+    auto status = platform::open_for_reading(copy_ ? copy_->read_path() : path_, file);
     if (!status) Runtime_Error("Cannot open file '" + path_ + "': " + status.reason, doing);
     read_windows(file, begin, end, false, body, [&](const std::string& reason) {
         platform::close_file(file);
@@ -110,6 +113,34 @@ void Deck_File::read_again(std::uint64_t begin, std::uint64_t end, const Window_
                       doing);
     });
     platform::close_file(file);
+}
+
+std::int64_t Deck_File::line_at(std::uint64_t offset) const {
+    platform::File file;
+    const std::string doing = "reading the file '" + path_ + "' again";
+    auto status = platform::open_for_reading(path_, file);
+    if (!status) Runtime_Error("Cannot open file '" + path_ + "': " + status.reason, doing);
+    std::vector<char> buffer(std::size_t{1} << 16);
+    std::int64_t ends = 0;
+    bool after_cr = false;
+    for (std::uint64_t at = 0; at < offset;) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), offset - at));
+        Range_Read read = Read_File_Range_Here(file, at, buffer.data(), want);
+        if (read.got < want) {
+            platform::close_file(file);
+            Runtime_Error(read.reason.empty() ? "The file '" + path_ + "' ended early: it changed while it was converted"
+                                              : "Cannot read file '" + path_ + "': " + read.reason,
+                          doing);
+        }
+        for (std::size_t k = 0; k < read.got; ++k) {
+            const char c = buffer[k];
+            if (c == '\r' || (c == '\n' && !after_cr)) ++ends;
+            after_cr = c == '\r';
+        }
+        at += read.got;
+    }
+    platform::close_file(file);
+    return ends + 1;
 }
 
 std::string_view folder_of(std::string_view path) {

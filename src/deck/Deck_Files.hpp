@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "deck/Deck_Copy.hpp"
 
 namespace a2m {
 
@@ -28,12 +31,20 @@ public:
     // Opens the file and reads it from its start to its end. A file that
     // cannot be opened ends the run with "Cannot open file '<path>': <reason>"
     // (status 2), `doing` saying what was being read, as does a read that
-    // fails.
-    void read(const std::string& path, std::string_view doing, const Window_Body& body);
+    // fails. A compressed file, or one that can be read only once, is read
+    // from its copy (Deck_Copy), which goes with this object; a line longer
+    // than `longest_line` bytes ends that copy with a report.
+    void read(const std::string& path, std::string_view doing, const Window_Body& body,
+              std::size_t longest_line = 0);
     // Reads the bytes [begin, end) of the file again; a file that cannot be
     // opened or read again, or that ends before `end`, ends the run with a
     // report.
     void read_again(std::uint64_t begin, std::uint64_t end, const Window_Body& body) const;
+
+    // The number (1-based) of the line that starts at byte `offset`, its
+    // line ends counted in the file as it stands (CR LF, CR or LF each end
+    // one line); a file that cannot be read again ends the run with a report.
+    std::int64_t line_at(std::uint64_t offset) const;
 
     const std::string& path() const { return path_; }
     // The bytes read on the first reading.
@@ -41,6 +52,7 @@ public:
 
 private:
     std::string path_;
+    std::shared_ptr<Deck_Copy> copy_;
     std::uint64_t size_ = 0;
 };
 

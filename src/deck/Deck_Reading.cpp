@@ -76,6 +76,17 @@ std::vector<Star_Line> star_lines(const char* begin, const char* end, std::int64
     return all;
 }
 
+// Calls body(line) for every line of [begin, end), the last one without
+// its line end included.
+template <typename Body>
+void for_each_line_text(const char* begin, const char* end, Body&& body) {
+    for (const char* p = begin; p < end;) {
+        const char* e = line_end(p, end);
+        body(std::string_view(p, static_cast<std::size_t>(e - p)));
+        p = e < end ? e + 1 : end;
+    }
+}
+
 bool ends_with_comma(std::string_view text) {
     text = trim_blanks(text);
     return !text.empty() && text.back() == ',';
@@ -106,6 +117,34 @@ void Deck_Text::add_data(const Deck_File& file, std::uint64_t begin, std::uint64
         return;
     }
     block.data.push_back({&file, begin, end, lines});
+}
+
+std::string Keyword_Block::place() const {
+    return "line " + std::to_string(file->line_at(at)) + " of " + file->path();
+}
+
+void Deck_Text::read_data_file(const Deck_File& including, const std::vector<std::string>& open_files) {
+    std::string name(blocks_.back().line.value("INPUT"));
+    const std::string& path = including.path();
+    if (name.empty())
+        Runtime_Error("An *" + blocks_.back().line.keyword + " line names no file for its data",
+                      "reading the data files of '" + path + "'");
+    std::string named = included_path(path, name);
+    if (std::find(open_files.begin(), open_files.end(), normal_path(named)) != open_files.end())
+        Runtime_Error("The data file '" + named + "' is a file of the deck itself",
+                      "reading the data files of '" + path + "'");
+    Deck_File& data = *files_.emplace_back(std::make_unique<Deck_File>());
+    // The file's lines are all data lines of the block: they are only
+    // counted here, and read when the block is.
+    data.read(named, "opening a data file of '" + path + "'",
+              [&](char* first, char* last, std::uint64_t offset, bool) -> std::size_t {
+                  std::int64_t lines = 0;
+                  for_each_line_text(first, last, [&](std::string_view line) {
+                      if (!trim_blanks(line).empty()) ++lines;
+                  });
+                  add_data(data, offset, offset + static_cast<std::uint64_t>(last - first), lines);
+                  return static_cast<std::size_t>(last - first);
+              });
 }
 
 void Deck_Text::walk(Deck_File& file, const std::string& path, std::string_view doing,
@@ -170,7 +209,11 @@ void Deck_Text::walk(Deck_File& file, const std::string& path, std::string_view 
                 open_files.pop_back();
                 continue;
             }
-            blocks_.push_back({std::move(line), {}, &file, 0});
+            const bool data_elsewhere = (line.is("NODE") || line.is("ELEMENT") || line.is("NSET") ||
+                                         line.is("ELSET")) &&
+                                        line.has("INPUT");
+            blocks_.push_back({std::move(line), {}, &file, at(star), 0});
+            if (data_elsewhere) read_data_file(file, open_files);
         }
         add_data(file, at(p), at(end), lines);
         return static_cast<std::size_t>(end - first);

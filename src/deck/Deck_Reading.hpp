@@ -1,7 +1,9 @@
 // Reading a deck as Abaqus does: its keyword lines (in any letter case,
 // continued on the next line after a trailing comma) with the data lines
 // that follow each, the lines of "*Include, input=FILE" files standing in
-// place of the include line (nested, relative to the including file).
+// place of the include line (nested, relative to the including file), and
+// the data lines of *Node, *Element, *Nset and *Elset read from the file
+// their "input=FILE" names.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,11 @@ struct Keyword_Block {
     Keyword_Line line;
     std::vector<Data_Range> data;
     const Deck_File* file = nullptr;  // where the keyword line stands
+    std::uint64_t at = 0;             // the byte of the file where it starts
     std::int64_t lines = 0;           // data lines in all its ranges
+
+    // "line 412 of beam.inp": where the keyword line stands, for messages.
+    std::string place() const;
 };
 
 class Deck_Text {
@@ -44,11 +50,21 @@ public:
     void load(const std::string& path);
 
     const std::vector<Keyword_Block>& blocks() const { return blocks_; }
+    // The paths of the files read: the deck first, then each included file
+    // as often as it was opened.
+    std::vector<std::string> file_paths() const {
+        std::vector<std::string> paths;
+        for (const auto& file : files_) paths.push_back(file->path());
+        return paths;
+    }
     // Gives back the memory of the blocks.
     void release();
 
 private:
     void walk(Deck_File& file, const std::string& path, std::string_view doing, std::vector<std::string>& open_files);
+    // The lines of the file that "input=FILE" names on the last block's
+    // keyword line, as that block's data (the path as for *Include).
+    void read_data_file(const Deck_File& including, const std::vector<std::string>& open_files);
     void add_data(const Deck_File& file, std::uint64_t begin, std::uint64_t end, std::int64_t lines);
 
     std::vector<std::unique_ptr<Deck_File>> files_;

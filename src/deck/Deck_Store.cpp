@@ -18,9 +18,6 @@ void Deck_Store::Free::operator()(char* p) const { std::free(p); }
 
 namespace {
 
-// Below this size a deck is read and filtered on one thread.
-constexpr std::size_t parallel_threshold = std::size_t{4} << 20;
-
 // Position of the first CR or LF in [p, end), or end. The search widens
 // from a small window, so a deck whose lines end in CR alone costs no more
 // than one with LF ends.
@@ -131,13 +128,14 @@ bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 // Reads [begin, end) of a file through `data` (window + line_length + 2
 // bytes) in windows of whole lines and calls body for each. read(offset,
 // out, size) gives a Range_Read. With `to_file_end`, the reading goes on
-// past `end` to the end of the file, and a failing read ends it as the end
-// of the file does; otherwise every byte of the range must be read: a read
-// that falls short stops the scan and returns false, `reason` saying why
-// (empty when the file ended early).
+// past `end` to the end of the file; otherwise every byte of the range must
+// be read. A read that fails (with `fail_is_error`; else it ends the reading
+// as the file's end does), or one that falls short without `to_file_end`,
+// stops the scan and returns false, `reason` saying why (empty when the file
+// ended early).
 template <typename Read, typename Body>
 bool scan_raw_windows(char* data, std::size_t window, std::uint64_t begin, std::uint64_t end, bool to_file_end,
-                      Read&& read_range, Body&& body, std::string& reason) {
+                      Read&& read_range, Body&& body, std::string& reason, bool fail_is_error = true) {
     constexpr std::size_t cut = Deck_Store::line_length;
     char long_line[cut + 2];
     std::size_t have = 0;
@@ -151,7 +149,7 @@ bool scan_raw_windows(char* data, std::size_t window, std::uint64_t begin, std::
             Range_Read read = read_range(at, data + have, want);
             const std::size_t got = read.got;
             if (got < want) {
-                if (!to_file_end) {
+                if (!to_file_end || (fail_is_error && !read.reason.empty())) {
                     reason = std::move(read.reason);
                     return false;
                 }
@@ -204,18 +202,24 @@ bool scan_raw_windows(char* data, std::size_t window, std::uint64_t begin, std::
 
 // The same, on the calling thread and the deck's own windows, in parallel
 // positioned reads; a read of the range that falls short ends the run with
-// a report.
+// a report, as does a read of the deck `name` that fails on its first pass.
+// A deck that is not a regular file (a pipe, a device: no positioned reads)
+// ends where its reading stops.
 void for_each_raw_window(platform::File file, std::uint64_t begin, std::uint64_t end, bool to_file_end,
-                         const std::function<void(const Raw_Window&)>& body, std::size_t window) {
+                         const std::function<void(const Raw_Window&)>& body, std::size_t window,
+                         std::string_view name = {}) {
     std::unique_ptr<char, void (*)(char*)> buffer(allocate(window + Deck_Store::line_length + 2),
                                                  [](char* p) { std::free(p); });
     std::string reason;
     auto read = [&](std::uint64_t offset, char* out, std::size_t size) { return Read_File_Range(file, offset, out, size); };
-    if (!scan_raw_windows(buffer.get(), window, begin, end, to_file_end, read, body, reason))
+    if (!scan_raw_windows(buffer.get(), window, begin, end, to_file_end, read, body, reason,
+                          !to_file_end || platform::is_regular_file(file))) {
+        if (to_file_end) Runtime_Error("Cannot read file '" + std::string(name) + "': " + reason, "reading the deck");
         Runtime_Error(reason.empty() ? std::string("The deck ended before its end was read: it changed while it "
                                                    "was converted")
                                      : "Cannot read the deck again: " + reason,
                       "reading the deck");
+    }
 }
 
 // Splits [begin, end) at line starts into at most worker_count() parts of
@@ -366,8 +370,9 @@ std::size_t Deck_Store::window_bytes() { return Read_Window_Bytes(); }
 void Deck_Store::load_outline(std::string_view path, std::size_t window_size) {
     release();
     platform::File file;
-    std::string name(path);
-    auto status = platform::open_for_reading(path, file);
+    copy_ = std::make_shared<Deck_Copy>();
+    std::string name = copy_->make(std::string(path), "opening the deck");
+    auto status = platform::open_for_reading(name, file);
     if (!status) Runtime_Error("Cannot open file '" + name + "': " + status.reason, "opening the deck");
 
     Run_Summary lead;
@@ -407,7 +412,7 @@ void Deck_Store::load_outline(std::string_view path, std::size_t window_size) {
             keywords.insert(keywords.end(), found.begin(), found.end());
         }
         file_end = window.file_end;
-    }, window_size == 0 ? window_bytes() : std::max<std::size_t>(window_size, 1024));
+    }, window_size == 0 ? window_bytes() : std::max<std::size_t>(window_size, 1024), name);
     platform::close_file(file);
 
     // The outline: the first line before any keyword line, then every
@@ -512,68 +517,14 @@ void Deck_Store::read_kept_lines(std::uint64_t begin, std::uint64_t end, const W
     platform::close_file(file);
 }
 
-void Deck_Store::load(std::string_view path) {
-    release();
-    platform::File file;
-    std::string name(path);
-    auto status = platform::open_for_reading(path, file);
-    if (!status) Runtime_Error("Cannot open file '" + name + "': " + status.reason, "opening the deck");
-    // One read of the whole file; a read failure ends the deck where it
-    // happened, as its end does. The block has room for a last line feed.
-    Whole_File whole = Read_Whole_File(file, "allocating the deck store");
-    data_.reset(whole.data);
-    platform::close_file(file);
-    keep_significant_lines(whole.size);
-}
-
-void Deck_Store::load_bytes(std::string_view bytes) {
-    release();
-    data_.reset(allocate(bytes.size() + 1));  // room for the last line's line feed
-    std::memcpy(data_.get(), bytes.data(), bytes.size());
-    keep_significant_lines(bytes.size());
-}
-
 void Deck_Store::release() {
     data_.reset();
     used_ = 0;
     count_ = 0;
     outlined_ = false;
     path_.clear();
+    copy_.reset();
     runs_.clear();
-}
-
-void Deck_Store::keep_significant_lines(std::size_t size) {
-    // Parts start at line starts, so each keeps its own lines in place; the
-    // parts are then closed up in order. A part's kept lines can reach one
-    // byte past its end (the LF added to a last line without one), which
-    // only happens in the last part, where the block has room for it.
-    char* block = data_.get();
-    const char* end = block + size;
-    unsigned parts = size < parallel_threshold ? 1u : parallel::worker_count();
-    std::vector<const char*> starts(parts + 1);
-    for (unsigned part = 0; part < parts; ++part)
-        starts[part] = next_line_start(block, block + parallel::share_begin(size, part, parts), end);
-    starts[parts] = end;
-    for (unsigned part = 1; part <= parts; ++part) starts[part] = std::max(starts[part], starts[part - 1]);
-
-    std::vector<char*> kept_end(parts);
-    std::vector<std::int64_t> counts(parts, 0);
-    parallel::run(parts, [&](unsigned part) {
-        char* write = block + (starts[part] - block);
-        kept_end[part] = keep_lines(starts[part], starts[part + 1], write, counts[part]);
-    });
-
-    char* write = block;
-    std::int64_t count = 0;
-    for (unsigned part = 0; part < parts; ++part) {
-        char* from = block + (starts[part] - block);
-        std::size_t length = static_cast<std::size_t>(kept_end[part] - from);
-        if (from != write) std::memmove(write, from, length);
-        write += length;
-        count += counts[part];
-    }
-    used_ = static_cast<std::size_t>(write - block);
-    count_ = static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
 }
 
 }  // namespace a2m

@@ -1,10 +1,14 @@
-// The deck held in memory: its significant lines (not blank, not comments
-// starting with "**"), left-adjusted and cut at 256 characters, in file order.
+// The deck of the default run, read in windows of its file: its outline in
+// memory, its data lines read again from the file when a stage needs them.
 //
-// The lines are kept compactly in one block, each at its own length and
-// followed by a line feed, so a deck of tens of millions of lines costs
-// little more than its own size. Trailing blanks are not kept: every reader
-// of a deck line treats them as padding.
+// A deck line is kept when it is significant (not blank, not a comment
+// starting with "**"), left-adjusted, cut at 256 characters and without
+// trailing blanks (every reader of a deck line treats them as padding). The
+// outline keeps, in file order and each followed by a line feed, the first
+// kept line before any keyword line, then every keyword line ("*" first)
+// and the first kept line after it; of the run of data lines after each
+// keyword line it knows where the run lies in the file, how many lines it
+// holds, what their item counts give, and marks to start reading it from.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "base/Platform.hpp"
+#include "deck/Deck_Copy.hpp"
 
 namespace a2m {
 
@@ -24,19 +29,15 @@ class Deck_Store {
 public:
     static constexpr std::size_t line_length = 256;
 
-    // Reads the deck file once; a deck that cannot be opened or a store that
-    // cannot be allocated ends the run with a report.
-    void load(std::string_view path);
-    // Keeps the significant lines of `bytes` (for tools and tests).
-    void load_bytes(std::string_view bytes);
-    void release();
-
     // Reads the deck file in windows and keeps its outline (see above): of
     // `window_size` bytes (at least 1024) when given, of window_bytes()
-    // otherwise.
+    // otherwise. A deck that cannot be read by position (compressed, or
+    // readable only once) is read from its copy (Deck_Copy), removed by
+    // release(). A deck that cannot be opened or read, or an outline that
+    // cannot be allocated, ends the run with a report.
     void load_outline(std::string_view path, std::size_t window_size = 0);
-    bool outlined() const { return outlined_; }
-    // The deck's file as given to load_outline; empty for a deck of bytes.
+    void release();
+    // The file the deck is read from: as given to load_outline, or its copy.
     const std::string& path() const { return path_; }
     // Whether block headers are matched in any letter case (--ignore-case)
     // or in exact case.
@@ -87,7 +88,8 @@ public:
     // window in file order, in parts of at most chunk_rows lines.
     void read_kept_lines(std::uint64_t begin, std::uint64_t end, const Window_Body& window) const;
 
-    // Bytes of the file read at once: 16 MB, or A2M_WINDOW_BYTES (at least 1024).
+    // Bytes of the file read at once: 16 MB, or what the test entry of the
+    // program set (at least 1024).
     static std::size_t window_bytes();
 
     // The deck's file, opened again for reading pieces of it; a failure
@@ -163,7 +165,6 @@ private:
     struct Free {
         void operator()(char* p) const;
     };
-    void keep_significant_lines(std::size_t size);
 
     std::unique_ptr<char[], Free> data_;
     std::size_t used_ = 0;
@@ -171,6 +172,7 @@ private:
     bool outlined_ = false;
     bool headers_in_any_case_ = false;
     std::string path_;
+    std::shared_ptr<Deck_Copy> copy_;
     std::vector<Data_Run> runs_;
 };
 

@@ -40,11 +40,12 @@ const char* find_any_case(const Deck_Store& deck, std::string_view keyword, cons
 }
 
 // The number, in the file, of the first line that the deck store keeps
-// beginning with `keyword` in any case: lines end at LF, CR or CR LF, only
-// their first 256 characters count, and leading blanks are skipped. 0 when
-// the file holds no such line; a file that cannot be read again gives 0 and
-// the system's reason in `failure`.
-std::int64_t file_line_of(const std::string& path, std::string_view keyword, std::string& failure) {
+// beginning with `keyword` in any case (in exact case with `exact`): lines
+// end at LF, CR or CR LF, only their first 256 characters count, and leading
+// blanks are skipped. 0 when the file holds no such line; a file that cannot
+// be read again gives 0 and the system's reason in `failure`.
+std::int64_t file_line_of(const std::string& path, std::string_view keyword, std::string& failure,
+                          bool exact = false) {
     platform::File file;
     if (path.empty()) return 0;
     if (auto status = platform::open_for_reading(path, file); !status) {
@@ -80,7 +81,7 @@ std::int64_t file_line_of(const std::string& path, std::string_view keyword, std
             ++column;
             if (failed || (!started && c == ' ')) continue;
             started = true;
-            if (lower(c) != lower(keyword[matched])) failed = true;
+            if (exact ? c != keyword[matched] : lower(c) != lower(keyword[matched])) failed = true;
             else if (++matched == keyword.size()) found = line;
         }
     }
@@ -89,6 +90,10 @@ std::int64_t file_line_of(const std::string& path, std::string_view keyword, std
 }
 
 }  // namespace
+
+std::int64_t Header_File_Line(const Deck_Store& deck, std::string_view keyword, std::string& failure) {
+    return file_line_of(deck.path(), keyword, failure, !deck.headers_in_any_case());
+}
 
 const char* Find_Header_Line(const Deck_Store& deck, std::string_view keyword, const char* from) {
     if (deck.headers_in_any_case()) return find_any_case(deck, keyword, from);
@@ -124,9 +129,9 @@ void Note_Header_Case(const Run_Context& run, const Deck_Store& deck, std::strin
 void Report_Missing_Block(const Run_Context& run, std::string_view error_line, const Deck_Store& deck,
                           std::string_view keyword) {
     say(error_line);
+    run.problems.note("error", error_line);
     Note_Header_Case(run, deck, keyword);
     Warning_Message("S", " ");
-    run.problems.note();
 }
 
 }  // namespace a2m

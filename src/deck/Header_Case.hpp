@@ -4,6 +4,8 @@
 // header in another case, a note tells the user so.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/Run_Context.hpp"
@@ -15,6 +17,11 @@ namespace a2m {
 // exact case or, when the deck matches headers in any case, in any letter
 // case; null when none.
 const char* Find_Header_Line(const Deck_Store& deck, std::string_view keyword, const char* from = nullptr);
+
+// The number, in the deck's file, of the line that Find_Header_Line finds
+// first for `keyword`; 0 when there is none or the file cannot be read
+// again (then `failure` says why).
+std::int64_t Header_File_Line(const Deck_Store& deck, std::string_view keyword, std::string& failure);
 
 // True when `line` begins with `keyword` as the deck matches headers.
 bool Is_Header(const Deck_Store& deck, std::string_view line, std::string_view keyword);

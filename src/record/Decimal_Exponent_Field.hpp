@@ -12,23 +12,8 @@ namespace a2m::record {
 
 namespace decimal_field {
 
-// The four digits of a number below 10^4 in the low 32 bits, the eight of
-// a number below 10^8 in all 64, first digit in the lowest byte. Each lane
-// is split in two by a multiplication and a shift: n * 10486 >> 20 is n / 100
-// for every n below 10^4 (and the products stay within 32-bit lanes), and
-// n * 103 >> 10 is n / 10 for every n below 100 (within 16-bit lanes).
-[[gnu::always_inline]] inline std::uint64_t digit_lanes(std::uint64_t groups_of_four) {
-    std::uint64_t v = groups_of_four;  // one number below 10^4 in each 32-bit lane
-    const std::uint64_t hundreds = ((v * 10486) >> 20) & 0x0000007F0000007FULL;
-    v = hundreds | ((v - hundreds * 100) << 16);  // one number below 100 in each 16-bit lane
-    const std::uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000FULL;
-    v = tens | ((v - tens * 10) << 8);  // one digit in each byte
-    return v | 0x3030303030303030ULL;
-}
-
-[[gnu::always_inline]] inline std::uint64_t eight_digits(std::uint32_t value) {
-    return digit_lanes(value / 10000 | (static_cast<std::uint64_t>(value % 10000) << 32));
-}
+using digit_words::digit_lanes;
+using digit_words::eight_digits;
 
 // The number of digits of a nonzero number (1 to 20).
 [[gnu::always_inline]] inline int digit_count(std::uint64_t value) {

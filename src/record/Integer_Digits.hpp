@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "record/Digit_Words.hpp"
+
 namespace a2m::record {
 
 // An integer as a line writes it: its value and its digits (`length` of
@@ -41,16 +43,10 @@ template <bool with_value = true>
     if constexpr (std::endian::native == std::endian::little) {
         if (end - p >= 8) {
             by_word = true;
-            // Eight bytes at once, lanes of one word, the first byte in the
-            // lowest lane. A lane's top bit is set where the byte is no
-            // digit: below '0' (the subtraction borrowed) or above '9'
-            // (x + 0x76 reaches 0x80). Lanes below the first such one carry
-            // and borrow nothing.
+            // Eight bytes at once, lanes of one word.
             std::uint64_t word;
             std::memcpy(&word, p, sizeof word);
-            const std::uint64_t x = word - 0x3030303030303030ULL;
-            const std::uint64_t not_digit = (x | (x + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
-            const int length = not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
+            const int length = digit_words::word_digit_length(word);
             if (length == 0) return nullptr;
             p += length;
             if (length == 8) {
@@ -59,12 +55,9 @@ template <bool with_value = true>
                 if (p - digits > 10) return nullptr;
             }
             if (with_value || p - digits == 10) {
-                // The digits into the top lanes, then pairs, fours and
-                // eights combined; the ninth and tenth after them.
-                std::uint64_t v = (x << (8 * (8 - length))) & 0x0F0F0F0F0F0F0F0FULL;
-                v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
-                v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
-                v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFULL;
+                // The first eight digits from the word; the ninth and tenth
+                // after them.
+                std::uint64_t v = digit_words::word_digit_value(word, length);
                 for (const char* d = digits + length; d < p; ++d) v = v * 10 + static_cast<unsigned>(*d - '0');
                 value = v;
             }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "record/Digit_Words.hpp"
+
 namespace a2m::record {
 
 struct Plain_Decimal {
@@ -21,55 +23,10 @@ namespace plain_decimal {
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-inline constexpr std::uint64_t powers_of_ten[] = {1ULL,
-                                                  10ULL,
-                                                  100ULL,
-                                                  1000ULL,
-                                                  10000ULL,
-                                                  100000ULL,
-                                                  1000000ULL,
-                                                  10000000ULL,
-                                                  100000000ULL,
-                                                  1000000000ULL,
-                                                  10000000000ULL,
-                                                  100000000000ULL,
-                                                  1000000000000ULL,
-                                                  10000000000000ULL,
-                                                  100000000000000ULL,
-                                                  1000000000000000ULL,
-                                                  10000000000000000ULL,
-                                                  100000000000000000ULL,
-                                                  1000000000000000000ULL,
-                                                  10000000000000000000ULL};
-
-// The number of leading digits (0 to 8) of eight bytes: lanes of one 64-bit
-// word, the first byte in the lowest lane.
-[[gnu::always_inline]] inline int word_digit_length(std::uint64_t word) {
-    const std::uint64_t x = word - 0x3030303030303030ULL;
-    // A lane's top bit is set where the byte is no digit: below '0' (the
-    // subtraction borrowed, which only disturbs the lanes above) or above
-    // '9' (x + 0x76 reaches 0x80).
-    const std::uint64_t not_digit = (x | (x + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
-    return not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
-}
-
-// The value of the first `length` lanes of the word, all digits.
-[[gnu::always_inline]] inline std::uint64_t word_digit_value(std::uint64_t word, int length) {
-    if (length == 0) return 0;
-    // The digits into the top lanes, then pairs, fours and eights combined
-    // (each lane holds one digit 0 to 9 now).
-    std::uint64_t v = ((word - 0x3030303030303030ULL) << (8 * (8 - length))) & 0x0F0F0F0F0F0F0F0FULL;
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
-    v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFULL;
-    return v;
-}
-
-[[gnu::always_inline]] inline int word_digit_run(std::uint64_t word, std::uint64_t& value) {
-    const int length = word_digit_length(word);
-    value = word_digit_value(word, length);
-    return length;
-}
+using digit_words::powers_of_ten;
+using digit_words::word_digit_length;
+using digit_words::word_digit_run;
+using digit_words::word_digit_value;
 
 // The run of digits at p: its length (up to 8) and its value, eight bytes
 // at a time when the text holds eight more bytes, one by one otherwise.

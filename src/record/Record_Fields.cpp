@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "record/Digit_Words.hpp"
+
 namespace a2m::record {
 namespace {
 
@@ -25,30 +27,7 @@ constexpr char pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The four digits of every number below 10^4, with leading zeros.
-struct Quads {
-    char digits[10000][4];
-};
-constexpr Quads make_quads() {
-    Quads table{};
-    for (int n = 0; n < 10000; ++n) {
-        table.digits[n][0] = static_cast<char>('0' + n / 1000);
-        table.digits[n][1] = static_cast<char>('0' + n / 100 % 10);
-        table.digits[n][2] = static_cast<char>('0' + n / 10 % 10);
-        table.digits[n][3] = static_cast<char>('0' + n % 10);
-    }
-    return table;
-}
-constexpr Quads quads = make_quads();
-
-// The eight digits of a number below 10^8, with leading zeros, as the
-// bytes of one word in memory order (first digit in the lowest byte).
-[[gnu::always_inline]] inline std::uint64_t eight_digits(std::uint32_t value) {
-    std::uint32_t high, low;
-    std::memcpy(&high, quads.digits[value / 10000], 4);
-    std::memcpy(&low, quads.digits[value % 10000], 4);
-    return high | (static_cast<std::uint64_t>(low) << 32);
-}
+using digit_words::eight_digits;
 
 constexpr bool little_endian = std::endian::native == std::endian::little;
 

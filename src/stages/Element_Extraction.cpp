@@ -8,9 +8,11 @@
 
 #include "deck/Block_Reading.hpp"
 #include "deck/Deck_Block.hpp"
+#include "stages/Element_Shape_Note.hpp"
 #include "stages/Mesh_Table.hpp"
 #include "stages/Stage_Shared.hpp"
 #include "base/Parallel.hpp"
+#include "record/Digit_Words.hpp"
 #include "record/Plain_Integer_Line.hpp"
 #include "record/Record_Fields.hpp"
 #include "record/Record_File.hpp"
@@ -89,9 +91,6 @@ Plain_Element_Line read_plain_element_line(const char* p, const char* end, std::
     // power of ten within the node count need no value to be in range. When
     // a number turns out otherwise, or the line, its values are read again
     // for compose, which writes the record again.
-    static constexpr std::uint64_t powers_of_ten[] = {1ULL,         10ULL,         100ULL,        1000ULL,
-                                                      10000ULL,     100000ULL,     1000000ULL,    10000000ULL,
-                                                      100000000ULL, 1000000000ULL, 10000000000ULL};
     const std::uint64_t nodes = static_cast<std::uint64_t>(identity_nodes);
     bool direct = true;
     int count = 0;
@@ -100,7 +99,7 @@ Plain_Element_Line read_plain_element_line(const char* p, const char* end, std::
             if (place == 0 || place > columns) return;
             char* field = out + (place - 1) * field_width;
             if (!item.negative && item.digits[0] != '0' &&
-                powers_of_ten[static_cast<std::size_t>(item.length)] <= nodes) {
+                record::digit_words::powers_of_ten[static_cast<std::size_t>(item.length)] <= nodes) {
                 if (end - item.digits >= 16) record::write_digits_field_wide<field_width>(field, item.digits, item.length);
                 else record::write_digits_field<field_width>(field, item.digits, item.length);
                 return;
@@ -219,7 +218,7 @@ void Number_Materials(const std::vector<Elset_Range>& ranges, std::int32_t* elem
 }
 
 void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32_t num_node, const a2m::Node_Numbering& numbering,
-                      std::string_view elem_path) {
+                      std::string_view elem_path, std::int32_t node_dim) {
     run.progress("    Extracting element nodes....");
     Deck_Block block = Find_Deck_Block(deck, "*Element");
     Block_Count_Shape shape = Outline_Shape(block, true);
@@ -238,20 +237,24 @@ void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32
     const int columns = num_dim == 2 ? 4 : num_dim == 3 ? 8 : 0;
     const std::uint32_t node_count = static_cast<std::uint32_t>(numbering.node_count());
     auto to_positions = [&](const std::int32_t wanted, std::int32_t* kept) {
-        const int given = std::min(columns, static_cast<int>(wanted) - 1);
+        const int given = std::max(0, std::min(columns, static_cast<int>(wanted) - 1));
+        // A place that the line does not give names no node: 0, and the
+        // line is one that names a missing node.
+        for (int c = given; c < columns; ++c) kept[c] = 0;
+        const bool all_given = given == columns;
         // Labels 1 to num_node in order (nearly every deck): each label
         // is its own position, and only the range is checked.
         bool all_found = true;
         if (numbering.is_identity()) {
             for (int c = 0; c < given; ++c) all_found &= static_cast<std::uint32_t>(kept[c]) - 1u < node_count;
-            if (all_found) return true;
+            if (all_found) return all_given;
         }
         all_found = true;
         for (int c = 0; c < given; ++c) {
             kept[c] = numbering.position(kept[c]);
             all_found &= kept[c] != 0;
         }
-        return all_found;
+        return all_found && all_given;
     };
     std::vector<Missing_Nodes> missing(parallel::worker_count());
     const std::size_t record_size = static_cast<std::size_t>(columns + 1) * field_width + 2;
@@ -260,6 +263,7 @@ void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32
     auto report_after_reading = [&] {
         if (num_dim == 2 || num_dim == 3)
             run.progress_count("    Number of DOFs: ", std::int64_t{num_dim} * num_node);
+        Note_Element_Shape(run, deck, block, num_dim, node_dim);
         a2m::note_further_blocks(run, Count_Further_Blocks(deck, block, "*Element"), "*Element", "element", "elements");
 
         // The parts of the windows see rows in increasing order: the first
@@ -276,8 +280,9 @@ void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32
                                      Block_Line(deck, block, all.first_row) + "\"");
     };
     auto name_materials = [&] {
-        // The picture's legend names each material by its element set.
-        if (!run.options.preview_path.empty() && !run.options.whole_model) {
+        // The picture's legend and the report name each material by its
+        // element set.
+        if ((!run.options.preview_path.empty() || !run.options.report_path.empty()) && !run.options.whole_model) {
             const std::vector<std::string> names = Read_Elset_Names(deck);
             for (std::size_t k = 0; k < names.size(); ++k)
                 run.materials.set(static_cast<std::int32_t>(k + 1), names[k]);
@@ -372,6 +377,7 @@ void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32
             });
     }
     file.close();
+    record::keep_element_file(elem_path);
 }
 
 }  // namespace a2m

@@ -61,7 +61,9 @@ Plain_Element_Line Read_Plain_Element_Line(const char* p, const char* end, int c
 
 // Extracts the elements and writes them to the file at `elem_path`, with
 // each node label turned into the node's record position in the node file.
+// `node_dim` is the node stage's dimension (0: not known), for the note of
+// element lines of another dimension.
 void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32_t num_node, const Node_Numbering& numbering,
-                      std::string_view elem_path);
+                      std::string_view elem_path, std::int32_t node_dim = 0);
 
 }  // namespace a2m

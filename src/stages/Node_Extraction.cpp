@@ -55,7 +55,8 @@ std::vector<std::int32_t> read_labels(const Deck_Store& deck, const Deck_Block& 
 
 }  // namespace
 
-Node_Stage_Result Extract_Nodes(const Run_Context& run, const Deck_Store& deck, std::string_view node_path) {
+Node_Stage_Result Extract_Nodes(const Run_Context& run, const Deck_Store& deck, std::string_view node_path,
+                                std::string_view elem_path) {
     run.progress("    ");
     run.progress("    Extracting node coordinates....");
     Node_Stage_Result result;
@@ -152,7 +153,7 @@ Node_Stage_Result Extract_Nodes(const Run_Context& run, const Deck_Store& deck, 
         run.progress("    Saving node file to *.node....");
         if (writing.write_failed)
             Runtime_Error("Cannot write file '" + std::string(node_path) + "': " + writing.write_reason, "writing a file");
-        replacement.commit(static_cast<std::uint64_t>(result.num_node) * record_size);
+        replacement.commit(static_cast<std::uint64_t>(result.num_node) * record_size, elem_path);
         return result;
     }
     replacement.discard();
@@ -169,6 +170,7 @@ Node_Stage_Result Extract_Nodes(const Run_Context& run, const Deck_Store& deck, 
     number_nodes();
 
     run.progress("    Saving node file to *.node....");
+    if (!elem_path.empty()) record::empty_if_run_ends(elem_path);
     record::Record_File file;
     file.open(node_path, record::Record_File::Start::replace);
     if (columns > 0) {

@@ -17,16 +17,8 @@ void note_further_blocks(const Run_Context& run, const Further_Blocks& further, 
     text.append(keyword).append(further.blocks == 1 ? " block (" : " blocks (");
     text.append(std::to_string(further.lines)).append(" ").append(further.lines == 1 ? item : items);
     text.append(further.blocks == 1 ? ") is not converted" : ") are not converted");
-    text.append(": only the first block is.");
+    text.append(": only the first block is; run with --whole-model.");
     run.note(text);
-}
-
-void write_table_file(std::string_view path, std::size_t count, std::size_t record_size,
-                      const record::Record_File::Compose& compose) {
-    record::Record_File file;
-    file.open(path, record::Record_File::Start::replace);
-    if (count > 0 && record_size > 0) file.write_fixed_records(count, record_size, compose);
-    file.close();
 }
 
 }  // namespace a2m

@@ -58,12 +58,19 @@ void add_label(Label_Runs& runs, std::int32_t label);
 // each other, would otherwise double with every block).
 void tidy_runs(Label_Runs& runs);
 
+// Where elements come from: a block of the deck, whose records are read
+// again for their node labels, or elements made by a keyword that generates
+// or copies them, whose node labels are kept.
+struct Element_Source {
+    const Keyword_Block* block = nullptr;  // null: made, their nodes below
+    std::vector<std::int32_t> nodes;       // of made elements, element after element
+};
+
 // Elements of one of the two shapes Morvex holds, in deck order: their
-// labels, and the blocks that hold them, whose records are read again for
-// their node labels when they are needed.
+// labels, and where they come from.
 struct Element_List {
     Bulk_Vector<std::int32_t> labels;
-    std::vector<const Keyword_Block*> blocks;
+    std::vector<Element_Source> sources;
     // The smallest and largest node label the elements name (1 and 0 when
     // none).
     std::int32_t lowest_node = 1, highest_node = 0;
@@ -74,6 +81,23 @@ struct Element_List {
 struct Left_Out_Type {
     std::string type;  // as written in the deck
     std::int64_t count = 0;
+    std::vector<const Keyword_Block*> blocks;  // that hold them, in a piece
+};
+
+// How the coordinates of a node block are given: x, y, z; r, theta, z; or
+// r, theta, phi (angles in degrees).
+enum class Node_System { rectangular, cylindrical, spherical };
+
+// Where nodes come from: a block of the deck, whose lines are read again
+// for the coordinates, turned into x, y, z and placed by the *System in
+// force; or nodes made by a keyword that generates or copies them, whose
+// coordinates are kept.
+struct Node_Source {
+    const Keyword_Block* block = nullptr;  // null: made, their x, y, z below
+    Node_System system = Node_System::rectangular;
+    bool framed = false;  // a *System places them
+    Transform frame;
+    std::vector<double> xyz;  // of made nodes, x, y, z after x, y, z
 };
 
 // A mesh in one numbering: a part, the mesh given inside an instance, or the
@@ -82,16 +106,16 @@ struct Mesh_Piece {
     std::string name;  // as written; the assembly's is empty
     enum class Kind { part, instance, assembly } kind = Kind::part;
 
-    // The node labels in deck order, and the blocks that define them, whose
-    // lines are read again for the coordinates when they are needed.
+    // The node labels in deck order, and where their coordinates come from.
     Bulk_Vector<std::int32_t> node_labels;
-    std::vector<const Keyword_Block*> node_blocks;
+    std::vector<Node_Source> node_sources;
     bool nodes_off_plane = false;  // some node has a z other than 0
     Element_List quadrilaterals;
     Element_List hexahedra;
     std::vector<Left_Out_Type> left_out;
 
     std::map<std::string, Label_Runs> element_sets;  // by upper-case name
+    std::map<std::string, Label_Runs> node_sets;     // by upper-case name
 };
 
 struct Instance {
@@ -126,8 +150,12 @@ struct Model {
     std::vector<Section> sections;       // in deck order
     std::vector<Elset_Block> elset_blocks;
 
-    // Problems met while reading, one text each (instances of unknown parts).
+    // Problems met while reading, one text each (instances of unknown
+    // parts, keywords refused, constraints counted).
     std::vector<std::string> reading_notes;
+    // What the deck holds that is no problem but is not carried (boundary
+    // conditions and loads); empty when nothing.
+    std::string reading_info;
 };
 
 // How messages name a piece: "part P", "instance I", "the assembly" or

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <tuple>
 
@@ -9,6 +11,8 @@
 #include "base/Runtime_Error.hpp"
 #include "deck/Data_Lines.hpp"
 #include "record/Record_List_Reading.hpp"
+#include "whole_model/Keyword_Kinds.hpp"
+#include "whole_model/Model_Generation.hpp"
 
 namespace a2m {
 
@@ -135,11 +139,35 @@ void make_room(Table& table, std::size_t more) {
     table.reserve(std::max(needed, table.capacity() + table.capacity() / 2));
 }
 
+// Turns the coordinates of `count` nodes of a source into x, y, z and
+// places them by its *System.
+void place_nodes(const Node_Source& source, double* xyz, std::size_t count) {
+    constexpr double degree = std::numbers::pi / 180.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        double* point = &xyz[3 * i];
+        if (source.system == Node_System::cylindrical) {
+            const double r = point[0], theta = point[1] * degree;
+            point[0] = r * std::cos(theta);
+            point[1] = r * std::sin(theta);
+        } else if (source.system == Node_System::spherical) {
+            const double r = point[0], theta = point[1] * degree, phi = point[2] * degree;
+            point[0] = r * std::cos(phi) * std::cos(theta);
+            point[1] = r * std::cos(phi) * std::sin(theta);
+            point[2] = r * std::sin(phi);
+        }
+        if (source.framed) {
+            const auto placed = source.frame.apply(point);
+            std::copy(placed.begin(), placed.end(), point);
+        }
+    }
+}
+
 // Reads the node lines of a block window by window, their labels appended
 // to `labels` when given, and calls window(xyz, count) with the window's
 // coordinates.
 template <typename Window>
-void node_windows(const Keyword_Block& block, Bulk_Vector<std::int32_t>* labels, Window&& window) {
+void node_windows(const Node_Source& source, Bulk_Vector<std::int32_t>* labels, Window&& window) {
+    const Keyword_Block& block = *source.block;
     Bulk_Vector<double> xyz;
     for_each_data_window(block, false, 0, [&](const std::vector<Data_Chunk>& chunks) {
         std::vector<Line_Failure> failures(chunks.size());
@@ -170,15 +198,17 @@ void node_windows(const Keyword_Block& block, Bulk_Vector<std::int32_t>* labels,
             });
         });
         report_first_failure(failures, block);
+        if (source.system != Node_System::rectangular || source.framed)
+            place_nodes(source, xyz.data(), rows.back());
         window(static_cast<const double*>(xyz.data()), rows.back());
     });
 }
 
-void read_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
+void read_nodes(Node_Source source, Mesh_Piece& piece) {
     // Every data line is a node: the labels take the block's lines at once.
-    make_room(piece.node_labels, static_cast<std::size_t>(block.lines));
-    piece.node_blocks.push_back(&block);
-    node_windows(block, &piece.node_labels, [&](const double* xyz, std::size_t count) {
+    make_room(piece.node_labels, static_cast<std::size_t>(source.block->lines));
+    piece.node_sources.push_back(std::move(source));
+    node_windows(piece.node_sources.back(), &piece.node_labels, [&](const double* xyz, std::size_t count) {
         for (std::size_t i = 0; i < count && !piece.nodes_off_plane; ++i)
             if (xyz[3 * i + 2] != 0.0) piece.nodes_off_plane = true;
     });
@@ -239,7 +269,7 @@ void element_windows(const Keyword_Block& block, Bulk_Vector<std::int32_t>* labe
 void read_elements(const Keyword_Block& block, Element_List& list, int nodes) {
     // A record takes one data line or more: the block's lines at most.
     make_room(list.labels, static_cast<std::size_t>(block.lines));
-    list.blocks.push_back(&block);
+    list.sources.push_back({&block, {}});
     element_windows(block, &list.labels, nodes,
                     [&](const std::int32_t*, std::size_t count, std::int32_t lowest, std::int32_t highest) {
                         if (count == 0) return;
@@ -327,7 +357,19 @@ public:
         } else if (line.is("ENDINSTANCE")) {
             instance_ = -1;
         } else if (line.is("NODE")) {
-            read_nodes(block, target());
+            take_nodes(block);
+        } else if (line.is("NSET")) {
+            take_nset(block);
+        } else if (line.is("SYSTEM")) {
+            take_system(block);
+        } else if (line.is("NGEN")) {
+            apply(block, generate_nodes(block, target()));
+        } else if (line.is("NCOPY")) {
+            apply(block, copy_nodes(block, target()));
+        } else if (line.is("ELGEN")) {
+            apply(block, generate_elements(block, target()));
+        } else if (line.is("ELCOPY")) {
+            apply(block, copy_elements(block, target()));
         } else if (line.is("ELEMENT")) {
             take_elements(block);
         } else if (line.is("ELSET")) {
@@ -336,7 +378,37 @@ public:
             model_.materials.emplace_back(line.value("NAME"));
         } else if (line.is("SOLIDSECTION") || line.is("SHELLSECTION") || line.is("MEMBRANESECTION")) {
             take_section(block);
+        } else {
+            switch (keyword_kind(line.keyword)) {
+                case Keyword_Kind::refused: refuse(block, ""); break;
+                case Keyword_Kind::constraint: count(constraints_, block); break;
+                case Keyword_Kind::load: count(loads_, block); break;
+                case Keyword_Kind::other: break;
+            }
         }
+        if (line.is("PART") || line.is("ENDPART") || line.is("ASSEMBLY") || line.is("ENDASSEMBLY") ||
+            line.is("INSTANCE") || line.is("ENDINSTANCE"))
+            framed_ = false;
+    }
+
+    // The notes of the kinds counted, and the line of loads.
+    void finish() {
+        for (const auto& kind : constraints_) {
+            const std::string title = keyword_title(kind.keyword);
+            const std::string where = kind.first->place();
+            model_.reading_notes.push_back(
+                kind.count == 1 ? "1 " + title + " constraint is not carried: the parts it joins are written unconnected (at " +
+                                      where + ")"
+                                : std::to_string(kind.count) + " " + title +
+                                      " constraints are not carried: the parts they join are written unconnected (the "
+                                      "first at " +
+                                      where + ")");
+        }
+        std::string info;
+        for (const auto& kind : loads_)
+            info += (info.empty() ? "" : ", ") + std::to_string(kind.count) + " " + keyword_title(kind.keyword);
+        if (!info.empty())
+            model_.reading_info = "boundary conditions and loads are not carried (keyword lines: " + info + ")";
     }
 
 private:
@@ -375,8 +447,11 @@ private:
             auto same = std::find_if(piece.left_out.begin(), piece.left_out.end(), [&](const Left_Out_Type& t) {
                 return upper_case(t.type) == upper_case(type);
             });
-            if (same == piece.left_out.end()) piece.left_out.push_back({type, count});
-            else same->count += count;
+            if (same == piece.left_out.end()) piece.left_out.push_back({type, count, {&block}});
+            else {
+                same->count += count;
+                same->blocks.push_back(&block);
+            }
             return;
         }
         Element_List& list = shape == Element_Shape::hexahedron8 ? piece.hexahedra : piece.quadrilaterals;
@@ -457,7 +532,132 @@ private:
         model_.sections.push_back(std::move(section));
     }
 
+    struct Counted {
+        std::string keyword;
+        std::int64_t count = 0;
+        const Keyword_Block* first = nullptr;
+    };
+
+    static void count(std::vector<Counted>& kinds, const Keyword_Block& block) {
+        auto same = std::find_if(kinds.begin(), kinds.end(),
+                                 [&](const Counted& kind) { return kind.keyword == block.line.keyword; });
+        if (same == kinds.end()) kinds.push_back({block.line.keyword, 1, &block});
+        else ++same->count;
+    }
+
+    // A keyword that would make or move nodes or elements and is not
+    // applied: a note with its place and why.
+    void refuse(const Keyword_Block& block, const std::string& why) {
+        model_.reading_notes.push_back(keyword_title(block.line.keyword) + " at " + block.place() +
+                                       " is not applied: " + std::string(refusal_reason(block.line.keyword)) +
+                                       (why.empty() ? "" : " (" + why + ")"));
+    }
+    void apply(const Keyword_Block& block, const std::string& why) {
+        if (!why.empty()) refuse(block, why);
+    }
+
+    void take_nodes(const Keyword_Block& block) {
+        Node_Source source;
+        source.block = &block;
+        const std::string system = upper_case(block.line.value("SYSTEM"));
+        if (system == "C") source.system = Node_System::cylindrical;
+        else if (system == "S") source.system = Node_System::spherical;
+        else if (!system.empty() && system != "R")
+            return refuse(block, "system=" + std::string(block.line.value("SYSTEM")) + " is not known");
+        source.framed = framed_;
+        source.frame = frame_;
+        Mesh_Piece& piece = target();
+        const std::size_t first = piece.node_labels.size();
+        read_nodes(std::move(source), piece);
+        std::string_view set = block.line.value("NSET");
+        if (!set.empty()) {
+            Label_Runs& runs = piece.node_sets[upper_case(set)];
+            for (std::size_t n = first; n < piece.node_labels.size(); ++n) add_label(runs, piece.node_labels[n]);
+        }
+    }
+
+    // A node set, for the keywords that copy nodes; sets of an instance
+    // named from the assembly are not kept.
+    void take_nset(const Keyword_Block& block) {
+        if (block.line.has("INSTANCE")) return;
+        Mesh_Piece& piece = target();
+        Label_Runs set;
+        const bool generate = block.line.has("GENERATE");
+        for_each_block_line(block, [&](std::string_view line) {
+            auto items = line_items(line);
+            if (generate) {
+                std::int32_t numbers[3] = {0, 0, 1};
+                for (std::size_t k = 0; k < std::min<std::size_t>(items.size(), 3); ++k)
+                    if (record::parse_integer(items[k], numbers[k]) != record::Integer_Parse::ok)
+                        report_failure({true, {record::List_Error::bad_integer, static_cast<int>(k + 1)},
+                                        std::string(line)},
+                                       block);
+                if (numbers[2] < 1) numbers[2] = 1;
+                if (numbers[0] <= numbers[1]) set.push_back({numbers[0], numbers[1], numbers[2]});
+                return true;
+            }
+            for (auto item : items) {
+                std::int32_t label = 0;
+                if (record::parse_integer(item, label) == record::Integer_Parse::ok) {
+                    add_label(set, label);
+                    continue;
+                }
+                auto found = piece.node_sets.find(upper_case(item));
+                if (found != piece.node_sets.end()) set.insert(set.end(), found->second.begin(), found->second.end());
+            }
+            return true;
+        });
+        Label_Runs& named = piece.node_sets[upper_case(block.line.value("NSET"))];
+        named.insert(named.end(), set.begin(), set.end());
+        tidy_runs(named);
+    }
+
+    // "*System": the origin a, a point b on the local x axis, a point c in
+    // the local x-y plane; without b a shift to a; without c the local z
+    // axis is the global Z. Without data: the global system again.
+    void take_system(const Keyword_Block& block) {
+        std::array<double, 9> v{};
+        std::size_t given = 0;
+        for_each_block_line(block, [&](std::string_view line) {
+            const int items = std::min(item_count(line), static_cast<int>(v.size() - given));
+            auto result = record::read_list(line, v.data() + given, items);
+            if (!result.ok()) report_failure({true, result, std::string(line)}, block);
+            given += static_cast<std::size_t>(items);
+            return given < v.size();
+        });
+        framed_ = given > 0;
+        if (!framed_) return;
+        const std::array<double, 3> a{v[0], v[1], v[2]};
+        frame_ = Transform{};
+        frame_.translation = a;
+        if (given <= 3) return;
+        std::array<double, 3> e1{v[3] - a[0], v[4] - a[1], v[5] - a[2]};
+        std::array<double, 3> w = given > 6 ? std::array<double, 3>{v[6] - a[0], v[7] - a[1], v[8] - a[2]}
+                                            : std::array<double, 3>{-e1[1], e1[0], 0.0};
+        auto cross = [](const std::array<double, 3>& p, const std::array<double, 3>& q) {
+            return std::array<double, 3>{p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
+        };
+        auto unit = [](std::array<double, 3>& p) {
+            const double length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+            if (length == 0.0) return false;
+            for (double& c : p) c /= length;
+            return true;
+        };
+        std::array<double, 3> e3 = cross(e1, w);
+        if (!unit(e1) || !unit(e3)) {
+            framed_ = false;
+            return refuse(block, "its points give no axes");
+        }
+        const std::array<double, 3> e2 = cross(e3, e1);
+        frame_.rotates = true;
+        frame_.axis_point = a;
+        for (std::size_t i = 0; i < 3; ++i) frame_.rotation[i] = {e1[i], e2[i], e3[i]};
+    }
+
     Model& model_;
+    std::vector<Counted> constraints_, loads_;
+    bool framed_ = false;  // a *System is in force
+    Transform frame_;
     std::map<std::string, int> part_by_name_;
     int current_ = 0;
     int instance_ = -1;
@@ -469,19 +669,43 @@ Model build_model(const Deck_Text& deck) {
     Model model;
     Builder builder(model);
     for (const auto& block : deck.blocks()) builder.take(block);
+    builder.finish();
     return model;
 }
 
+std::vector<std::int32_t> read_element_labels_again(const Keyword_Block& block) {
+    std::vector<std::int32_t> labels;
+    for_each_data_window(block, true, 0, [&](const std::vector<Data_Chunk>& chunks) {
+        for (const auto& chunk : chunks)
+            for_each_record(chunk, 0, [&](std::string_view record) {
+                std::int32_t label = 0;
+                auto result = record::read_list(record, &label, 1);
+                if (!result.ok()) report_failure({true, result, std::string(record)}, block);
+                labels.push_back(label);
+                return true;
+            });
+    });
+    return labels;
+}
+
 void read_nodes_again(const Mesh_Piece& piece, const Node_Window& window) {
-    for (const Keyword_Block* block : piece.node_blocks) node_windows(*block, nullptr, window);
+    for (const Node_Source& source : piece.node_sources) {
+        if (source.block) node_windows(source, nullptr, window);
+        else if (!source.xyz.empty()) window(source.xyz.data(), source.xyz.size() / 3);
+    }
 }
 
 void read_elements_again(const Element_List& list, int per, const Element_Window& window) {
-    for (const Keyword_Block* block : list.blocks)
-        element_windows(*block, nullptr, per,
+    for (const Element_Source& source : list.sources) {
+        if (!source.block) {
+            if (!source.nodes.empty()) window(source.nodes.data(), source.nodes.size() / static_cast<std::size_t>(per));
+            continue;
+        }
+        element_windows(*source.block, nullptr, per,
                         [&](const std::int32_t* nodes, std::size_t count, std::int32_t, std::int32_t) {
                             window(nodes, count);
                         });
+    }
 }
 
 }  // namespace a2m

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "deck/Deck_Reading.hpp"
 #include "whole_model/Model.hpp"
@@ -27,5 +28,8 @@ void read_nodes_again(const Mesh_Piece& piece, const Node_Window& window);
 // elements.
 using Element_Window = std::function<void(const std::int32_t* nodes, std::size_t count)>;
 void read_elements_again(const Element_List& list, int per, const Element_Window& window);
+
+// The labels of the element records of a block, read again, in order.
+std::vector<std::int32_t> read_element_labels_again(const Keyword_Block& block);
 
 }  // namespace a2m

@@ -71,7 +71,7 @@ Model_Mesh lay_out_mesh(const Model& model) {
             auto same = std::find_if(mesh.left_out.begin(), mesh.left_out.end(), [&](const Left_Out_Type& t) {
                 return upper_case(t.type) == upper_case(type.type);
             });
-            if (same == mesh.left_out.end()) mesh.left_out.push_back({type.type, type.count * times});
+            if (same == mesh.left_out.end()) mesh.left_out.push_back({type.type, type.count * times, {}});
             else same->count += type.count * times;
         }
         if (mesh.solid) mesh.quadrilaterals_left_out += static_cast<std::int64_t>(piece.quadrilaterals.size()) * times;

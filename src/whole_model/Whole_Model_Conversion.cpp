@@ -11,6 +11,7 @@
 #include "console/Console_Lines.hpp"
 #include "console/Run_Context.hpp"
 #include "deck/Deck_Reading.hpp"
+#include "deck/Run_File_Check.hpp"
 #include "whole_model/Model_Building.hpp"
 #include "whole_model/Model_Materials.hpp"
 #include "whole_model/Model_Mesh.hpp"
@@ -36,11 +37,20 @@ std::string plural(std::int64_t count, std::string_view one, std::string_view ma
 // only when every record is written: a run that fails on the way leaves the
 // earlier file as it was, and no new file. Where the path cannot be replaced
 // so (a device, a link), the path itself is written from its start.
+//
+// `then_empty`, given with the node file, is the element file: once the node
+// file changed, a run that ends before the element file is complete empties
+// it (record::empty_if_run_ends).
 class Output_File {
 public:
-    explicit Output_File(std::string_view path) {
-        if (replacement_.open(path)) file_.adopt(replacement_.file(), path);
-        else file_.open(path, record::Record_File::Start::replace);
+    explicit Output_File(std::string_view path, std::string_view then_empty = {})
+        : path_(path), then_empty_(then_empty) {
+        if (replacement_.open(path)) {
+            file_.adopt(replacement_.file(), path);
+            return;
+        }
+        if (!then_empty_.empty()) record::empty_if_run_ends(then_empty_);
+        file_.open(path, record::Record_File::Start::replace);
     }
     record::Record_File& records() { return file_; }
     // A file that received no record is left empty, so that nothing of an
@@ -48,23 +58,26 @@ public:
     void finish() {
         if (!replacement_.is_open()) {
             file_.close();
+            record::keep_element_file(path_);
             return;
         }
         file_.release();
-        replacement_.commit(file_.written());
+        replacement_.commit(file_.written(), then_empty_);
     }
 
 private:
+    std::string path_;
+    std::string then_empty_;
     record::Replacement_File replacement_;
     record::Record_File file_;
 };
 
 // The records of each piece are composed window by window as its blocks
 // are read again.
-void write_node_file(std::string_view path, const Model& model, const Model_Mesh& mesh) {
+void write_node_file(std::string_view path, std::string_view elem_path, const Model& model, const Model_Mesh& mesh) {
     const int columns = mesh.coordinates();
     const std::size_t record_size = static_cast<std::size_t>(columns) * record::exponent_field_width + 2;
-    Output_File output(path);
+    Output_File output(path, elem_path);
     record::Record_File& file = output.records();
     for (const auto& segment : mesh.node_segments) {
         if (segment.count == 0) continue;
@@ -201,6 +214,7 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
     run.progress("    Extracting node coordinates....");
     Deck_Text deck;
     deck.load(run.deck_path);
+    Check_Run_Files(run, deck.file_paths(), node_path, elem_path);
     // The model keeps where the deck's blocks stand: the files are read
     // again for the nodes and elements when they are written.
     Model model = build_model(deck);
@@ -210,6 +224,7 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
     Material_Numbers materials = number_materials(model, mesh, source);
 
     for (const auto& note : model.reading_notes) run.note(note);
+    if (!model.reading_info.empty()) run.progress("    Info :: " + model.reading_info);
     const std::int32_t num_dim = mesh.solid ? 3 : 2;
     const std::int32_t num_node = console_count(static_cast<std::int64_t>(mesh.node_count));
     run.progress_count("    Dimension: ", num_dim);
@@ -223,7 +238,7 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
                  " a z other than 0 in a plane model; the node file keeps x and y (the first: " +
                  mesh.nodes_off_plane.first + ")");
     run.progress("    Saving node file to *.node....");
-    write_node_file(node_path, model, mesh);
+    write_node_file(node_path, elem_path, model, mesh);
 
     run.progress("    Extracting element nodes....");
     say_element_notes(run, mesh);

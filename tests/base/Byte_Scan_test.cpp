@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,69 @@ TEST(Byte_Scan, LineEndAndCommasInOnePass) {
             ASSERT_NE(found, nullptr);
             EXPECT_EQ(found - p, c.line_end);
             EXPECT_EQ(commas, c.commas);
+        }
+    }
+}
+
+// Every byte value in every lane, among lanes of other values that lie next
+// to the byte looked for (one bit off, the top bit flipped): what each
+// word-wise primitive gives, against byte-wise answers.
+TEST(Byte_Scan, EveryByteInEveryLane) {
+    for (int target = 0; target < 256; ++target) {
+        const char wanted = static_cast<char>(target);
+        const unsigned char others[] = {0x00, 0xFF, 0x7F, 0x80, static_cast<unsigned char>(target ^ 1),
+                                        static_cast<unsigned char>(target ^ 0x80),
+                                        static_cast<unsigned char>(target ^ 0x01 ^ 0x80)};
+        for (unsigned char other : others) {
+            if (other == target) continue;
+            for (int lane = 0; lane < 8; ++lane) {
+                for (int value = 0; value < 256; ++value) {
+                    char bytes[8];
+                    std::memset(bytes, static_cast<char>(other), 8);
+                    bytes[lane] = static_cast<char>(value);
+                    // A second mark further up, where there is room.
+                    if (lane + 3 < 8) bytes[lane + 3] = wanted;
+                    std::uint64_t expected = 0;
+                    int marked = 0, first = -1;
+                    for (int k = 0; k < 8; ++k) {
+                        if (bytes[k] != wanted) continue;
+                        expected |= std::uint64_t{0x80} << (8 * k);
+                        ++marked;
+                        if (first < 0) first = k;
+                    }
+                    const std::uint64_t mask = bytes::lanes_equal(bytes::load_word(bytes), wanted);
+                    ASSERT_EQ(mask, expected) << "byte " << target << " looked for, " << value << " in lane " << lane
+                                              << " among " << int{other};
+                    ASSERT_EQ(bytes::lanes_marked(mask), marked);
+                    ASSERT_EQ(bytes::count_byte(bytes, bytes + 8, wanted), marked);
+                    ASSERT_EQ(bytes::find_byte(bytes, bytes + 8, wanted) - bytes, first < 0 ? 8 : first);
+                    if (mask != 0) {
+                        ASSERT_EQ(bytes::first_lane(mask), first);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The line end at every place of a range, after a comma at every place
+// before it, with CR and with LF, for each finder.
+TEST(Byte_Scan, LineEndAtEveryPlace) {
+    for (const auto& finder : finders()) {
+        for (const char line_end : {'\n', '\r'}) {
+            for (std::size_t at = 0; at < 48; ++at) {
+                for (std::size_t comma = 0; comma <= at; ++comma) {
+                    std::vector<char> block(48, 'x');
+                    block[at] = line_end;
+                    if (comma < at) block[comma] = ',';
+                    const char* p = block.data();
+                    std::int32_t commas = -1;
+                    const char* found = finder.find(p, p + block.size(), p + 47, ',', commas);
+                    ASSERT_NE(found, nullptr) << finder.name << ", line end at " << at;
+                    ASSERT_EQ(found - p, static_cast<std::ptrdiff_t>(at)) << finder.name;
+                    ASSERT_EQ(commas, comma < at ? 1 : 0) << finder.name << ", line end at " << at;
+                }
+            }
         }
     }
 }

@@ -27,6 +27,8 @@ struct Parse_Case {
     const char* deck = nullptr;
     Run_Options expected{};
     std::string error{};  // for a usage error: the whole text
+    // Every deck named, when more than `deck` alone.
+    std::vector<std::string> decks{};
 };
 
 Run_Options with(bool batch, bool quiet, bool ignore_case, std::string output_dir = {}) {
@@ -49,6 +51,9 @@ void check(const Parse_Case& c) {
     if (c.action != Action::run) return;
     EXPECT_EQ(options.deck_named, c.deck != nullptr);
     EXPECT_EQ(options.deck, c.deck ? c.deck : "");
+    std::vector<std::string> decks = c.decks;
+    if (decks.empty() && c.deck) decks = {c.deck};
+    EXPECT_EQ(options.decks, decks);
     EXPECT_EQ(options.batch, c.expected.batch);
     EXPECT_EQ(options.quiet, c.expected.quiet);
     EXPECT_EQ(options.ignore_case, c.expected.ignore_case);
@@ -61,6 +66,9 @@ void check(const Parse_Case& c) {
     EXPECT_EQ(options.vtu_path, c.expected.vtu_path);
     EXPECT_EQ(options.check, c.expected.check);
     EXPECT_EQ(options.preview_colours, c.expected.preview_colours);
+    EXPECT_EQ(options.progress, c.expected.progress);
+    EXPECT_EQ(options.report_path, c.expected.report_path);
+    EXPECT_EQ(options.label_maps, c.expected.label_maps);
 }
 
 TEST(Command_Line, TheOldFormKeepsItsMeaning) {
@@ -75,8 +83,8 @@ TEST(Command_Line, TheOldFormKeepsItsMeaning) {
         {{"-", "beam.inp"}, Action::run, nullptr},
         {{""}, Action::run, nullptr},                     // an empty first argument reads as blanks
         {{"beam.inp"}, Action::run, "beam.inp"},          // the one change: a deck alone
-        {{"beam.inp", "-i", "other.inp"}, Action::run, "beam.inp"},
         {{" beam.inp"}, Action::run, " beam.inp"},
+        {{"-x", "-i", "beam.inp"}, Action::run, nullptr},
     };
     for (const auto& c : cases) check(c);
 }
@@ -131,6 +139,42 @@ TEST(Command_Line, OptionsBeforeAndAfterTheDeck) {
     for (const auto& c : cases) check(c);
 }
 
+TEST(Command_Line, ManyDecksAndShortenedOptions) {
+    Run_Options whole;
+    whole.whole_model = true;
+    Run_Options reported = with(true, false, false, "out");
+    reported.report_path = "run.json";
+    reported.label_maps = true;
+    reported.progress = a2m::Progress_Mode::off;
+    Run_Options shown;
+    shown.progress = a2m::Progress_Mode::on;
+    Run_Options elsets = whole;
+    elsets.materials = Materials_Mode::elsets;
+    const Parse_Case cases[] = {
+        {{"a.inp", "b.inp", "c.inp"}, Action::run, "a.inp", {}, {}, {"a.inp", "b.inp", "c.inp"}},
+        {{"a.inp", "-i", "b.inp"}, Action::run, "a.inp", {}, {}, {"a.inp", "b.inp"}},
+        {{"--quiet", "a.inp", "b.inp"}, Action::run, "a.inp", with(false, true, false), {}, {"a.inp", "b.inp"}},
+        {{"a.inp", "--", "-b.inp", "--c.inp"}, Action::run, "a.inp", {}, {}, {"a.inp", "-b.inp", "--c.inp"}},
+        {{"a.inp", "a.inp"}, Action::run, "a.inp", {}, {}, {"a.inp", "a.inp"}},
+        {{"--whole", "m.inp"}, Action::run, "m.inp", whole},
+        {{"--w", "--mat", "elsets", "m.inp"}, Action::run, "m.inp", elsets},
+        {{"--w", "--mat=elsets", "m.inp"}, Action::run, "m.inp", elsets},
+        {{"--b", "-oout", "--rep=run.json", "--map", "--no", "m.inp"}, Action::run, "m.inp", reported},
+        {{"--batch", "-o", "out", "--report", "run.json", "--map", "--no-progress", "m.inp"}, Action::run, "m.inp",
+         reported},
+        {{"--prog", "m.inp"}, Action::run, "m.inp", shown},
+        {{"--preview", "p.png", "m.inp"}, Action::run, "m.inp", [] {
+             Run_Options o;
+             o.preview_path = "p.png";
+             return o;
+         }()},
+        {{"-o-x", "m.inp"}, Action::run, "m.inp", with(false, false, false, "-x")},
+        {{"--he"}, Action::help},
+        {{"--vers", "m.inp"}, Action::version},
+    };
+    for (const auto& c : cases) check(c);
+}
+
 TEST(Command_Line, HelpAndVersionStopTheParse) {
     const Parse_Case cases[] = {
         {{"-h"}, Action::help},
@@ -156,11 +200,18 @@ TEST(Command_Line, UsageErrors) {
         {{"-o", "", "beam.inp"}, Action::usage_error, nullptr, {}, "option '-o' needs a folder (DIR)"},
         {{"--output-dir=", "beam.inp"}, Action::usage_error, nullptr, {}, "option '--output-dir' needs a folder (DIR)"},
         {{"--quiet", "-i"}, Action::usage_error, nullptr, {}, "option '-i' needs a deck (DECK)"},
-        {{"a.inp", "b.inp", "--batch"}, Action::usage_error, nullptr, {},
-         "a second deck 'b.inp' (the deck is 'a.inp')"},
-        {{"--quiet", "-i", "a.inp", "b.inp"}, Action::usage_error, nullptr, {},
-         "a second deck 'b.inp' (the deck is 'a.inp')"},
-        {{"--", "a.inp", "b.inp"}, Action::usage_error, nullptr, {}, "a second deck 'b.inp' (the deck is 'a.inp')"},
+        {{"a.inp", "b.inp", "-x"}, Action::usage_error, nullptr, {}, "unknown option '-x'"},
+        {{"a.inp", "--p", "b.inp"}, Action::usage_error, nullptr, {},
+         "option '--p' is ambiguous: --preview, --preview-size, --progress"},
+        {{"a.inp", "--pre=x.png"}, Action::usage_error, nullptr, {},
+         "option '--pre' is ambiguous: --preview, --preview-size"},
+        {{"a.inp", "--ma"}, Action::usage_error, nullptr, {}, "option '--ma' is ambiguous: --materials, --map"},
+        {{"--bat=1", "a.inp"}, Action::usage_error, nullptr, {}, "unknown option '--bat=1'"},
+        {{"--whole-models", "a.inp"}, Action::usage_error, nullptr, {}, "unknown option '--whole-models'"},
+        {{"--", "a.inp"}, Action::run, "a.inp"},
+        {{"a.inp", "-o"}, Action::usage_error, nullptr, {}, "option '-o' needs a folder (DIR)"},
+        {{"a.inp", "--rep"}, Action::usage_error, nullptr, {}, "option '--report' needs a file (FILE.json)"},
+        {{"a.inp", "--out="}, Action::usage_error, nullptr, {}, "option '--output-dir' needs a folder (DIR)"},
         {{"--batch"}, Action::usage_error, nullptr, {},
          "option '--batch' needs a deck: there is no prompt in batch mode"},
         {{"--batch", "--quiet", "--"}, Action::usage_error, nullptr, {},
@@ -389,7 +440,7 @@ TEST(Command_Line_Runs, LetterCaseOfTheHeaders) {
         {"a further block in upper case", {"--ignore-case", "model.inp"}, "\n", upper_case_deck + "*NODE\n5, 2., 2.\n",
          replaced(plain_run, count_line("    Number of nodes: ", 4),
                   count_line("    Number of nodes: ", 4) +
-                      line("    Note :: 1 more *Node block (1 node) is not converted: only the first block is.")),
+                      line("    Note :: 1 more *Node block (1 node) is not converted: only the first block is; run with --whole-model.")),
          3, both},
         // An exact header without data lines: nothing to note.
         {"an empty exact header", {"--batch", "model.inp"}, "", "*Node\n*NODE\n1, 0., 0.\n*Element\n",
@@ -399,18 +450,27 @@ TEST(Command_Line_Runs, LetterCaseOfTheHeaders) {
     for (const auto& c : cases) check_run(c);
 }
 
+#ifdef _WIN32
+const std::string text_end = "\r\n";
+#else
+const std::string text_end = "\n";
+#endif
+
 TEST(Command_Line_Runs, UsageErrorsTouchNothing) {
     const Option_Run cases[] = {
         {"unknown option", {"--bogus", "model.inp"}, "x\n", mixed_case_deck, "", 2, {},
          "Abaqus2Morvex: unknown option '--bogus'; see 'Abaqus2Morvex --help'.\r\n"},
         {"missing folder", {"model.inp", "-o"}, "x\n", mixed_case_deck, "", 2, {},
          "Abaqus2Morvex: option '-o' needs a folder (DIR); see 'Abaqus2Morvex --help'.\r\n"},
-        {"two decks", {"model.inp", "other.inp", "--quiet"}, "x\n", mixed_case_deck, "", 2, {},
-         "Abaqus2Morvex: a second deck 'other.inp' (the deck is 'model.inp'); see 'Abaqus2Morvex --help'.\r\n"},
+        {"an ambiguous prefix", {"model.inp", "other.inp", "--p"}, "x\n", mixed_case_deck, "", 2, {},
+         "Abaqus2Morvex: option '--p' is ambiguous: --preview, --preview-size, --progress; see 'Abaqus2Morvex "
+         "--help'.\r\n"},
         {"batch without a deck", {"--batch"}, "model.inp\n", mixed_case_deck, "", 2, {},
          "Abaqus2Morvex: option '--batch' needs a deck: there is no prompt in batch mode; see 'Abaqus2Morvex "
          "--help'.\r\n"},
-        {"version", {"--version", "model.inp"}, "", mixed_case_deck, "Abaqus2Morvex 1.0\r\n", 0, {}},
+        // Text for people: lines end as the platform's text files do.
+        {"version", {"--version", "model.inp"}, "", mixed_case_deck, "Abaqus2Morvex 1.0" + text_end, 0, {}},
+        {"version, shortened", {"--vers"}, "", mixed_case_deck, "Abaqus2Morvex 1.0" + text_end, 0, {}},
     };
     for (const auto& c : cases) check_run(c);
 }
@@ -422,16 +482,16 @@ TEST(Command_Line_Runs, Help) {
         auto result = run_program({"model.inp", option}, "", dir.path());
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
-        ASSERT_TRUE(result.out.starts_with("Usage: Abaqus2Morvex [OPTION]... [-i] DECK\r\n")) << result.out;
-        // Records of at most 79 characters, each ending in CR LF.
+        ASSERT_TRUE(result.out.starts_with("Usage: Abaqus2Morvex [OPTION]... [-i] DECK..." + text_end)) << result.out;
+        // Lines of at most 79 characters, each ending as the platform's text does.
         std::vector<std::string> lines;
         for (std::size_t at = 0; at < result.out.size();) {
-            auto end = result.out.find("\r\n", at);
-            ASSERT_NE(end, std::string::npos) << "a last line without CR LF";
+            auto end = result.out.find(text_end, at);
+            ASSERT_NE(end, std::string::npos) << "a last line without its end";
             lines.push_back(result.out.substr(at, end - at));
             EXPECT_LE(lines.back().size(), 79u) << lines.back();
-            EXPECT_EQ(lines.back().find('\n'), std::string::npos) << lines.back();
-            at = end + 2;
+            EXPECT_EQ(lines.back().find_first_of("\r\n"), std::string::npos) << lines.back();
+            at = end + text_end.size();
         }
         // Every option on a line of its own, then the statuses and an example.
         auto line_starting = [&](const std::string& start) {
@@ -440,6 +500,7 @@ TEST(Command_Line_Runs, Help) {
         for (const char* form : {"  -i DECK ", "  -o, --output-dir DIR ", "      --batch ", "      --quiet ",
                                  "      --ignore-case ", "      --whole-model ", "      --materials=MODE ",
                                  "      --preview FILE.png ", "      --preview-size WxH ", "      --vtu FILE.vtu ",
+                                 "      --map ", "      --report FILE ", "      --progress ", "      --no-progress ",
                                  "  -h, --help ", "      --version ", "      -- "})
             EXPECT_NE(line_starting(form), lines.end()) << form;
         auto statuses = line_starting("Exit status:");

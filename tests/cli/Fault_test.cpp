@@ -216,9 +216,8 @@ TEST(Fault, DeckWithoutReadPermission) {
 }
 
 TEST(Fault, DecksWithNothingToConvert) {
-    // Empty, or nothing but blank and comment lines, or a file whose reading
-    // fails (the memory file of the reading process: opening it works, its
-    // first read fails). All give a deck of no lines: both stages report,
+    // Empty, or nothing but blank and comment lines, or a pipe nobody
+    // writes to. All give a deck of no lines: both stages report,
     // both files are created empty, and the run goes to its end with the
     // status of a deck with problems.
     struct Case {
@@ -230,8 +229,6 @@ TEST(Fault, DecksWithNothingToConvert) {
         {"empty", [](const Scratch_Directory& dir) { dir.write("model.inp", ""); }},
         {"zero retained lines",
          [](const Scratch_Directory& dir) { dir.write("model.inp", "** comment\n\n   \r\n   ** indented\r   \n"); }},
-        {"a read that fails",
-         [](const Scratch_Directory& dir) { ASSERT_EQ(symlink("/proc/self/mem", dir.file("model.inp").c_str()), 0); }},
         // A named pipe that nobody writes to: it must not hold the run.
         {"a named pipe without a writer",
          [](const Scratch_Directory& dir) { ASSERT_EQ(mkfifo(dir.file("model.inp").c_str(), 0644), 0); }, true},
@@ -612,7 +609,9 @@ TEST(Fault, WritesThatFailInTheMiddleOfABlock) {
     // The files grow past a size limit somewhere in their block, written
     // by several threads: the failure is reported where the file is saved,
     // and the file of an earlier run stays as it was, with no new file left,
-    // in either mode.
+    // in either mode; an element file that fails past the new node file
+    // leaves the earlier element file empty, so that the node file stands
+    // with no element file of another run.
     struct Case {
         const char* what;
         int nodes;
@@ -650,7 +649,7 @@ TEST(Fault, WritesThatFailInTheMiddleOfABlock) {
             EXPECT_EQ(result.out, opening("model") + node_stage(2, c.nodes) +
                                       (nodes_fail ? "" : element_stage(2, c.nodes - 3, c.nodes)));
         EXPECT_EQ(dir.read("model.node"), nodes_fail ? "earlier nodes\r\n" : strip.nodes());
-        EXPECT_EQ(dir.read("model.elem"), "earlier elements\r\n");
+        EXPECT_EQ(dir.read("model.elem"), nodes_fail ? "earlier elements\r\n" : "");
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             names.push_back(entry.path().filename().string());
@@ -734,7 +733,9 @@ TEST(Fault, DeckLargerThanAReadWindow) {
     }
     {
         // Files of an earlier run stay as they were, and the new files
-        // that would have replaced them are gone.
+        // that would have replaced them are gone; past a new node file,
+        // the earlier element file is emptied, so that no pair of files
+        // from two runs stands on disk.
         SCOPED_TRACE("lines that cannot be read, in later windows, over the files of an earlier run");
         const std::string deck = strip.deck();
         const std::string bad_node = replaced(deck, "\n350, 349.5, -2.25\n", "\n350, 349.5x, -2.25\n");
@@ -747,7 +748,7 @@ TEST(Fault, DeckLargerThanAReadWindow) {
             auto result = run_program({"-i", "model.inp"}, "\n", dir.path(), options);
             EXPECT_EQ(result.status, 2) << result.err;
             EXPECT_EQ(dir.read("model.node"), text == &bad_node ? "earlier nodes\r\n" : strip.nodes());
-            EXPECT_EQ(dir.read("model.elem"), "earlier elements\r\n");
+            EXPECT_EQ(dir.read("model.elem"), text == &bad_node ? "earlier elements\r\n" : "");
             std::vector<std::string> names;
             for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
                 names.push_back(entry.path().filename().string());
@@ -774,4 +775,179 @@ TEST(Fault, DeckLargerThanAReadWindow) {
         EXPECT_EQ(dir.read("model.node"), strip.nodes());
         EXPECT_EQ(dir.read("model.elem"), elements);
     }
+}
+
+namespace {
+
+// The names in a folder, sorted.
+std::vector<std::string> folder_names(const Scratch_Directory& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string absolute(const Scratch_Directory& dir, const std::string& name) {
+    return std::filesystem::canonical(dir.path()).string() + "/" + name;
+}
+
+}  // namespace
+
+TEST(Fault, ReadErrorsOfTheDeck) {
+    if (under_launcher()) GTEST_SKIP() << "the failing reads rest on Linux";
+    // A read of the deck that fails (a disk or a network share failing
+    // midway) ends the run with a report naming the deck and the reason,
+    // in both modes; the files of an earlier run stay as they were.
+    const Strip strip{labels_from(1, 400, 1)};
+    const std::string deck = strip.deck();
+    // A line end inside the element block: the deck would read as a whole
+    // deck with fewer elements.
+    const std::size_t element_line_end = deck.find('\n', deck.find("\n200, 200, 201")) + 1;
+    struct Case {
+        const char* what;
+        bool whole_model;
+        bool memory_file;  // the memory file of the reading process: it opens, its reads fail
+    };
+    const Case cases[] = {
+        {"an I/O error inside the element block", false, false},
+        {"an I/O error inside the element block, whole model", true, false},
+        {"a file whose first read fails", false, true},
+        {"a file whose first read fails, whole model", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch_Directory dir;
+        if (c.memory_file) ASSERT_EQ(symlink("/proc/self/mem", dir.file("model.inp").c_str()), 0);
+        else dir.write("model.inp", deck);
+        dir.write("model.node", "earlier nodes\r\n");
+        dir.write("model.elem", "earlier elements\r\n");
+        Run_Options options;
+        options.environment = {"LD_PRELOAD=" A2M_FAULTY_IO_LIBRARY, "A2M_FAILING_READ_FILE=model.inp",
+                               "A2M_FAILING_READ_AT=" + std::to_string(c.memory_file ? 0 : element_line_end),
+                               "ASAN_OPTIONS=verify_asan_link_order=0"};
+        std::vector<std::string> arguments = {"--batch", "-i", "model.inp"};
+        if (c.whole_model) arguments.push_back("--whole-model");
+        auto result = run_program(arguments, "", dir.path(), options);
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_NE(result.err.find("model.inp': Input/output error\r\n"), std::string::npos) << result.err;
+        if (!c.whole_model) expect_report(result, 2, "Cannot read file 'model.inp': Input/output error");
+        EXPECT_EQ(dir.read("model.node"), "earlier nodes\r\n");
+        EXPECT_EQ(dir.read("model.elem"), "earlier elements\r\n");
+        EXPECT_EQ(folder_names(dir), (std::vector<std::string>{"model.elem", "model.inp", "model.node"}));
+    }
+}
+
+TEST(Fault, OutputsThatAreTheDeckOrEachOther) {
+    // Before anything is written, two files of the run that are one file
+    // end the run with a report naming both: nothing is written, and the
+    // deck keeps every byte.
+    struct Case {
+        const char* what;
+        const char* deck;                    // the deck's name
+        std::vector<std::string> arguments;  // after --batch -i DECK
+        const char* message;                 // the report, with DIR for the folder
+        bool linux_only = false;
+    };
+    const Case cases[] = {
+        {"a deck named as its node file", "beam.node", {},
+         "Cannot write the node file 'DIR/beam.node': it is the same file as the deck 'beam.node'"},
+        {"a deck named as its element file, whole model", "beam.elem", {"--whole-model"},
+         "Cannot write the element file 'DIR/beam.elem': it is the same file as the deck 'beam.elem'"},
+        {"the VTK file over the deck", "beam.inp", {"--vtu", "beam.inp"},
+         "Cannot write the VTK file 'beam.inp': it is the same file as the deck 'beam.inp'"},
+        {"the picture over the node file", "beam.inp", {"--preview", "./sub/../beam.node"},
+         "Cannot write the node file 'DIR/beam.node': it is the same file as the picture './sub/../beam.node'"},
+        {"the VTK file over the element file, whole model", "beam.inp", {"--whole-model", "--vtu", "beam.elem"},
+         "Cannot write the element file 'DIR/beam.elem': it is the same file as the VTK file 'beam.elem'"},
+        {"the VTK file and the picture on one name", "beam.inp", {"--vtu", "view", "--preview", "view"},
+         "Cannot write the VTK file 'view': it is the same file as the picture 'view'"},
+        {"the VTK file on a name of the node file's new file", "beam.inp", {"--vtu", "beam.node.part-7"},
+         "Cannot write the node file 'DIR/beam.node': its new file would take the name of the VTK file "
+         "'beam.node.part-7'"},
+        {"an included file as the VTK file, whole model", "beam.inp", {"--whole-model", "--vtu", "mesh.inc"},
+         "Cannot write the VTK file 'mesh.inc': it is the same file as the included file 'mesh.inc'"},
+        {"the deck through a hard link as its node file", "beam.inp", {"-o", "out"},
+         "Cannot write the node file 'out/beam.node': it is the same file as the deck 'beam.inp'", true},
+    };
+    const std::string deck = "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n*Element, type=CPS4R\n1, 1, 2, 3, 4\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (under_launcher() && c.linux_only) continue;
+        Scratch_Directory dir;
+        const bool included = std::string(c.what).find("included") != std::string::npos;
+        dir.write(c.deck, included ? "*Include, input=mesh.inc\n" : deck);
+        if (included) dir.write("mesh.inc", deck);
+        if (c.linux_only) {
+            ASSERT_TRUE(std::filesystem::create_directory(dir.file("out")));
+            ASSERT_EQ(link(dir.file(c.deck).c_str(), dir.file("out/beam.node").c_str()), 0);
+        }
+        const auto before = folder_names(dir);
+        std::vector<std::string> arguments = {"--batch", "-i", c.deck};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        auto result = run_program(arguments, "", dir.path());
+        const std::string folder = std::filesystem::canonical(dir.path()).string();
+        const std::string message = replaced(replaced(c.message, "DIR", folder), "DIR", folder);
+        expect_report(result, 2, message);
+        EXPECT_EQ(folder_names(dir), before);
+        EXPECT_EQ(dir.read(c.deck), included ? "*Include, input=mesh.inc\n" : deck);
+        if (included) {
+            EXPECT_EQ(dir.read("mesh.inc"), deck);
+        }
+    }
+}
+
+TEST(Fault, OutputLinksOfAnotherUser) {
+    if (under_launcher()) GTEST_SKIP() << "links and owners rest on Linux";
+    if (geteuid() != 0) GTEST_SKIP() << "planting a link as another user needs root";
+    // A link that another user planted in a folder that is not theirs (a
+    // shared folder such as /tmp) is not followed: the run ends before it
+    // writes anything. This user's own links are followed as before.
+    const std::string deck = "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n*Element, type=CPS4R\n1, 1, 2, 3, 4\n";
+    for (bool planted : {true, false}) {
+        SCOPED_TRACE(planted ? "planted by another user" : "made by this user");
+        Scratch_Directory dir;
+        dir.write("beam.inp", deck);
+        dir.write("target", "kept\r\n");
+        ASSERT_EQ(symlink("target", dir.file("beam.node").c_str()), 0);
+        if (planted) {
+            ASSERT_EQ(lchown(dir.file("beam.node").c_str(), 65534, 65534), 0);
+        }
+        auto result = run_program({"--batch", "-i", "beam.inp"}, "", dir.path());
+        if (planted) {
+            expect_report(result, 2,
+                          "Cannot write the node file '" + absolute(dir, "beam.node") +
+                              "': it is a symbolic link that another user made");
+            EXPECT_EQ(dir.read("target"), "kept\r\n");
+            EXPECT_FALSE(dir.exists("beam.elem"));
+        } else {
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(dir.read("target"), plane_nodes);
+        }
+    }
+}
+
+TEST(Fault, FileSizeLimitWithoutIgnoringItsSignal) {
+    if (under_launcher()) GTEST_SKIP() << "a file size limit rests on Linux";
+    // ulimit -f as a shell sets it: the signal of a write past the limit
+    // keeps its default action, which would end the process and leave its
+    // new files. The program ignores it itself: the write fails, the report
+    // says so, and the files of an earlier run stay.
+    const Strip strip{labels_from(1, 2000, 1)};
+    Scratch_Directory dir;
+    dir.write("model.inp", strip.deck());
+    dir.write("model.node", "earlier nodes\r\n");
+    dir.write("model.elem", "earlier elements\r\n");
+    // The limit is set in a shell, as a user would (64 blocks of 1 KB).
+    const std::string command = "ulimit -f 64 && exec '" + program_path() + "' --batch -i model.inp";
+    const Child_Result result = run_in_child(
+        [&] {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        },
+        "", dir.path());
+    expect_report(result, 2, "Cannot write file '" + absolute(dir, "model.node") + "': File too large");
+    EXPECT_EQ(dir.read("model.node"), "earlier nodes\r\n");
+    EXPECT_EQ(dir.read("model.elem"), "earlier elements\r\n");
+    EXPECT_EQ(folder_names(dir), (std::vector<std::string>{"model.elem", "model.inp", "model.node"}));
 }

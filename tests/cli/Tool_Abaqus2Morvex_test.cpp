@@ -349,14 +349,14 @@ TEST(Conversion, FurtherBlocksAreNoted) {
         {"other keywords only", plane_deck + others, plane_transcript, plane_nodes, plane_elements},
         {"one more block of each",
          plane_deck + "*Node, nset=extra\n7, 5., 5.\n*Element, type=CPS4R\n3, 1, 2, 3, 4\n" + others,
-         noted("    Note :: 1 more *Node block (1 node) is not converted: only the first block is.",
-               "    Note :: 1 more *Element block (1 element) is not converted: only the first block is."),
+         noted("    Note :: 1 more *Node block (1 node) is not converted: only the first block is; run with --whole-model.",
+               "    Note :: 1 more *Element block (1 element) is not converted: only the first block is; run with --whole-model."),
          plane_nodes, plane_elements, 3},
         {"several more blocks, keywords with blanks",
          plane_deck + others + "* Node\n7, 5., 5.\n8, 6., 6.\n*Element , type=S4\n3, 1, 2, 3, 4\n" +
              "*Node\n9, 7., 7.\n*Element\n4, 1, 2, 3, 4\n5, 1, 2, 3, 4\n*Element\n*Elset, elset=x\n1, 2\n",
-         noted("    Note :: 2 more *Node blocks (3 nodes) are not converted: only the first block is.",
-               "    Note :: 3 more *Element blocks (3 elements) are not converted: only the first block is."),
+         noted("    Note :: 2 more *Node blocks (3 nodes) are not converted: only the first block is; run with --whole-model.",
+               "    Note :: 3 more *Element blocks (3 elements) are not converted: only the first block is; run with --whole-model."),
          plane_nodes, plane_elements, 3},
     };
     for (const auto& c : cases) check_run(c);

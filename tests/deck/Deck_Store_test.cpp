@@ -13,12 +13,15 @@ using namespace a2m;
 
 namespace {
 
+// The lines the deck's line filter keeps, one line at a time.
 std::vector<std::string> kept_lines(const std::string& bytes) {
-    Deck_Store deck;
-    deck.load_bytes(bytes);
     std::vector<std::string> lines;
-    for (auto cursor = deck.begin(); !cursor.at_end(); cursor.next()) lines.emplace_back(cursor.line());
-    EXPECT_EQ(static_cast<std::size_t>(deck.size()), lines.size());
+    const char* end = bytes.data() + bytes.size();
+    for (const char* p = bytes.data(); p < end;) {
+        const Deck_Store::Kept_Line line = Deck_Store::take_kept_line(p, end);
+        if (line.kept) lines.emplace_back(line.text);
+        p = line.next;
+    }
     return lines;
 }
 
@@ -146,7 +149,7 @@ TEST(Deck_Store, OutlineAlikeWhereverTheWindowsEnd) {
 
 TEST(Deck_Store, MissingFileIsReported) {
     Deck_Store deck;
-    EXPECT_EXIT(deck.load("/nonexistent/deck.inp"), testing::ExitedWithCode(2),
+    EXPECT_EXIT(deck.load_outline("/nonexistent/deck.inp"), testing::ExitedWithCode(2),
                 "Cannot open file '/nonexistent/deck.inp': No such file or directory");
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -30,6 +31,11 @@ void write_at(const record::Replacement_File& file, std::uint64_t offset, const 
     ASSERT_TRUE(platform::write_file_at(file.file(), offset, bytes.data(), bytes.size()));
 }
 
+// The name of this process's first new file for an output.
+std::string new_name(const std::string& output, int number = 0) {
+    return output + ".part-" + std::to_string(getpid()) + (number > 0 ? "-" + std::to_string(number) : "");
+}
+
 const std::string old_records = "old record one\r\nold record two\r\n";
 
 TEST(Replacement_File, CommitPutsTheNewBytesInPlace) {
@@ -41,7 +47,7 @@ TEST(Replacement_File, CommitPutsTheNewBytesInPlace) {
         ASSERT_TRUE(file.open(dir.file("beam.node")));
         EXPECT_TRUE(file.is_open());
         EXPECT_EQ(file.path(), dir.file("beam.node"));
-        EXPECT_TRUE(dir.exists("beam.node.part"));
+        EXPECT_TRUE(dir.exists(new_name("beam.node")));
         // Two threads write their halves; bytes past the size are cut.
         std::thread second([&] { write_at(file, 7, "2\r\nxxxx"); });
         write_at(file, 0, "1\r\nN2\r\n");
@@ -73,19 +79,30 @@ TEST(Replacement_File, DiscardLeavesTheOutputAsItWas) {
 }
 
 TEST(Replacement_File, TakenNewFileNamesAreLeftAlone) {
+    // Names that another file holds: a file of another program, a name of
+    // this process's own pattern held open by someone, a dangling link.
     Scratch_Directory dir;
     dir.write("beam.node", old_records);
     dir.write("beam.node.part", "someone else's");
     dir.write("beam.node.part1", "someone else's too");
+    dir.write(new_name("beam.node"), "held open");
+    ASSERT_EQ(symlink("nowhere", dir.file(new_name("beam.node", 1)).c_str()), 0);
+    // The file of a run that is still running: it holds the file locked.
+    platform::File held;
+    ASSERT_TRUE(platform::open_for_reading(dir.file(new_name("beam.node")), held));
+    ASSERT_EQ(flock(static_cast<int>(held.handle), LOCK_EX), 0);
     record::Replacement_File file;
     ASSERT_TRUE(file.open(dir.file("beam.node")));
-    EXPECT_TRUE(dir.exists("beam.node.part2"));
+    EXPECT_TRUE(dir.exists(new_name("beam.node", 2)));
     write_at(file, 0, "new");
     file.commit(3);
+    platform::close_file(held);
     EXPECT_EQ(dir.read("beam.node"), "new");
     EXPECT_EQ(dir.read("beam.node.part"), "someone else's");
     EXPECT_EQ(dir.read("beam.node.part1"), "someone else's too");
-    EXPECT_FALSE(dir.exists("beam.node.part2"));
+    EXPECT_EQ(dir.read(new_name("beam.node")), "held open");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file(new_name("beam.node", 1))));
+    EXPECT_FALSE(dir.exists(new_name("beam.node", 2)));
 }
 
 TEST(Replacement_File, OutputsThatCannotBeReplacedMakeNothing) {
@@ -140,3 +157,25 @@ TEST(Replacement_File, FailingCommitReportsAndRemovesTheNewFile) {
 }
 
 }  // namespace
+
+TEST(Replacement_File, EveryNameTakenEndsTheRunInsteadOfWritingInPlace) {
+    // When every name of the new file is taken (here by dangling links),
+    // the output is not written in place: the run ends with a report, the
+    // output as it was.
+    Scratch_Directory dir;
+    dir.write("beam.node", old_records);
+    auto result = test_support::run_in_child([&] {
+        // The names of the child's own process.
+        for (int number = 0; number <= 99; ++number)
+            if (symlink("nowhere", dir.file(new_name("beam.node", number)).c_str()) != 0) _exit(99);
+        static record::Replacement_File file;
+        file.open(dir.file("beam.node"));
+    });
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_NE(result.err.find("Run-time error: Cannot write file '" + dir.file("beam.node") +
+                              "': every name for its new file is taken"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(dir.read("beam.node"), old_records);
+    EXPECT_EQ(names_in(dir).size(), 101u);
+}

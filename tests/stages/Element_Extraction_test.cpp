@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Child_Process.hpp"
+#include "Transcript.hpp"
+
 using namespace a2m;
 
 namespace {
@@ -111,6 +114,67 @@ TEST(Element_Lines, FromDigitsOrByValues) {
             for (int k = 0; k < 9; ++k)
                 EXPECT_EQ(line.values[k], k < line.count ? c.expected[static_cast<std::size_t>(k)] : 0) << k;
         }
+    }
+}
+
+// A place of an element line that names no node is a problem, whether the
+// line gave a number that no node line carries or gave none (a line shorter
+// than the block's shape); both are written as 0.
+TEST(Element_Extraction, PlacesThatNameNoNodeAreReported) {
+    const std::string unit_cube =
+        "*Node\n1, 0., 0., 0.\n2, 1., 0., 0.\n3, 1., 1., 0.\n4, 0., 1., 0.\n"
+        "5, 0., 0., 1.\n6, 1., 0., 1.\n7, 1., 1., 1.\n8, 0., 1., 1.\n";
+    const std::string hexahedron = "9, 1, 2, 3, 4, 5, 6, 7, 8\n";
+    const std::string missing_line =
+        "    Error :: 1 element line refers to nodes that no *Node line defines, the first: ";
+    const struct {
+        const char* name;
+        std::string deck;
+        std::string report;  // empty: none
+        std::string elements;
+        bool illegal = false;
+    } cases[] = {
+        {"a short line in a solid block", unit_cube + "*Element, type=C3D8\n1, 1, 2, 3, 4\n" + hexahedron,
+         missing_line + "\"1, 1, 2, 3, 4\"",
+         test_support::element_record({1, 2, 3, 4, 0, 0, 0, 0}, 0) +
+             test_support::element_record({1, 2, 3, 4, 5, 6, 7, 8}, 0)},
+        {"labels that are not positions",
+         std::string("*Node\n11, 0., 0., 0.\n12, 1., 0., 0.\n13, 1., 1., 0.\n14, 0., 1., 0.\n"
+         "15, 0., 0., 1.\n16, 1., 0., 1.\n17, 1., 1., 1.\n18, 0., 1., 1.\n*Element, type=C3D8\n1, 11, 12, 13, 14\n") +
+             "9, 11, 12, 13, 14, 15, 16, 17, 18\n",
+         missing_line + "\"1, 11, 12, 13, 14\"",
+         test_support::element_record({1, 2, 3, 4, 0, 0, 0, 0}, 0) +
+             test_support::element_record({1, 2, 3, 4, 5, 6, 7, 8}, 0)},
+        {"a short line and a node that is not there",
+         unit_cube + "*Element, type=C3D8\n" + hexahedron + "2, 1, 2, 99, 4, 5, 6, 7, 8\n3, 5, 6, 7, 8\n" + hexahedron,
+         "    Error :: 2 element lines refer to nodes that no *Node line defines, the first: "
+         "\"2, 1, 2, 99, 4, 5, 6, 7, 8\"",
+         test_support::element_record({1, 2, 3, 4, 5, 6, 7, 8}, 0) +
+             test_support::element_record({1, 2, 0, 4, 5, 6, 7, 8}, 0) +
+             test_support::element_record({5, 6, 7, 8, 0, 0, 0, 0}, 0) +
+             test_support::element_record({1, 2, 3, 4, 5, 6, 7, 8}, 0)},
+        {"a plane line of three items", "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n*Element\n"
+                                        "1, 1, 2, 3\n2, 1, 2, 3, 4\n",
+         missing_line + "\"1, 1, 2, 3\"",
+         test_support::element_record({1, 2, 3, 0}, 0) + test_support::element_record({1, 2, 3, 4}, 0), true},
+        {"whole lines", unit_cube + "*Element, type=C3D8\n" + hexahedron + hexahedron, "",
+         test_support::element_record({1, 2, 3, 4, 5, 6, 7, 8}, 0) +
+             test_support::element_record({1, 2, 3, 4, 5, 6, 7, 8}, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::Scratch_Directory dir;
+        dir.write("model.inp", c.deck);
+        const auto result = test_support::run_program({"--batch", "--quiet", "model.inp"}, "", dir.path());
+        EXPECT_EQ(result.status, c.report.empty() ? 0 : 3) << result.err;
+        // The reporter's frame as --batch shows it: without the prompt.
+        std::string report = test_support::report_s();
+        report.erase(report.find(" \x1b[31m"), report.find("ERROR OCCUR!") - report.find(" \x1b[31m"));
+        std::string expected;
+        if (c.illegal) expected += test_support::line(test_support::illegal_line) + report;
+        if (!c.report.empty()) expected += test_support::line(c.report) + report;
+        EXPECT_EQ(result.out, expected);
+        EXPECT_EQ(dir.read("model.elem"), c.elements);
     }
 }
 

@@ -114,15 +114,26 @@ std::string program_path() {
     return A2M_PROGRAM_PATH;
 }
 
+std::string test_entry_path() {
+    std::string path = program_path();
+    const std::size_t name = path.find_last_of("/\\") + 1;
+    const std::size_t dot = path.rfind('.');
+    const std::size_t stem_end = dot != std::string::npos && dot > name ? dot : path.size();
+    path.insert(stem_end, "_test_entry");
+    return path;
+}
+
 namespace {
 
-// The launcher's words (when one is configured), the program, its arguments.
-std::vector<std::string> program_command(const std::vector<std::string>& arguments, bool& launched) {
+// The launcher's words (when one is configured), the program (or its test
+// entry), its arguments.
+std::vector<std::string> program_command(const std::vector<std::string>& arguments, bool& launched,
+                                         bool test_entry = false) {
     std::vector<std::string> command;
     const char* launcher_env = std::getenv("A2M_LAUNCHER");
     for (auto& word : split_words(launcher_env ? launcher_env : A2M_PROGRAM_LAUNCHER)) command.push_back(word);
     launched = !command.empty();
-    command.push_back(program_path());
+    command.push_back(test_entry ? test_entry_path() : program_path());
     command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
 }
@@ -156,7 +167,9 @@ Child_Result run_program(const std::vector<std::string>& arguments, const std::s
 Child_Result run_program(const std::vector<std::string>& arguments, const std::string& input,
                          const std::string& directory, const Run_Options& options) {
     bool launched = false;
-    const std::vector<std::string> command = program_command(arguments, launched);
+    bool test_entry = false;
+    for (const auto& entry : options.environment) test_entry |= entry.starts_with("A2M_WINDOW_BYTES=");
+    const std::vector<std::string> command = program_command(arguments, launched, test_entry);
     std::vector<char*> argv;
     for (auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);

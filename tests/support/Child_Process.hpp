@@ -44,7 +44,9 @@ struct Run_Options {
     // When set, the directory the program is started in is removed (it is
     // empty) before the program starts, so that it stands in no folder.
     bool remove_directory_first = false;
-    // "NAME=value" entries added to the program's environment.
+    // "NAME=value" entries added to the program's environment. With
+    // A2M_WINDOW_BYTES among them, the program's test entry runs instead of
+    // the program: it reads the deck in windows of that many bytes.
     std::vector<std::string> environment;
 };
 
@@ -52,8 +54,10 @@ struct Run_Options {
 Child_Result run_program(const std::vector<std::string>& arguments, const std::string& input,
                          const std::string& directory, const Run_Options& options);
 
-// The path of the built program.
+// The path of the built program, and of its test entry beside it (the same
+// name with "_test_entry" before its suffix).
 std::string program_path();
+std::string test_entry_path();
 
 // A fresh empty directory under the system's temporary folder, removed with
 // its content when the object goes.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "Child_Process.hpp"
 
@@ -30,7 +31,7 @@ const Deck_Result decks[] = {
     {"c3d20_one_element.inp", 3, 20, 0, 0, 0x00cf70d88808d731ull, 0xcbf29ce484222325ull},
     {"c3d4_tet_crlf.inp", 3, 588, 0, 1, 0x714a7eaa2c636929ull, 0xcbf29ce484222325ull},
     {"c3d8h_knee_flattened_large.inp", 3, 32809, 16515, 9, 0x99e057e9c9cb57aeull, 0xd8cdd782cd97894dull},
-    {"c3d8r_cube_1000el_sets.inp", 0, 1331, 1000, 1, 0x9f4c86b8d58acf02ull, 0x22a1a83ec9f4eed5ull},
+    {"c3d8r_cube_1000el_sets.inp", 3, 1331, 1000, 1, 0x9f4c86b8d58acf02ull, 0x22a1a83ec9f4eed5ull},
     {"c3d8r_cube_8el.inp", 0, 27, 8, 2, 0x34d76a11edbd2c17ull, 0x9db0ff0794b57a2cull},
     {"c3d8r_explicit_crlf.inp", 0, 3465, 2480, 1, 0xfcf7323b2e4903c0ull, 0x6a53004ed1f61a2dull},
     {"c3d8r_two_instances.inp", 3, 352, 180, 0, 0x05b915b90b200745ull, 0xc817295a03d0df19ull},
@@ -76,6 +77,82 @@ TEST(Whole_Model_Decks, CountsMaterialsAndChecksumsOfEveryDeck) {
         std::string base = std::string(deck.file).substr(0, std::string(deck.file).size() - 4);
         EXPECT_EQ(fnv1a(dir.read(base + ".node")), deck.node_sum);
         EXPECT_EQ(fnv1a(dir.read(base + ".elem")), deck.elem_sum);
+    }
+}
+
+// What the files cannot carry, counted per kind in the order the kinds first
+// appear: constraints as notes naming the first one's line ("@" stands for
+// the deck's path), boundary conditions and loads in one line. A deck not
+// listed has none of them.
+struct Deck_Counts {
+    const char* file;
+    std::vector<std::string> lines;
+};
+
+const Deck_Counts counted[] = {
+    {"c3d4_tet_crlf.inp",
+     {"Note :: 1 *Rigid Body constraint is not carried: the parts it joins are written unconnected (at line 2440 of @)",
+      "Note :: 1 *Contact constraint is not carried: the parts it joins are written unconnected (at line 2490 of @)",
+      "Info :: boundary conditions and loads are not carried (keyword lines: 1 *Boundary)"}},
+    {"c3d8h_knee_flattened_large.inp",
+     {"Note :: 2 *Rigid Body constraints are not carried: the parts they join are written unconnected (the first at "
+      "line 67298 of @)",
+      "Note :: 10 *Tie constraints are not carried: the parts they join are written unconnected (the first at line "
+      "67301 of @)",
+      "Note :: 6 *Contact Pair constraints are not carried: the parts they join are written unconnected (the first at "
+      "line 67472 of @)",
+      "Info :: boundary conditions and loads are not carried (keyword lines: 14 *Boundary, 1 *Cload)"}},
+    {"c3d8r_cube_1000el_sets.inp",
+     {"Note :: 984 *Equation constraints are not carried: the parts they join are written unconnected (the first at "
+      "line 3781 of @)",
+      "Info :: boundary conditions and loads are not carried (keyword lines: 6 *Boundary)"}},
+    {"c3d8r_cube_8el.inp", {"Info :: boundary conditions and loads are not carried (keyword lines: 4 *Boundary)"}},
+    {"c3d8r_explicit_crlf.inp", {"Info :: boundary conditions and loads are not carried (keyword lines: 2 *Boundary)"}},
+    {"cpe4r_excavation_instance_sets.inp",
+     {"Info :: boundary conditions and loads are not carried (keyword lines: 3 *Boundary, 1 *Dsload)"}},
+    {"cps3_particles_127parts.inp",
+     {"Note :: 126 *Tie constraints are not carried: the parts they join are written unconnected (the first at line "
+      "9371 of @)",
+      "Info :: boundary conditions and loads are not carried (keyword lines: 1 *Boundary, 1 *Dsload)"}},
+    {"multipart_c3d8r_s4r_rivet.inp",
+     {"Note :: 14 *Tie constraints are not carried: the parts they join are written unconnected (the first at line "
+      "13069 of @)",
+      "Note :: 1 *Rigid Body constraint is not carried: the parts it joins are written unconnected (at line 13111 of @)",
+      "Note :: 2 *Contact Pair constraints are not carried: the parts they join are written unconnected (the first at "
+      "line 13139 of @)",
+      "Info :: boundary conditions and loads are not carried (keyword lines: 3 *Boundary, 1 *Dsload)"}},
+    {"s4r_shell_multipart_large_crlf.inp",
+     {"Note :: 16 *Rigid Body constraints are not carried: the parts they join are written unconnected (the first at "
+      "line 84834 of @)",
+      "Note :: 2 *Contact constraints are not carried: the parts they join are written unconnected (the first at line "
+      "84944 of @)",
+      "Info :: boundary conditions and loads are not carried (keyword lines: 10 *Boundary)"}},
+    {"s4r_single_element_elset_1comma.inp",
+     {"Info :: boundary conditions and loads are not carried (keyword lines: 5 *Boundary)"}},
+};
+
+TEST(Whole_Model_Decks, ConstraintsAndLoadsOfEveryDeckAreCounted) {
+    const std::filesystem::path folder = A2M_DECKS_DIR;
+    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no deck folder at " << folder;
+    for (const auto& deck : decks) {
+        SCOPED_TRACE(deck.file);
+        Scratch_Directory dir;
+        const std::string path = (folder / deck.file).string();
+        auto result = run_program({"--batch", "--whole-model", path}, "", dir.path());
+        std::string expected;
+        for (const auto& c : counted)
+            if (std::string(c.file) == deck.file)
+                for (std::string text : c.lines) {
+                    if (auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, path);
+                    expected += "     " + text + "\r\n";
+                }
+        // The counted lines stand together, before the dimension line.
+        std::string found;
+        std::regex counted_line(R"(     (Note :: \d+ \*[A-Za-z ]+ constraints? is|Note :: \d+ \*[A-Za-z ]+ constraints are|Info :: )[^\r]*\r\n)");
+        for (std::sregex_iterator it(result.out.begin(), result.out.end(), counted_line), end; it != end; ++it)
+            found += it->str();
+        EXPECT_EQ(found, expected);
+        EXPECT_LT(result.out.find(expected), result.out.find("Dimension:"));
     }
 }
 

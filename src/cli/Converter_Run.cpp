@@ -1,0 +1,27 @@
+#include "cli/Converter_Run.hpp"
+
+#include <string>
+
+#include "base/Platform.hpp"
+#include "base/Runtime_Error.hpp"
+#include "cli/Command_Line.hpp"
+#include "cli/Deck_Sequence.hpp"
+#include "cli/Process_Run.hpp"
+#include "console/Console_Mode.hpp"
+#include "record/Record_Units.hpp"
+
+namespace a2m {
+
+int run_converter(int argc, char** argv) {
+    platform::start(argc, argv);
+    int status = apply_command_line();
+    if (status < 0) {
+        set_console_unattended(run_options().batch);
+        status = Convert_Decks();
+    }
+    std::string reason;
+    if (!record::flush_all_units(reason)) Runtime_Error("Cannot write standard output: " + reason, "ending the run");
+    return status;
+}
+
+}  // namespace a2m

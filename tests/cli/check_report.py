@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""The report of --report on real runs, checked against its schema and field
+by field against what the files hold.
+
+Runs the built program (A2M_PROGRAM, through A2M_LAUNCHER when set) on a
+clean deck, on a deck with problems and on two decks of which one is
+missing, validates each report with jsonschema against
+docs/report.schema.json, and checks its fields: counts from the records of
+the files, sizes and SHA-256 from the files (hashlib), per-material counts
+from the last field of the element records, the note and error lines as
+written out here, the statuses.
+
+Exits 77 (skipped) when jsonschema is missing, except under CI, where that
+is a failure.
+"""
+import hashlib
+import json
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+
+try:
+    import jsonschema
+except ImportError as missing:
+    if os.environ.get("CI"):
+        print(f"FAILED: {missing}; CI must install python3-jsonschema")
+        sys.exit(1)
+    print(f"skipped: {missing}")
+    sys.exit(77)
+
+SCHEMA = json.load(open(os.path.join(os.environ["A2M_SOURCE_DIR"], "docs", "report.schema.json")))
+PROGRAM = shlex.split(os.environ.get("A2M_LAUNCHER", "")) + [os.environ["A2M_PROGRAM"]]
+
+CLEAN = """*Heading
+*Node
+1, 0., 0.
+2, 1., 0.
+3, 2., 0.
+4, 0., 1.
+5, 1., 1.
+6, 2., 1.
+*Element, type=CPS4R
+1, 1, 2, 5, 4
+2, 2, 3, 6, 5
+*Elset, elset=left, generate
+1, 1, 1
+*Elset, elset=right, generate
+2, 2, 1
+"""
+# An illegal node line (reported once per line, two lines), a second *Node
+# block (noted), and the element header in upper case (no elements, noted
+# with its line).
+PROBLEM = """*Node
+1, 0., 0.
+2, 1.
+3, 1., 1.
+4, 0.
+*Node
+5, 3., 3.
+*ELEMENT, TYPE=CPS4R
+1, 1, 2, 3, 4
+"""
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAILED:", what)
+
+
+def run(folder, arguments):
+    result = subprocess.run(PROGRAM + arguments, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True)
+    report = open(os.path.join(folder, "r.json"), "rb").read()
+    check(report.endswith(b"}\r\n") and b"\n" not in report.replace(b"\r\n", b""), "report lines end in CR LF")
+    document = json.loads(report)
+    jsonschema.validate(document, SCHEMA)
+    return result.returncode, document
+
+
+def file_facts(path):
+    data = open(path, "rb").read()
+    return len(data), hashlib.sha256(data).hexdigest(), data.count(b"\n")
+
+
+def materials_of(elem_path):
+    counts = {}
+    for record in open(elem_path, "rb").read().split(b"\r\n")[:-1]:
+        material = int(record.split()[-1])
+        counts[material] = counts.get(material, 0) + 1
+    return counts
+
+
+def check_outputs(folder, deck, base):
+    roles = [output["role"] for output in deck["outputs"]]
+    check(roles == ["node", "elem"], f"{base}: outputs {roles}")
+    for output in deck["outputs"]:
+        path = os.path.join(folder, base + "." + output["role"])
+        check(os.path.samefile(output["path"], path), f"{base}: path {output['path']}")
+        size, digest, records = file_facts(path)
+        check(output["bytes"] == size, f"{base}.{output['role']}: bytes {output['bytes']} != {size}")
+        check(output["sha256"] == digest, f"{base}.{output['role']}: sha256")
+        check(deck["nodes" if output["role"] == "node" else "elements"] == records, f"{base}: count of {output['role']}")
+
+
+def message(kind, text, printed=1, count=None, first=None, line=None):
+    return {"kind": kind, "text": text, "printed": printed, "count": printed if count is None else count,
+            "first": first, "line": line}
+
+
+with tempfile.TemporaryDirectory() as folder:
+    open(os.path.join(folder, "clean.inp"), "w").write(CLEAN)
+    open(os.path.join(folder, "problem.inp"), "w").write(PROBLEM)
+
+    status, document = run(folder, ["--batch", "--quiet", "--report", "r.json", "clean.inp"])
+    check(status == 0 and document["status"] == 0, f"clean: status {status}, {document['status']}")
+    check(document["options"]["batch"] and document["options"]["quiet"], "clean: options")
+    check(document["options"]["whole_model"] is False and document["options"]["map"] is False, "clean: options")
+    [deck] = document["decks"]
+    check(deck["path"] == "clean.inp" and deck["mode"] == "default" and deck["status"] == 0, "clean: deck")
+    check((deck["nodes"], deck["elements"]) == (6, 2), f"clean: counts {deck['nodes']}, {deck['elements']}")
+    check(deck["messages"] == [], f"clean: messages {deck['messages']}")
+    check_outputs(folder, deck, "clean")
+    expected = [{"material": 1, "name": "left", "elements": 1}, {"material": 2, "name": "right", "elements": 1}]
+    check(deck["materials"] == expected, f"clean: materials {deck['materials']}")
+    check(materials_of(os.path.join(folder, "clean.elem")) == {1: 1, 2: 1}, "clean: the element file's materials")
+
+    status, document = run(folder, ["problem.inp", "--batch", "--quiet", "--rep=r.json"])
+    check(status == 3 and document["status"] == 3, f"problem: status {status}")
+    [deck] = document["decks"]
+    check((deck["nodes"], deck["elements"]) == (4, 0), f"problem: counts {deck['nodes']}, {deck['elements']}")
+    expected = [
+        message("error", "Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!", 2),
+        message("note", "Note :: 1 more *Node block (1 node) is not converted: only the first block is; "
+                "run with --whole-model.", 1, 1),
+        message("error", "Error :: no legal elements found in Abaqus *.inp file!"),
+        message("note", "Note :: the deck has *ELEMENT at line 8; keywords are matched in exact case: "
+                "run with --ignore-case.", line=8),
+    ]
+    check(deck["messages"] == expected, "problem: messages " + json.dumps(deck["messages"], indent=1))
+    check(deck["materials"] == [], f"problem: materials {deck['materials']}")
+    check_outputs(folder, deck, "problem")
+
+    # Two decks, the second missing: its run-time error, no counts, no
+    # files; the run's status the largest.
+    status, document = run(folder, ["--batch", "--quiet", "--report=r.json", "clean.inp", "missing.inp"])
+    check(status == 2 and document["status"] == 2, f"two decks: status {status}")
+    first, second = document["decks"]
+    check(first["status"] == 0 and first["nodes"] == 6, "two decks: the first")
+    check(second["path"] == "missing.inp" and second["status"] == 2, "two decks: the second")
+    check(second["nodes"] is None and second["elements"] is None and second["outputs"] == [], "two decks: no counts")
+    check(second["messages"][0] == message("error", "ERROR :: the Abaqus inp file does not exsist!"),
+          f"two decks: {second['messages']}")
+    check(len(second["messages"]) == 2 and second["messages"][1]["kind"] == "run-time error"
+          and second["messages"][1]["text"].startswith("Cannot open file 'missing.inp': "),
+          f"two decks: {second['messages']}")
+
+print("failures:", len(failures))
+sys.exit(1 if failures else 0)
