@@ -19,7 +19,7 @@ targets=${A2M_FUZZ_TARGETS:-"list_reading_fuzz deck_store_fuzz conversion_fuzz"}
 
 cmake -S "$top" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DA2M_BUILD_FUZZ=ON -DA2M_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target $targets
+cmake --build "$build" -j "${A2M_JOBS:-$(nproc 2>/dev/null || echo 2)}" --target $targets
 
 # A report of either sanitizer ends the input as a crash; -error_exitcode
 # keeps the fuzzer's own crash status apart from the program's 1 and 2.

@@ -44,4 +44,6 @@ void run(unsigned parts, const std::function<void(unsigned part)>& body) {
     for (auto& thread : threads) thread.join();
 }
 
+unsigned parts_for_bytes(std::size_t bytes) { return bytes < parallel_bytes ? 1u : worker_count(); }
+
 }  // namespace a2m::parallel

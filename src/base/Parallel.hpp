@@ -28,6 +28,14 @@ unsigned worker_count();
 // caller.
 void run(unsigned parts, const std::function<void(unsigned part)>& body);
 
+// Below this many bytes, work on bytes (a search, a read, a split of lines)
+// is not worth a thread more: it runs as one part.
+inline constexpr std::size_t parallel_bytes = std::size_t{1} << 20;
+
+// Parts for work on `bytes` bytes: one below parallel_bytes, else one for
+// each worker.
+unsigned parts_for_bytes(std::size_t bytes);
+
 // Bounds of part `part` of `parts` of [0, count): even shares.
 inline std::size_t share_begin(std::size_t count, unsigned part, unsigned parts) {
     return count / parts * part + (part < count % parts ? part : count % parts);

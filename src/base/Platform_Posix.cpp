@@ -77,6 +77,17 @@ void start(int argc, char** argv) {
     // address-space limit would then hang on which threads happened to
     // allocate first.
     mallopt(M_ARENA_MAX, 1);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Threads made later (the workers, std::thread too) take a stack of
+    // 1 MB of address space instead of the stack limit's 8 MB: their work
+    // keeps its tables on the heap.
+    pthread_attr_t defaults;
+    if (pthread_attr_init(&defaults) == 0) {
+        pthread_attr_setstacksize(&defaults, std::size_t{1} << 20);
+        pthread_setattr_default_np(&defaults);
+        pthread_attr_destroy(&defaults);
+    }
+#endif
 #endif
     // Blocked before any other thread exists, so that every thread made
     // later inherits the mask and only the taker sees the signals.

@@ -12,7 +12,6 @@ namespace a2m {
 namespace {
 
 // Files below this size are read by one thread.
-constexpr std::size_t parallel_threshold = std::size_t{4} << 20;
 
 }  // namespace
 
@@ -32,7 +31,7 @@ Range_Read Read_File_Range_Here(platform::File file, std::uint64_t offset, char*
 }
 
 Range_Read Read_File_Range(platform::File file, std::uint64_t offset, char* out, std::size_t size) {
-    const unsigned parts = size < parallel_threshold ? 1u : parallel::worker_count();
+    const unsigned parts = parallel::parts_for_bytes(size);
     std::vector<std::size_t> part_end(parts);
     std::vector<std::string> reasons(parts);
     parallel::run(parts, [&](unsigned part) {

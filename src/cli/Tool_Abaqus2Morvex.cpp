@@ -5,6 +5,7 @@
 #include "deck/Deck_Copy.hpp"
 #include "deck/Deck_Store.hpp"
 #include "stages/Element_Extraction.hpp"
+#include "stages/Label_Maps.hpp"
 #include "deck/Header_Case.hpp"
 #include "deck/Run_File_Check.hpp"
 #include "base/Fixed_Text.hpp"
@@ -53,6 +54,7 @@ void Convert_Deck(Deck_Outputs& outputs) {
         Node_Stage_Result nodes = Extract_Nodes(run, deck, node_path, elem_path);
         Extract_Elements(run, deck, nodes.num_node, nodes.numbering, elem_path, nodes.num_dim);
         if (options.check) mesh_check.print_check(a2m::Element_Line_Names(deck));
+        if (options.label_maps) a2m::Write_Default_Label_Maps(run, deck, node_path, elem_path);
         deck.release();
     }
     mesh_check.write_views();

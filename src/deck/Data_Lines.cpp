@@ -6,8 +6,6 @@ namespace a2m {
 
 namespace {
 
-constexpr std::size_t chunk_bytes = std::size_t{1} << 20;
-
 const char* next_line_start(const char* p, const char* begin, const char* end) {
     if (p <= begin) return begin;
     if (p[-1] == '\n') return p;
@@ -33,7 +31,7 @@ bool follows_comma(const char* p, const char* begin) {
 std::vector<Data_Chunk> data_chunks(const char* begin, const char* end, bool records_continue) {
     std::vector<Data_Chunk> chunks;
     std::size_t size = static_cast<std::size_t>(end - begin);
-    unsigned parts = size < 4 * chunk_bytes ? 1u : parallel::worker_count() * 4;
+    unsigned parts = size < parallel::parallel_bytes ? 1u : parallel::worker_count() * 4;
     const char* start = begin;
     for (unsigned part = 1; part <= parts; ++part) {
         const char* stop = end;

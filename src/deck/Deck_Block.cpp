@@ -11,9 +11,6 @@ namespace a2m {
 
 namespace {
 
-// Blocks below this many bytes are handled as one part.
-constexpr std::size_t bytes_per_part_minimum = std::size_t{1} << 20;
-
 // The first line at or after `from` whose first character is '*'.
 const char* next_keyword_line(const char* block_begin, const char* from, const char* end) {
     for (const char* p = from; p < end;) {
@@ -42,7 +39,7 @@ std::int64_t count_lines(const char* begin, const char* end) {
 std::vector<const char*> keyword_lines(const char* deck_begin, const char* from, const char* end) {
     const std::size_t bytes = static_cast<std::size_t>(end - from);
     const unsigned parts = static_cast<unsigned>(
-        std::clamp<std::size_t>(bytes / bytes_per_part_minimum, 1, parallel::worker_count()));
+        std::clamp<std::size_t>(bytes / parallel::parallel_bytes, 1, parallel::worker_count()));
     std::vector<std::vector<const char*>> found(parts);
     parallel::run(parts, [&](unsigned part) {
         const char* begin = from + parallel::share_begin(bytes, part, parts);

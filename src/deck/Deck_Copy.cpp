@@ -49,10 +49,7 @@ private:
             if (data[k] == '\n' || data[k] == '\r') {
                 line_start_ = offset_ + k + 1;
             } else if (offset_ + k - line_start_ >= longest_line_) {
-                Runtime_Error("The file '" + source_ + "' has a line longer than " + std::to_string(longest_line_) +
-                                  " bytes (from byte " + std::to_string(line_start_) +
-                                  " on): it is not the text of a deck",
-                              doing_);
+                Report_Long_Line(source_, line_start_, longest_line_, doing_);
             }
         }
     }

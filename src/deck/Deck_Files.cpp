@@ -14,10 +14,8 @@ namespace a2m {
 
 namespace {
 
-constexpr std::size_t parallel_threshold = std::size_t{4} << 20;
-
 void carriage_returns_to_line_feeds(char* data, std::size_t size) {
-    unsigned parts = size < parallel_threshold ? 1u : parallel::worker_count();
+    unsigned parts = parallel::parts_for_bytes(size);
     parallel::run(parts, [&](unsigned part) {
         char* p = data + parallel::share_begin(size, part, parts);
         char* stop = data + parallel::share_begin(size, part + 1, parts);
@@ -118,7 +116,7 @@ void Deck_File::read_again(std::uint64_t begin, std::uint64_t end, const Window_
 std::int64_t Deck_File::line_at(std::uint64_t offset) const {
     platform::File file;
     const std::string doing = "reading the file '" + path_ + "' again";
-    auto status = platform::open_for_reading(path_, file);
+    auto status = platform::open_for_reading(copy_ ? copy_->read_path() : path_, file);
     if (!status) Runtime_Error("Cannot open file '" + path_ + "': " + status.reason, doing);
     std::vector<char> buffer(std::size_t{1} << 16);
     std::int64_t ends = 0;
@@ -141,6 +139,21 @@ std::int64_t Deck_File::line_at(std::uint64_t offset) const {
     }
     platform::close_file(file);
     return ends + 1;
+}
+
+void Report_Long_Line(std::string_view path, std::uint64_t offset, std::size_t longest, std::string_view doing) {
+    std::string message = "The file '";
+    message.append(path).append("' has a line longer than ").append(std::to_string(longest));
+    message.append(" bytes (from byte ").append(std::to_string(offset)).append(" on): it is not the text of a deck");
+    Runtime_Error(message, doing);
+}
+
+std::string Quoted_Line(std::string_view line) {
+    constexpr std::size_t most = 200;
+    if (line.size() <= most) return std::string(line);
+    std::size_t cut = most;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(line.substr(0, cut)) + "...";
 }
 
 std::string_view folder_of(std::string_view path) {

@@ -10,10 +10,13 @@ namespace a2m {
 
 namespace {
 
-constexpr std::size_t parallel_threshold = std::size_t{4} << 20;
 // Include files nested deeper than this are taken for a loop that the
 // comparison of paths did not see (links, other spellings).
 constexpr std::size_t max_include_depth = 100;
+// Openings of include files in one deck: beyond them the deck is taken for
+// one whose files include each other over and over (30 files that each
+// include the next twice would open 2^29 times).
+constexpr std::size_t max_include_openings = 10'000;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -33,7 +36,7 @@ struct Star_Line {
 // lines before the first of them (`lines_before`).
 std::vector<Star_Line> star_lines(const char* begin, const char* end, std::int64_t& lines_before) {
     const std::size_t size = static_cast<std::size_t>(end - begin);
-    unsigned parts = size < parallel_threshold ? 1u : parallel::worker_count();
+    unsigned parts = parallel::parts_for_bytes(size);
     struct Found {
         std::int64_t lead = 0;
         std::vector<Star_Line> stars;
@@ -96,6 +99,7 @@ bool ends_with_comma(std::string_view text) {
 void Deck_Text::load(const std::string& path) {
     files_.clear();
     blocks_.clear();
+    include_openings_ = 0;
     std::vector<std::string> open_files{normal_path(path)};
     walk(*files_.emplace_back(std::make_unique<Deck_File>()), path, "opening the deck", open_files);
 }
@@ -150,7 +154,16 @@ void Deck_Text::read_data_file(const Deck_File& including, const std::vector<std
 void Deck_Text::walk(Deck_File& file, const std::string& path, std::string_view doing,
                      std::vector<std::string>& open_files) {
     file.read(path, doing, [&](char* first, char* last, std::uint64_t offset, bool at_end) -> std::size_t {
-        // Whole lines only, but at the end.
+        // Whole lines only, but at the end; none longer than a deck's line
+        // may be (the rest of a window without a line end counts as a line).
+        for (const char* p = first; p < last;) {
+            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(last - p)));
+            const char* stop = lf ? lf : last;
+            if (static_cast<std::size_t>(stop - p) > longest_deck_line)
+                Report_Long_Line(file.path(), offset + static_cast<std::uint64_t>(p - first), longest_deck_line, doing);
+            if (lf == nullptr) break;
+            p = lf + 1;
+        }
         const char* end = last;
         if (!at_end) {
             const char* lf = first;
@@ -203,6 +216,10 @@ void Deck_Text::walk(Deck_File& file, const std::string& path, std::string_view 
                     open_files.size() > max_include_depth)
                     Runtime_Error("The include file '" + included + "' includes itself",
                                   "reading the include files of '" + including + "'");
+                if (++include_openings_ > max_include_openings)
+                    Runtime_Error("The deck opens include files more than " + std::to_string(max_include_openings) +
+                                      " times (the last: '" + included + "')",
+                                  "reading the include files of '" + including + "'");
                 open_files.push_back(normal);
                 walk(*files_.emplace_back(std::make_unique<Deck_File>()), included,
                      "opening an include file of '" + including + "'", open_files);
@@ -217,7 +234,7 @@ void Deck_Text::walk(Deck_File& file, const std::string& path, std::string_view 
         }
         add_data(file, at(p), at(end), lines);
         return static_cast<std::size_t>(end - first);
-    });
+    }, longest_deck_line);
 }
 
 }  // namespace a2m

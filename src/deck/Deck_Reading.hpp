@@ -69,6 +69,7 @@ private:
 
     std::vector<std::unique_ptr<Deck_File>> files_;
     std::vector<Keyword_Block> blocks_;
+    std::size_t include_openings_ = 0;
 };
 
 }  // namespace a2m

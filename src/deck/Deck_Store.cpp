@@ -226,7 +226,7 @@ void for_each_raw_window(platform::File file, std::uint64_t begin, std::uint64_t
 // about equal size (one part below the parallel threshold).
 std::vector<const char*> part_starts(const char* begin, const char* end) {
     const std::size_t size = static_cast<std::size_t>(end - begin);
-    const unsigned parts = size < (std::size_t{1} << 20) ? 1u : parallel::worker_count();
+    const unsigned parts = parallel::parts_for_bytes(size);
     std::vector<const char*> starts(parts + 1);
     for (unsigned part = 0; part < parts; ++part)
         starts[part] = next_line_start(begin, begin + parallel::share_begin(size, part, parts), end);

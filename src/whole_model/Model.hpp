@@ -64,6 +64,7 @@ void tidy_runs(Label_Runs& runs);
 struct Element_Source {
     const Keyword_Block* block = nullptr;  // null: made, their nodes below
     std::vector<std::int32_t> nodes;       // of made elements, element after element
+    std::size_t end = 0;                   // the list's elements up to this source's last
 };
 
 // Elements of one of the two shapes Morvex holds, in deck order: their

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <unordered_set>
 #include <tuple>
 
 #include "base/Parallel.hpp"
@@ -78,7 +79,7 @@ struct Line_Failure {
 
 [[noreturn]] void report_failure(const Line_Failure& failure, const Keyword_Block& block) {
     Runtime_Error(failure.result.message(), "reading the *" + block.line.keyword + " block of '" +
-                                                block.file->path() + "', line \"" + failure.line + "\"");
+                                                block.file->path() + "', line \"" + Quoted_Line(failure.line) + "\"");
 }
 
 // Rows before each chunk (rows[c]) and in all (rows.back()), counted by
@@ -281,6 +282,7 @@ void read_elements(const Keyword_Block& block, Element_List& list, int nodes) {
                             list.highest_node = std::max(list.highest_node, highest);
                         }
                     });
+    list.sources.back().end = list.labels.size();
 }
 
 std::int64_t count_records(const Keyword_Block& block) {
@@ -393,6 +395,7 @@ public:
 
     // The notes of the kinds counted, and the line of loads.
     void finish() {
+        note_unknown_sets();
         for (const auto& kind : constraints_) {
             const std::string title = keyword_title(kind.keyword);
             const std::string where = kind.first->place();
@@ -433,7 +436,9 @@ private:
         auto found = part_by_name_.find(upper_case(part));
         if (found != part_by_name_.end()) instance.part = found->second;
         else model_.reading_notes.push_back("instance " + instance.name + " places no known part (part=" + part + ")");
-        instance.placement = make_transform(data_line_values<3>(block, 0), data_line_values<7>(block, 1));
+        std::string fault;
+        instance.placement = make_transform(data_line_values<3>(block, 0), data_line_values<7>(block, 1), &fault);
+        if (!fault.empty()) model_.reading_notes.push_back("instance " + instance.name + " " + fault);
         model_.instances.push_back(std::move(instance));
         instance_ = static_cast<int>(model_.instances.size() - 1);
     }
@@ -472,6 +477,11 @@ private:
         set.name = std::string(block.line.value("ELSET"));
         set.names_instance = block.line.has("INSTANCE");
         const bool generate = block.line.has("GENERATE");
+        // Each set named in the block is merged once: naming it again adds
+        // nothing. Runs are tidied whenever they doubled, so the work stays
+        // in proportion to what the block adds.
+        std::unordered_set<std::string> merged;
+        std::size_t tidied = tidy_size;
         for_each_block_line(block, [&](std::string_view line) {
             auto items = line_items(line);
             if (generate) {
@@ -485,6 +495,7 @@ private:
                 if (numbers[0] <= numbers[1]) set.elements.push_back({numbers[0], numbers[1], numbers[2]});
                 return true;
             }
+            bool names_unknown = false;
             for (auto item : items) {
                 std::int32_t label = 0;
                 if (record::parse_integer(item, label) == record::Integer_Parse::ok) {
@@ -492,9 +503,23 @@ private:
                     continue;
                 }
                 // A name: the elements of that set, as it stands so far.
-                auto found = piece.element_sets.find(upper_case(item));
-                if (found != piece.element_sets.end())
-                    set.elements.insert(set.elements.end(), found->second.begin(), found->second.end());
+                std::string name = upper_case(item);
+                auto found = piece.element_sets.find(name);
+                if (found == piece.element_sets.end()) {
+                    if (!names_unknown) {
+                        names_unknown = true;
+                        if (unknown_set_lines_++ == 0)
+                            first_unknown_set_ = std::string(item) + " in set " + set.name + " of " +
+                                                 piece_title(model_, piece_index);
+                    }
+                    continue;
+                }
+                if (!merged.insert(std::move(name)).second) continue;
+                set.elements.insert(set.elements.end(), found->second.begin(), found->second.end());
+                if (set.elements.size() > 2 * tidied) {
+                    tidy_runs(set.elements);
+                    tidied = std::max(tidy_size, set.elements.size());
+                }
             }
             return true;
         });
@@ -661,6 +686,17 @@ private:
     std::map<std::string, int> part_by_name_;
     int current_ = 0;
     int instance_ = -1;
+    // *Elset data lines that name a set the deck has not defined.
+    std::int64_t unknown_set_lines_ = 0;
+    std::string first_unknown_set_;
+
+    void note_unknown_sets() {
+        if (unknown_set_lines_ == 0) return;
+        model_.reading_notes.push_back(
+            std::to_string(unknown_set_lines_) +
+            (unknown_set_lines_ == 1 ? " *Elset data line names an element set" : " *Elset data lines name element sets") +
+            " that the deck does not define before it (the first: " + first_unknown_set_ + ")");
+    }
 };
 
 }  // namespace

@@ -284,7 +284,7 @@ void add_made_elements(Element_List& list, int per, const std::vector<std::int32
         list.highest_node = std::max(list.highest_node, *high);
     }
     (void)per;
-    list.sources.push_back({nullptr, std::move(nodes)});
+    list.sources.push_back({nullptr, std::move(nodes), list.labels.size()});
 }
 
 void add_to_set(Mesh_Piece& piece, std::string_view set, const std::vector<std::int32_t>& labels) {

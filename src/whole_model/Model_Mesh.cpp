@@ -155,7 +155,7 @@ Model_Mesh lay_out_mesh(const Model& model) {
         mesh.node_segments.push_back({piece, placement, node_at, p.node_labels.size(), instance});
         node_at += p.node_labels.size();
         std::size_t elements = converted_elements(mesh, p).size();
-        mesh.element_segments.push_back({piece, element_at, elements, instance_first});
+        mesh.element_segments.push_back({piece, element_at, elements, instance_first, instance});
         element_at += elements;
     };
     for (std::size_t i = 0; i < model.instances.size(); ++i) {

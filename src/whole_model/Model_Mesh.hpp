@@ -30,6 +30,7 @@ struct Element_Segment {
     std::size_t first = 0;
     std::size_t count = 0;
     std::size_t node_offset = 0;
+    int instance = -1;  // the instance that holds them; -1 for the assembly
 };
 
 // How many cases of a problem the model holds, and a text naming the first.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 namespace a2m {
 
@@ -28,8 +29,13 @@ struct Transform {
 
 // The placement given by the data lines of "*Instance": the translation
 // tx, ty, tz, and the rotation ax, ay, az, bx, by, bz, angle (either may be
-// missing or short; missing values are 0). An axis of no length turns
-// nothing.
-Transform make_transform(const std::array<double, 3>& translation, const std::array<double, 7>& rotation);
+// missing or short; missing values are 0). A translation that is not a
+// finite vector translates nothing; an angle or axis point that is not a
+// finite number, or an axis of no length with an angle other than 0, turns
+// nothing: `fault`, when given, then says so (after the instance's name:
+// "is translated by (nan, 0, 0), not a finite vector: it is not
+// translated"), and stays empty otherwise.
+Transform make_transform(const std::array<double, 3>& translation, const std::array<double, 7>& rotation,
+                         std::string* fault = nullptr);
 
 }  // namespace a2m

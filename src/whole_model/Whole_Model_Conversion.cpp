@@ -13,6 +13,7 @@
 #include "deck/Deck_Reading.hpp"
 #include "deck/Run_File_Check.hpp"
 #include "whole_model/Model_Building.hpp"
+#include "whole_model/Model_Label_Maps.hpp"
 #include "whole_model/Model_Materials.hpp"
 #include "whole_model/Model_Mesh.hpp"
 #include "record/Record_Fields.hpp"
@@ -260,6 +261,10 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
                  "; written as 0; the first: " + materials.without.first + ")");
     run.progress("    Saving elem file to *.elem....");
     write_element_file(elem_path, model, mesh, materials);
+    if (run.options.label_maps) {
+        run.progress("    Saving label maps to *.node.map and *.elem.map....");
+        Write_Model_Label_Maps(model, mesh, node_path, elem_path);
+    }
 
     run.progress(source == Material_Source::sections ? "    Materials (from sections):"
                                                      : "    Materials (from element sets):");

@@ -450,11 +450,8 @@ TEST(Command_Line_Runs, LetterCaseOfTheHeaders) {
     for (const auto& c : cases) check_run(c);
 }
 
-#ifdef _WIN32
-const std::string text_end = "\r\n";
-#else
-const std::string text_end = "\n";
-#endif
+// The program under test may be the Windows build, run under Wine.
+const std::string text_end = program_text_end();
 
 TEST(Command_Line_Runs, UsageErrorsTouchNothing) {
     const Option_Run cases[] = {

@@ -24,11 +24,13 @@
 #include "Child_Process.hpp"
 #include "Transcript.hpp"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define A2M_UNDER_ASAN 1
+// AddressSanitizer and ThreadSanitizer reserve more address space than the
+// small limits of some tests allow.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define A2M_UNDER_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define A2M_UNDER_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define A2M_UNDER_SANITIZER 1
 #endif
 #endif
 
@@ -206,11 +208,17 @@ TEST(Fault, DecksThatCannotBeRead) {
 }
 
 TEST(Fault, DeckWithoutReadPermission) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permission bits";
+    // Root reads a file whatever its permission bits: run as root, the
+    // program runs as another user, in a folder that user may search.
+    if (geteuid() == 0 && under_launcher()) GTEST_SKIP() << "Wine's prefix belongs to root";
+    if (geteuid() == 0 && !runs_as_another_user()) GTEST_SKIP() << "root, and no user \"nobody\" to run as";
     Scratch_Directory dir;
     dir.write("model.inp", plane_deck);
     ASSERT_EQ(chmod(dir.file("model.inp").c_str(), 0), 0);
-    auto result = run_program({"-i", "model.inp"}, "", dir.path());
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    Run_Options options;
+    options.as_another_user = true;
+    auto result = run_program({"-i", "model.inp"}, "", dir.path(), options);
     expect_report(result, 2, "Cannot open file 'model.inp': Permission denied");
     EXPECT_EQ(result.out, opening("model"));
 }
@@ -314,8 +322,8 @@ TEST(Fault, StandardOutputOnAFullDevice) {
 }
 
 TEST(Fault, TablesThatCannotBeAllocated) {
-#ifdef A2M_UNDER_ASAN
-    GTEST_SKIP() << "AddressSanitizer cannot run under a small address-space limit";
+#ifdef A2M_UNDER_SANITIZER
+    GTEST_SKIP() << "a sanitizer cannot run under a small address-space limit";
 #else
     if (under_launcher()) GTEST_SKIP() << "Wine cannot start under a small address-space limit";
     // The deck is read in windows and only one material number per element
@@ -343,8 +351,8 @@ TEST(Fault, TablesThatCannotBeAllocated) {
 }
 
 TEST(Fault, LargeDecksConvertUnderAnAddressSpaceLimit) {
-#ifdef A2M_UNDER_ASAN
-    GTEST_SKIP() << "AddressSanitizer cannot run under a small address-space limit";
+#ifdef A2M_UNDER_SANITIZER
+    GTEST_SKIP() << "a sanitizer cannot run under a small address-space limit";
 #else
     if (under_launcher()) GTEST_SKIP() << "Wine cannot start under a small address-space limit";
     // Decks, and node and element tables with the deck, larger than the
@@ -417,8 +425,8 @@ TEST(Fault, LargeDecksConvertUnderAnAddressSpaceLimit) {
 }
 
 TEST(Fault, RunsUnderAnAddressSpaceLimitEnd) {
-#ifdef A2M_UNDER_ASAN
-    GTEST_SKIP() << "AddressSanitizer cannot run under a small address-space limit";
+#ifdef A2M_UNDER_SANITIZER
+    GTEST_SKIP() << "a sanitizer cannot run under a small address-space limit";
 #else
     if (under_launcher()) GTEST_SKIP() << "Wine cannot start under a small address-space limit";
     // Under such limits some worker threads cannot start. The run must
@@ -950,4 +958,80 @@ TEST(Fault, FileSizeLimitWithoutIgnoringItsSignal) {
     EXPECT_EQ(dir.read("model.node"), "earlier nodes\r\n");
     EXPECT_EQ(dir.read("model.elem"), "earlier elements\r\n");
     EXPECT_EQ(folder_names(dir), (std::vector<std::string>{"model.elem", "model.inp", "model.node"}));
+}
+
+TEST(Fault, AddressSpaceLimitsAreMonotonic) {
+#ifdef A2M_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer cannot run under a small address-space limit";
+#else
+    if (under_launcher()) GTEST_SKIP() << "Wine cannot start under a small address-space limit";
+    // A run that converts under some address-space limit converts under
+    // every larger one, in every mode: limits from 50 MB to 300 MB in steps
+    // of 10 MB on a deck of about a million elements. Below its first
+    // success a run may only end with the allocation report.
+    constexpr int side = 1001;  // 1,002,001 nodes, 1,000,000 elements
+    Scratch_Directory dir;
+    {
+        std::ofstream stream(dir.file("model.inp"), std::ios::binary);
+        std::string text = "*Node\n";
+        for (int k = 0; k < side * side; ++k)
+            text += std::to_string(k + 1) + ", " + std::to_string(k % side) + ".5, " + std::to_string(k / side) + ".25\n";
+        text += "*Element, type=CPS4R\n";
+        int label = 0;
+        for (int row = 0; row + 1 < side; ++row)
+            for (int column = 0; column + 1 < side; ++column) {
+                const int a = row * side + column + 1;
+                text += std::to_string(++label) + ", " + std::to_string(a) + ", " + std::to_string(a + 1) + ", " +
+                        std::to_string(a + side + 1) + ", " + std::to_string(a + side) + "\n";
+            }
+        text += "*Elset, elset=ALL, generate\n1, 1000000, 1\n";
+        stream << text;
+    }
+    struct Mode {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* view;  // the view file it writes, or none
+    };
+    const Mode modes[] = {
+        {"default", {}, nullptr},
+        {"whole model", {"--whole-model"}, nullptr},
+        {"picture", {"--preview", "model.png"}, "model.png"},
+        {"VTK file", {"--vtu", "model.vtu"}, "model.vtu"},
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.what);
+        std::vector<std::string> arguments = {"--batch", "--quiet", "-i", "model.inp"};
+        arguments.insert(arguments.end(), mode.arguments.begin(), mode.arguments.end());
+        const Child_Result unlimited = run_program(arguments, "", dir.path());
+        ASSERT_TRUE(unlimited.status == 0 || unlimited.status == 3) << unlimited.err;
+        const auto node_size = std::filesystem::file_size(dir.file("model.node"));
+        const auto elem_size = std::filesystem::file_size(dir.file("model.elem"));
+        EXPECT_EQ(node_size, std::uintmax_t{side * side} * 42);
+        EXPECT_EQ(elem_size, std::uintmax_t{1000000} * 52);
+        int first_success = 0;
+        for (int megabytes = 50; megabytes <= 300; megabytes += 10) {
+            SCOPED_TRACE(std::to_string(megabytes) + " MB");
+            for (const char* name : {"model.node", "model.elem", "model.png", "model.vtu"})
+                std::filesystem::remove(dir.file(name));
+            Run_Options options;
+            options.address_space_limit = static_cast<std::size_t>(megabytes) << 20;
+            options.time_limit_seconds = 60;
+            const Child_Result result = run_program(arguments, "", dir.path(), options);
+            if (result.status == 1 && first_success == 0) {
+                EXPECT_NE(result.err.find("Run-time error: Error allocating "), std::string::npos) << result.err;
+                continue;
+            }
+            ASSERT_EQ(result.status, unlimited.status)
+                << "converted at " << first_success << " MB, not at " << megabytes << " MB\n"
+                << result.err;
+            if (first_success == 0) first_success = megabytes;
+            EXPECT_EQ(std::filesystem::file_size(dir.file("model.node")), node_size);
+            EXPECT_EQ(std::filesystem::file_size(dir.file("model.elem")), elem_size);
+            if (mode.view != nullptr) {
+                EXPECT_TRUE(dir.exists(mode.view));
+            }
+        }
+        EXPECT_GT(first_success, 0) << "no limit up to 300 MB converts";
+    }
+#endif
 }

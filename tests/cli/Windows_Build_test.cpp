@@ -259,8 +259,15 @@ TEST(Windows_Build, SameOptionsAsTheLinuxBuild) {
     };
     for (const auto& [c, status] : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome linux_run = run_case(linux_build(), c);
+        Outcome linux_run = run_case(linux_build(), c);
         EXPECT_EQ(linux_run.result.status, status) << linux_run.result.err;
+        // The usage text and the version end their lines as the platform
+        // does; everything else the two builds write is the same bytes.
+        if (c.what == "help" || c.what == "version") {
+            std::string crlf;
+            for (char ch : linux_run.result.out) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+            linux_run.result.out = crlf;
+        }
         expect_same(linux_run, run_case(*windows, c));
     }
 }

@@ -218,4 +218,23 @@ TEST(Deck_Copy, DamagedCompressedStreamsEndTheRunNamingTheFile) {
     }
 }
 
+TEST(Deck_Copy, CompressedIncludeOfOneEndlessLineEndsAtAMegabyte) {
+    // 64 MB of one line inflate from a few kilobytes; the copy stops at the
+    // first megabyte of the line.
+    Scratch_Directory dir;
+    dir.write("model.inp", "*Node\n1, 0., 0.\n*Include, input=bomb.inp.gz\n");
+    const std::string command = "head -c 67108864 /dev/zero | tr '\\0' x | gzip -c > '" + dir.file("bomb.inp.gz") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    Run_Options options;
+    options.time_limit_seconds = 60;
+    const Child_Result result =
+        run_program({"--batch", "--quiet", "--whole-model", "model.inp"}, "", dir.path(), options);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("Run-time error: The file 'bomb.inp.gz' has a line longer than 1048576 bytes (from "
+                              "byte 0 on): it is not the text of a deck"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"model.inp", "bomb.inp.gz"}));
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 #include "Child_Process.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -114,6 +116,12 @@ std::string program_path() {
     return A2M_PROGRAM_PATH;
 }
 
+std::string program_text_end() {
+    const std::string path = program_path();
+    const bool windows = path.size() >= 4 && (path.ends_with(".exe") || path.ends_with(".EXE"));
+    return windows ? "\r\n" : "\n";
+}
+
 std::string test_entry_path() {
     std::string path = program_path();
     const std::size_t name = path.find_last_of("/\\") + 1;
@@ -164,8 +172,33 @@ Child_Result run_program(const std::vector<std::string>& arguments, const std::s
     return started_once_more_if_launch_failed(launched, [&] { return spawn(exec_program, input, directory); });
 }
 
+namespace {
+
+// The user and group that a program started as_another_user runs as.
+struct Other_User {
+    bool found = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+Other_User other_user() {
+    Other_User user;
+    if (geteuid() != 0) return user;
+    if (const passwd* entry = getpwnam("nobody"); entry != nullptr && entry->pw_uid != 0) {
+        user.found = true;
+        user.uid = entry->pw_uid;
+        user.gid = entry->pw_gid;
+    }
+    return user;
+}
+
+}  // namespace
+
+bool runs_as_another_user() { return other_user().found; }
+
 Child_Result run_program(const std::vector<std::string>& arguments, const std::string& input,
                          const std::string& directory, const Run_Options& options) {
+    const Other_User user = options.as_another_user ? other_user() : Other_User{};
     bool launched = false;
     bool test_entry = false;
     for (const auto& entry : options.environment) test_entry |= entry.starts_with("A2M_WINDOW_BYTES=");
@@ -196,6 +229,8 @@ Child_Result run_program(const std::vector<std::string>& arguments, const std::s
             if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
         if (options.remove_directory_first && rmdir(directory_path) != 0) _exit(126);
+        // The group first: once the user id is dropped, it may not be changed.
+        if (user.found && (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0)) _exit(126);
         // A pending alarm stays set across exec.
         if (options.time_limit_seconds != 0) alarm(options.time_limit_seconds);
         execvpe(argv[0], argv.data(), envp.data());

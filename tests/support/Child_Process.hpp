@@ -48,7 +48,15 @@ struct Run_Options {
     // A2M_WINDOW_BYTES among them, the program's test entry runs instead of
     // the program: it reads the deck in windows of that many bytes.
     std::vector<std::string> environment;
+    // When set and the tests run as root, the program runs as the user
+    // "nobody" and its group, without supplementary groups, so that a file's
+    // permission bits hold for it as they do for any user.
+    bool as_another_user = false;
 };
+
+// Whether run_program with as_another_user runs the program under another
+// user id than the tests' own (the tests run as root and "nobody" exists).
+bool runs_as_another_user();
 
 // Runs the built program as run_program does, set up by `options`.
 Child_Result run_program(const std::vector<std::string>& arguments, const std::string& input,
@@ -58,6 +66,11 @@ Child_Result run_program(const std::vector<std::string>& arguments, const std::s
 // name with "_test_entry" before its suffix).
 std::string program_path();
 std::string test_entry_path();
+
+// How the program under test ends the lines of its plain text (--help,
+// --version): as its platform does, CR LF for the Windows program (a name
+// ending in .exe), LF otherwise.
+std::string program_text_end();
 
 // A fresh empty directory under the system's temporary folder, removed with
 // its content when the object goes.

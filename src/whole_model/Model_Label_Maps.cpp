@@ -1,0 +1,55 @@
+#include "whole_model/Model_Label_Maps.hpp"
+
+#include <string>
+
+#include "deck/Deck_Reading.hpp"
+#include "record/Map_File.hpp"
+
+namespace a2m {
+
+namespace {
+
+std::string_view instance_name(const Model& model, int instance) {
+    return instance < 0 ? std::string_view() : std::string_view(model.instances[static_cast<std::size_t>(instance)].name);
+}
+
+}  // namespace
+
+void Write_Model_Label_Maps(const Model& model, const Model_Mesh& mesh, std::string_view node_path,
+                            std::string_view elem_path) {
+    std::string position, label;
+    {
+        record::Map_File map(std::string(node_path) + ".map", record::Map_Kind::nodes);
+        for (const auto& segment : mesh.node_segments) {
+            const auto& piece = model.pieces[static_cast<std::size_t>(segment.piece)];
+            const std::string_view part = piece.kind == Mesh_Piece::Kind::part ? std::string_view(piece.name) : "";
+            const std::string_view instance = instance_name(model, segment.instance);
+            for (std::size_t k = 0; k < segment.count; ++k) {
+                position = std::to_string(segment.first + k + 1);
+                label = std::to_string(piece.node_labels[k]);
+                map.row({position, instance, part, label});
+            }
+        }
+        map.finish();
+    }
+    record::Map_File map(std::string(elem_path) + ".map", record::Map_Kind::elements);
+    for (const auto& segment : mesh.element_segments) {
+        const auto& piece = model.pieces[static_cast<std::size_t>(segment.piece)];
+        const Element_List& elements = converted_elements(mesh, piece);
+        const std::string_view instance = instance_name(model, segment.instance);
+        std::size_t source = 0;
+        for (std::size_t k = 0; k < segment.count; ++k) {
+            while (source + 1 < elements.sources.size() && k >= elements.sources[source].end) ++source;
+            // Elements made by a keyword that generates or copies them have
+            // no block of their own: no type.
+            const Keyword_Block* block = source < elements.sources.size() ? elements.sources[source].block : nullptr;
+            const std::string_view type = block ? block->line.value("TYPE") : std::string_view();
+            position = std::to_string(segment.first + k + 1);
+            label = std::to_string(elements.labels[k]);
+            map.row({position, instance, label, type, ""});
+        }
+    }
+    map.finish();
+}
+
+}  // namespace a2m
