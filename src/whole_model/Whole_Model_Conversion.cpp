@@ -105,9 +105,10 @@ void write_element_file(std::string_view path, const Model& model, const Model_M
     const std::size_t record_size = static_cast<std::size_t>(per + 1) * field_width + 2;
     Output_File output(path);
     record::Record_File& file = output.records();
-    for (const auto& segment : mesh.element_segments) {
+    for (std::size_t s = 0; s < mesh.element_segments.size(); ++s) {
+        const auto& segment = mesh.element_segments[s];
         if (segment.count == 0) continue;
-        const auto& numbers = materials.numbers[static_cast<std::size_t>(segment.piece)];
+        const auto& numbers = materials.of_segment(mesh, s);
         const Node_Lookup lookup = node_lookup(model, mesh, segment.piece);
         const auto& elements = converted_elements(mesh, model.pieces[static_cast<std::size_t>(segment.piece)]);
         std::size_t before = 0;  // elements of the windows before

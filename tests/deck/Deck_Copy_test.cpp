@@ -237,4 +237,22 @@ TEST(Deck_Copy, CompressedIncludeOfOneEndlessLineEndsAtAMegabyte) {
     EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"model.inp", "bomb.inp.gz"}));
 }
 
+TEST(Deck_Copy, ACopyIsRemovedWhenASignalEndsTheRun) {
+    if (under_launcher()) GTEST_SKIP() << "named pipes and POSIX signals";
+    // The deck comes through a named pipe whose writer stops after two
+    // lines: the run waits, copying, until the signal ends it.
+    Scratch_Directory dir;
+    const std::string script =
+        "cd " + shell_quoted(dir.path()) + " || exit 1; mkfifo model.inp || exit 1; "
+        "( printf \"*Node\\n1, 0., 0.\\n\"; exec sleep 30 ) > model.inp & writer=$!; " +
+        shell_quoted(program_path()) + " --batch --quiet model.inp > out.txt 2> err.txt & run=$!; "
+        "for k in $(seq 200); do ls model.inp.copy.part* > seen.txt 2> /dev/null && break; sleep 0.05; done; "
+        "kill -TERM $run; wait $run; echo $? > status.txt; kill $writer";
+    ASSERT_EQ(std::system(("bash -c " + shell_quoted(script)).c_str()), 0);
+    EXPECT_EQ(dir.read("status.txt"), "143\n") << dir.read("err.txt");
+    EXPECT_NE(dir.read("seen.txt").find("model.inp.copy.part"), std::string::npos);
+    EXPECT_EQ(names_in(dir.path()),
+              (std::set<std::string>{"model.inp", "out.txt", "err.txt", "seen.txt", "status.txt"}));
+}
+
 }  // namespace
