@@ -350,7 +350,7 @@ const Case cases[] = {
       "CHANGE NUMBER)\r\n"}},
     {"ELGEN and ELCOPY of what is not defined refused",
      "*Node\n" + unit_square_nodes + "*Element, type=CPS4, elset=E\n1, 1, 2, 3, 4\n*ELGEN\n2, 3\n"
-     "*ELCOPY, element shift=10, old set=F, shift nodes=4\n" + steel,
+     "*ELCOPY, element shift=10, old set=F, shift nodes=4\n" + steel + "*ELGEN\n1, 100000, 1, 1, 100000\n",
      {},
      3,
      any,
@@ -358,7 +358,9 @@ const Case cases[] = {
      {"     Note :: *ELGEN at line 8 of model.inp is not applied: the elements it would make are missing (element 2 "
       "is not defined before it)\r\n",
       "     Note :: *ELCOPY at line 10 of model.inp is not applied: the elements it would make are missing (element "
-      "set F is not defined before it)\r\n"}},
+      "set F is not defined before it)\r\n",
+      "     Note :: *ELGEN at line 13 of model.inp is not applied: the elements it would make are missing (element 1 "
+      "would be made more times than there are labels)\r\n"}},
     // A keyword refused in an include file is placed in that file.
     {"refused in an include file",
      "*Node\n1, 0., 0.\n*Include, input=sub/more.inp\n",
