@@ -139,6 +139,10 @@ struct Elset_Block {
     std::string name;  // as written
     bool names_instance = false;
     Label_Runs elements;
+    // Of a block of the assembly: the elements of instances it names through
+    // their sets ("Grip" of "*Elset, elset=Grip, instance=I", or "I.Grip"),
+    // by instance index, in the numbering of the instance's part.
+    std::vector<std::pair<int, Label_Runs>> instance_elements;
 };
 
 struct Model {

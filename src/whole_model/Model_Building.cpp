@@ -476,6 +476,7 @@ private:
         set.piece = piece_index;
         set.name = std::string(block.line.value("ELSET"));
         set.names_instance = block.line.has("INSTANCE");
+        const bool at_assembly = piece_index == model_.assembly && instance_ < 0;
         const bool generate = block.line.has("GENERATE");
         // Each set named in the block is merged once: naming it again adds
         // nothing. Runs are tidied whenever they doubled, so the work stays
@@ -506,6 +507,7 @@ private:
                 std::string name = upper_case(item);
                 auto found = piece.element_sets.find(name);
                 if (found == piece.element_sets.end()) {
+                    if (at_assembly && add_instance_elements(set, item)) continue;
                     if (!names_unknown) {
                         names_unknown = true;
                         if (unknown_set_lines_++ == 0)
@@ -524,10 +526,68 @@ private:
             return true;
         });
         if (set.elements.size() > tidy_size) tidy_runs(set.elements);
-        Label_Runs& named = piece.element_sets[upper_case(set.name)];
-        named.insert(named.end(), set.elements.begin(), set.elements.end());
-        if (named.size() > tidy_size) tidy_runs(named);
+        const std::string name = upper_case(set.name);
+        if (at_assembly && set.names_instance) {
+            // The elements of an instance, in its part's numbering: a set of
+            // that instance, not of the assembly's own elements.
+            const int instance = instance_named(block.line.value("INSTANCE"));
+            if (instance >= 0) {
+                Label_Runs& runs = instance_sets_[name][instance];
+                runs.insert(runs.end(), set.elements.begin(), set.elements.end());
+                if (runs.size() > tidy_size) tidy_runs(runs);
+            }
+        } else {
+            Label_Runs& named = piece.element_sets[name];
+            named.insert(named.end(), set.elements.begin(), set.elements.end());
+            if (named.size() > tidy_size) tidy_runs(named);
+            for (const auto& [instance, runs] : set.instance_elements) {
+                Label_Runs& kept = instance_sets_[name][instance];
+                kept.insert(kept.end(), runs.begin(), runs.end());
+                if (kept.size() > tidy_size) tidy_runs(kept);
+            }
+        }
         model_.elset_blocks.push_back(std::move(set));
+    }
+
+    int instance_named(std::string_view name) const {
+        const std::string upper = upper_case(name);
+        for (std::size_t i = 0; i < model_.instances.size(); ++i)
+            if (upper_case(model_.instances[i].name) == upper) return static_cast<int>(i);
+        return -1;
+    }
+
+    // A name in a set of the assembly that is not one of its own sets: a set
+    // given with instance=, or "Instance.Set" (a set of the instance's part,
+    // or of the instance given in the assembly).
+    // Whether it names such a set.
+    bool add_instance_elements(Elset_Block& set, std::string_view item) {
+        const std::string name = upper_case(item);
+        auto given = instance_sets_.find(name);
+        if (given != instance_sets_.end()) {
+            for (const auto& [instance, runs] : given->second) set.instance_elements.push_back({instance, runs});
+            return true;
+        }
+        const std::size_t dot = name.find('.');
+        if (dot == std::string::npos) return false;
+        const int instance = instance_named(std::string_view(item).substr(0, dot));
+        if (instance < 0) return false;
+        const std::string inner = name.substr(dot + 1);
+        const Instance& placed = model_.instances[static_cast<std::size_t>(instance)];
+        Label_Runs runs;
+        for (int p : {placed.part, placed.own}) {
+            if (p < 0) continue;
+            const auto& sets = model_.pieces[static_cast<std::size_t>(p)].element_sets;
+            auto found = sets.find(inner);
+            if (found != sets.end()) runs.insert(runs.end(), found->second.begin(), found->second.end());
+        }
+        auto of_instance = instance_sets_.find(inner);
+        if (of_instance != instance_sets_.end()) {
+            auto found = of_instance->second.find(instance);
+            if (found != of_instance->second.end()) runs.insert(runs.end(), found->second.begin(), found->second.end());
+        }
+        if (runs.empty()) return false;
+        set.instance_elements.push_back({instance, std::move(runs)});
+        return true;
     }
 
     void take_section(const Keyword_Block& block) {
@@ -681,6 +741,9 @@ private:
 
     Model& model_;
     std::vector<Counted> constraints_, loads_;
+    // Element sets of instances given in the assembly, by upper-case name
+    // and instance index.
+    std::map<std::string, std::map<int, Label_Runs>> instance_sets_;
     bool framed_ = false;  // a *System is in force
     Transform frame_;
     std::map<std::string, int> part_by_name_;

@@ -51,18 +51,40 @@ Material_Numbers number_materials(const Model& model, const Model_Mesh& mesh, Ma
                  result.numbers[static_cast<std::size_t>(section.piece)], number);
         }
     } else {
+        std::vector<bool> named(model.instances.size(), false);
         for (const auto& block : model.elset_blocks) {
             if (block.names_instance) continue;
             result.names.push_back(block.name);
             mark(block.elements, mesh.element_maps[static_cast<std::size_t>(block.piece)],
                  result.numbers[static_cast<std::size_t>(block.piece)],
                  static_cast<std::int32_t>(result.names.size()));
+            for (const auto& [instance, runs] : block.instance_elements) named[static_cast<std::size_t>(instance)] = true;
+        }
+        // The elements of an instance that sets of the assembly name: all
+        // blocks again in their order, the later overriding the earlier.
+        result.segment_numbers.resize(mesh.element_segments.size());
+        for (std::size_t s = 0; s < mesh.element_segments.size(); ++s) {
+            const auto& segment = mesh.element_segments[s];
+            if (segment.instance < 0 || !named[static_cast<std::size_t>(segment.instance)] || segment.count == 0)
+                continue;
+            const auto& map = mesh.element_maps[static_cast<std::size_t>(segment.piece)];
+            auto& numbers = result.segment_numbers[s];
+            numbers.assign(segment.count, 0);
+            std::int32_t number = 0;
+            for (const auto& block : model.elset_blocks) {
+                if (block.names_instance) continue;
+                ++number;
+                if (block.piece == segment.piece) mark(block.elements, map, numbers, number);
+                for (const auto& [instance, runs] : block.instance_elements)
+                    if (instance == segment.instance) mark(runs, map, numbers, number);
+            }
         }
     }
 
     result.counts.assign(result.names.size() + 1, 0);
-    for (const auto& segment : mesh.element_segments) {
-        const auto& numbers = result.numbers[static_cast<std::size_t>(segment.piece)];
+    for (std::size_t s = 0; s < mesh.element_segments.size(); ++s) {
+        const auto& segment = mesh.element_segments[s];
+        const auto& numbers = result.of_segment(mesh, s);
         std::size_t first_without = SIZE_MAX;
         for (std::size_t e = 0; e < numbers.size(); ++e) {
             ++result.counts[static_cast<std::size_t>(numbers[e])];

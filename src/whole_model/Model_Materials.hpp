@@ -17,6 +17,13 @@ enum class Material_Source { sections, elset_blocks };
 struct Material_Numbers {
     std::vector<std::string> names;                  // material k has names[k - 1]
     std::vector<std::vector<std::int32_t>> numbers;  // by piece, by converted element; 0 for none
+    // By element segment, for the instances that sets of the assembly name:
+    // their own numbers; empty for a segment with its piece's numbers.
+    std::vector<std::vector<std::int32_t>> segment_numbers;
+    const std::vector<std::int32_t>& of_segment(const Model_Mesh& mesh, std::size_t segment) const {
+        if (segment < segment_numbers.size() && !segment_numbers[segment].empty()) return segment_numbers[segment];
+        return numbers[static_cast<std::size_t>(mesh.element_segments[segment].piece)];
+    }
     std::vector<std::int64_t> counts;                // elements of the model by number, 0 included
     Problem_Cases without;                           // converted elements without material
     // Sections (counted over the model's pieces) whose set or material the

@@ -268,6 +268,24 @@ const Case cases[] = {
       "model)\r\n",
       "     Material          1  elements:          1  Grip\r\n"},
      {"--materials=elsets"}},
+    // Sets of the assembly that name sets of instances: one given with
+    // instance=, one of the part by "J.Side"; "I.Grip" is the set given
+    // with instance= again. Later blocks override earlier ones, instance by
+    // instance.
+    {"assembly sets naming sets of instances",
+     "*Part, name=P\n*Node\n1, 0., 0.\n2, 1., 0.\n3, 2., 0.\n4, 0., 1.\n5, 1., 1.\n6, 2., 1.\n"
+     "*Element, type=CPS4\n1, 1, 2, 5, 4\n2, 2, 3, 6, 5\n*Elset, elset=Side\n2\n*End Part\n*Assembly, name=A\n"
+     "*Instance, name=I, part=P\n*End Instance\n*Instance, name=J, part=P\n0., 2., 0.\n*End Instance\n"
+     "*Elset, elset=Grip, instance=I\n1\n*Elset, elset=Both\nGrip, J.Side\n*Elset, elset=Again\ni.grip\n"
+     "*End Assembly\n",
+     {},
+     3,
+     any,
+     elements({1, 2, 5, 4, 3}) + elements({2, 3, 6, 5, 1}) + elements({7, 8, 11, 10, 0}) +
+         elements({8, 9, 12, 11, 2}),
+     {"     Material          1  elements:          1  Side\r\n", "     Material          2  elements:          1  Both\r\n",
+      "     Material          3  elements:          1  Again\r\n"},
+     {"--materials=elsets"}},
     // Refused: a note with the place, and the model without what it would
     // make.
     {"NFILL refused",
