@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/Platform.hpp"
+#include "base/Progress_Line.hpp"
 #include "base/Runtime_Error.hpp"
 #include "base/Whole_File.hpp"
 #include "cli/Converter_Run.hpp"
@@ -25,6 +26,12 @@ int main(int argc, char** argv) {
         char* stop = nullptr;
         const unsigned long long bytes = std::strtoull(text.c_str(), &stop, 10);
         if (stop != text.c_str() && *stop == '\0') a2m::Set_Read_Window_Bytes(static_cast<std::size_t>(bytes));
+    }
+    // And the progress line shown after A2M_PROGRESS_DELAY seconds.
+    if (std::string text; a2m::platform::environment_value("A2M_PROGRESS_DELAY", text)) {
+        char* stop = nullptr;
+        const double seconds = std::strtod(text.c_str(), &stop);
+        if (stop != text.c_str() && *stop == '\0') a2m::progress::set_delay(seconds);
     }
 #endif
     return a2m::run_converter(argc, argv);

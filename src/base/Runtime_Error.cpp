@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/Platform.hpp"
+#include "base/Progress_Line.hpp"
 
 namespace a2m {
 
@@ -40,6 +41,7 @@ std::string_view file_name_only(const char* path) {
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     if (!reporting_here) {
         reporting_here = true;
+        progress::erase();
         std::string reason;
         bool flushed = report_flush == nullptr || report_flush(reason);
         char number[16];

@@ -15,6 +15,7 @@
 
 #include "base/Byte_Scan.hpp"
 #include "base/Parallel.hpp"
+#include "base/Progress_Line.hpp"
 #include "base/Runtime_Error.hpp"
 #include "deck/Deck_Block.hpp"
 #include "deck/Deck_Store.hpp"
@@ -331,6 +332,7 @@ Block_Writing Write_Block_Records(const Deck_Store& deck, const Deck_Block& bloc
             const bool read = Deck_Store::read_raw_lines(input, piece.begin, piece.end, memory[worker].get(), window,
                                                          &decltype(reader)::take, &reader, reason);
             reader.write_stretch();
+            progress::advance(static_cast<std::uint64_t>(reader.row - piece.first_row));
             std::int64_t failing_row = -1;
             if (reader.stopped && !reader.too_many) failing_row = failed[worker].row;
             else if (!read || reader.too_many || reader.row != reader.end_row) {

@@ -1,5 +1,7 @@
 #include "deck/Deck_Store.hpp"
 
+#include "base/Progress_Line.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
@@ -378,6 +380,9 @@ void Deck_Store::load_outline(std::string_view path, std::size_t window_size) {
     Run_Summary lead;
     std::deque<Keyword_Found> keywords;
     std::uint64_t file_end = 0;
+    std::uint64_t deck_bytes = 0;
+    if (!platform::file_size(file, deck_bytes)) deck_bytes = 0;
+    progress::Stage reading("Reading the deck", deck_bytes, progress::Unit::bytes);
     std::vector<Keyword_Found> slots(parallel::worker_count() * keywords_per_part);
     // Marks of runs after their start: the run (its keyword's index) and the place.
     std::vector<std::pair<std::size_t, Data_Run::Mark>> marks;
@@ -411,6 +416,7 @@ void Deck_Store::load_outline(std::string_view path, std::size_t window_size) {
             current.add(part_lead);
             keywords.insert(keywords.end(), found.begin(), found.end());
         }
+        progress::advance(window.file_end - file_end);
         file_end = window.file_end;
     }, window_size == 0 ? window_bytes() : std::max<std::size_t>(window_size, 1024), name);
     platform::close_file(file);

@@ -1,5 +1,7 @@
 #include "record/Record_File.hpp"
 
+#include "base/Progress_Line.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -117,6 +119,7 @@ void Record_File::write_fixed_records(std::size_t count, std::size_t record_size
             std::size_t last = std::min(count, first + 1024);
             compose(first, last, reserve((last - first) * record_size));
             commit((last - first) * record_size);
+            progress::advance(last - first);
         }
         return;
     }
@@ -162,6 +165,8 @@ void Record_File::write_fixed_records(std::size_t count, std::size_t record_size
             ++next_block;
             turn_changed.notify_all();
             if (failed) return;
+            hold.unlock();
+            progress::advance(last - first);
         }
     });
     // The file is cut after the last record written, or before the first

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/Parallel.hpp"
+#include "base/Progress_Line.hpp"
 #include "base/Runtime_Error.hpp"
 #include "console/Warning_Message.hpp"
 #include "console/Console_Lines.hpp"
@@ -78,6 +79,7 @@ private:
 void write_node_file(std::string_view path, std::string_view elem_path, const Model& model, const Model_Mesh& mesh) {
     const int columns = mesh.coordinates();
     const std::size_t record_size = static_cast<std::size_t>(columns) * record::exponent_field_width + 2;
+    progress::Stage writing("Writing the node file", mesh.node_count, progress::Unit::records);
     Output_File output(path, elem_path);
     record::Record_File& file = output.records();
     for (const auto& segment : mesh.node_segments) {
@@ -103,6 +105,7 @@ void write_element_file(std::string_view path, const Model& model, const Model_M
                         const Material_Numbers& materials) {
     const int per = mesh.nodes_per_element();
     const std::size_t record_size = static_cast<std::size_t>(per + 1) * field_width + 2;
+    progress::Stage writing("Writing the element file", mesh.element_count, progress::Unit::records);
     Output_File output(path);
     record::Record_File& file = output.records();
     for (std::size_t s = 0; s < mesh.element_segments.size(); ++s) {
