@@ -47,8 +47,10 @@ class Key_Table {
 public:
     using Key = std::array<std::uint32_t, Words>;
 
+    // Empty until reset.
+    Key_Table() = default;
     // Room for about `expected` keys without growing.
-    explicit Key_Table(std::size_t expected = 0) { reset(expected); }
+    explicit Key_Table(std::size_t expected) { reset(expected); }
 
     void reset(std::size_t expected) {
         stripes_ = std::make_unique<Stripe[]>(stripe_count);
@@ -88,12 +90,12 @@ public:
 
     std::size_t size() const {
         std::size_t total = 0;
-        for (std::size_t s = 0; s < stripe_count; ++s) total += stripes_[s].used;
+        for (std::size_t s = 0; stripes_ && s < stripe_count; ++s) total += stripes_[s].used;
         return total;
     }
     std::size_t memory_bytes() const {
         std::size_t total = 0;
-        for (std::size_t s = 0; s < stripe_count; ++s) total += stripes_[s].slots.size() * sizeof(Slot);
+        for (std::size_t s = 0; stripes_ && s < stripe_count; ++s) total += stripes_[s].slots.size() * sizeof(Slot);
         return total;
     }
 

@@ -40,7 +40,7 @@ public:
     const std::vector<std::uint64_t>& child_begin() const { return child_begin_; }
     // The element of the whole model's order that the record `child`
     // (0-based) of the element file comes from.
-    std::size_t parent_of(std::uint64_t child) const;
+    std::size_t parent_of(std::uint64_t child) const override;
 
 private:
     enum State : std::uint8_t { kept, split, missing_node, off_plane };

@@ -38,6 +38,9 @@ public:
     // (or is written as it stands, or left out when it gives none).
     virtual std::uint64_t first_child(std::size_t element) const = 0;
     virtual bool splits(std::size_t element) const = 0;
+    // The element of the whole model's order that record `child` (0-based)
+    // of the element file comes from.
+    virtual std::size_t parent_of(std::uint64_t child) const = 0;
 };
 
 }  // namespace a2m

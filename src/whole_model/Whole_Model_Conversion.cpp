@@ -81,7 +81,8 @@ void write_node_file(std::string_view path, std::string_view elem_path, const Mo
                      const Mesh_Refinement* refinement) {
     const int columns = mesh.coordinates();
     const std::size_t record_size = static_cast<std::size_t>(columns) * record::exponent_field_width + 2;
-    progress::Stage writing("Writing the node file", mesh.node_count, progress::Unit::records);
+    progress::Stage writing("Writing the node file", refinement ? refinement->node_count() : mesh.node_count,
+                            progress::Unit::records);
     Output_File output(path, elem_path);
     record::Record_File& file = output.records();
     if (refinement) {
@@ -112,7 +113,8 @@ void write_element_file(std::string_view path, const Model& model, const Model_M
                         const Material_Numbers& materials, const Mesh_Refinement* refinement) {
     const int per = mesh.nodes_per_element();
     const std::size_t record_size = static_cast<std::size_t>(per + 1) * field_width + 2;
-    progress::Stage writing("Writing the element file", mesh.element_count, progress::Unit::records);
+    progress::Stage writing("Writing the element file", refinement ? refinement->element_count() : mesh.element_count,
+                            progress::Unit::records);
     Output_File output(path);
     record::Record_File& file = output.records();
     if (refinement) {
@@ -172,17 +174,59 @@ void say_element_notes(const Run_Context& run, const Model_Mesh& mesh, bool ever
                  ")");
 }
 
+// The names of the model's records: element labels after their
+// instance's name, and the instance of each node record.
+class Model_Names : public Mesh_Names {
+public:
+    Model_Names(const Model& model, const Model_Mesh& mesh, const Mesh_Refinement* refinement)
+        : model_(model), mesh_(mesh), refinement_(refinement) {}
+
+    std::string element(std::size_t record) const override {
+        // A split element's children are named by it.
+        if (refinement_) record = refinement_->parent_of(record);
+        const auto& segments = mesh_.element_segments;
+        auto at = std::upper_bound(segments.begin(), segments.end(), record,
+                                   [](std::size_t r, const Element_Segment& s) { return r < s.first; });
+        if (at == segments.begin()) return "at record " + std::to_string(record + 1);
+        const Element_Segment& segment = *--at;
+        if (record >= segment.first + segment.count) return "at record " + std::to_string(record + 1);
+        const Mesh_Piece& piece = model_.pieces[static_cast<std::size_t>(segment.piece)];
+        const std::string label =
+            std::to_string(converted_elements(mesh_, piece).labels[record - segment.first]);
+        const std::string instance = node_instance(segment.node_offset);
+        return instance.empty() ? label : instance + "." + label;
+    }
+
+    std::string node_instance(std::size_t record) const override {
+        const auto& segments = mesh_.node_segments;
+        auto at = std::upper_bound(segments.begin(), segments.end(), record,
+                                   [](std::size_t r, const Node_Segment& s) { return r < s.first; });
+        while (at != segments.begin()) {
+            const Node_Segment& segment = *--at;
+            if (segment.count == 0 && segment.first == record) continue;
+            if (segment.instance < 0) return {};
+            return model_.instances[static_cast<std::size_t>(segment.instance)].name;
+        }
+        return {};
+    }
+
+private:
+    const Model& model_;
+    const Model_Mesh& mesh_;
+    const Mesh_Refinement* refinement_;
+};
+
 void convert(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
-             Mesh_Refinement* refinement);
+             const After_Files& after_files, Mesh_Refinement* refinement);
 
 }  // namespace
 
 void Convert_Whole_Model(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
-                         Mesh_Refinement* refinement) {
+                         const After_Files& after_files, Mesh_Refinement* refinement) {
     // The model's tables grow with the deck; memory that cannot be had ends
     // the run as a table that cannot be allocated does.
     try {
-        convert(run, node_path, elem_path, refinement);
+        convert(run, node_path, elem_path, after_files, refinement);
     } catch (const std::bad_alloc&) {
         Runtime_Error("Error allocating memory for the whole model: Cannot allocate memory", "building the whole model",
                       1);
@@ -192,7 +236,7 @@ void Convert_Whole_Model(const Run_Context& run, std::string_view node_path, std
 namespace {
 
 void convert(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
-             Mesh_Refinement* refinement) {
+             const After_Files& after_files, Mesh_Refinement* refinement) {
     run.progress("    ");
     run.progress("    Extracting node coordinates....");
     Deck_Text deck;
@@ -266,6 +310,7 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
         record::append_integer_field(line, console_count(materials.counts[k + 1]), 11);
         run.progress(line.append("  ").append(materials.names[k]));
     }
+    if (after_files) after_files(Model_Names(model, mesh, refinement));
 }
 
 }  // namespace
