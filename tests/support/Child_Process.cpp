@@ -111,6 +111,18 @@ Child_Result run_in_child(const std::function<void()>& body, const std::string& 
     return spawn([&] { body(); }, input, directory);
 }
 
+bool address_space_limits_work() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return false;
+#endif
+#endif
+    const char* launcher = std::getenv("A2M_LAUNCHER");
+    return launcher == nullptr || *launcher == '\0';
+}
+
 std::string program_path() {
     if (const char* override_path = std::getenv("A2M_PROGRAM")) return override_path;
     return A2M_PROGRAM_PATH;

@@ -64,6 +64,10 @@ bool runs_as_another_user();
 Child_Result run_program(const std::vector<std::string>& arguments, const std::string& input,
                          const std::string& directory, const Run_Options& options);
 
+// Whether the program can start under an address-space limit: not under a
+// launcher (Wine) nor in a sanitizer's build, which reserve more.
+bool address_space_limits_work();
+
 // The path of the built program, and of its test entry beside it (the same
 // name with "_test_entry" before its suffix).
 std::string program_path();
