@@ -257,18 +257,49 @@ struct Element_Place {
     Left_Out_Type* left_out = nullptr;
 };
 
-Element_Place find_element(Mesh_Piece& piece, std::int32_t label) {
-    for (Element_List* list : {&piece.quadrilaterals, &piece.hexahedra}) {
-        auto it = std::find(list->labels.begin(), list->labels.end(), label);
-        if (it != list->labels.end())
-            return {list, list == &piece.hexahedra ? 8 : 4, static_cast<std::size_t>(it - list->labels.begin()), nullptr};
+// Where each label stands (the first definition counts): one pass over the
+// piece's labels, and over its left-out blocks for labels not found there.
+std::vector<Element_Place> find_elements(Mesh_Piece& piece, const std::vector<std::int32_t>& labels) {
+    std::unordered_map<std::int32_t, std::size_t> wanted;  // label: its first row
+    for (std::size_t r = 0; r < labels.size(); ++r) wanted.emplace(labels[r], r);
+    std::unordered_map<std::int32_t, Element_Place> found;
+    for (Element_List* list : {&piece.quadrilaterals, &piece.hexahedra})
+        for (std::size_t at = 0; at < list->labels.size(); ++at)
+            if (wanted.count(list->labels[at]) && !found.count(list->labels[at]))
+                found.emplace(list->labels[at], Element_Place{list, list == &piece.hexahedra ? 8 : 4, at, nullptr});
+    if (found.size() < wanted.size())
+        for (auto& type : piece.left_out)
+            for (const Keyword_Block* block : type.blocks)
+                for (std::int32_t label : read_element_labels_again(*block))
+                    if (wanted.count(label) && !found.count(label)) found.emplace(label, Element_Place{nullptr, 0, 0, &type});
+    std::vector<Element_Place> places(labels.size());
+    for (std::size_t r = 0; r < labels.size(); ++r) {
+        auto it = found.find(labels[r]);
+        if (it != found.end()) places[r] = it->second;
     }
-    for (auto& type : piece.left_out)
-        for (const Keyword_Block* block : type.blocks) {
-            auto labels = read_element_labels_again(*block);
-            if (std::find(labels.begin(), labels.end(), label) != labels.end()) return {nullptr, 0, 0, &type};
-        }
-    return {};
+    return places;
+}
+
+// The node labels of the elements at the places, one reading of each list.
+std::vector<std::vector<std::int32_t>> element_nodes(Mesh_Piece& piece, const std::vector<Element_Place>& places) {
+    std::vector<std::vector<std::int32_t>> nodes(places.size());
+    for (Element_List* list : {&piece.quadrilaterals, &piece.hexahedra}) {
+        const std::size_t per = list == &piece.hexahedra ? 8 : 4;
+        std::unordered_map<std::size_t, std::vector<std::size_t>> rows;  // position: rows
+        for (std::size_t r = 0; r < places.size(); ++r)
+            if (places[r].list == list) rows[places[r].at].push_back(r);
+        if (rows.empty()) continue;
+        std::size_t before = 0;
+        read_elements_again(*list, static_cast<int>(per), [&](const std::int32_t* labels, std::size_t count) {
+            for (std::size_t e = 0; e < count; ++e) {
+                auto it = rows.find(before + e);
+                if (it == rows.end()) continue;
+                for (std::size_t r : it->second) nodes[r].assign(labels + e * per, labels + (e + 1) * per);
+            }
+            before += count;
+        });
+    }
+    return nodes;
 }
 
 void add_made_elements(Element_List& list, int per, const std::vector<std::int32_t>& labels,
@@ -313,25 +344,30 @@ std::string generate_elements(const Keyword_Block& block, Mesh_Piece& piece) {
         std::vector<std::int32_t> labels, nodes;
         std::int64_t count = 0;
     };
-    std::vector<Made> made;
-    for (const Row& row : rows) {
-        Made m;
-        m.place = find_element(piece, row.master);
-        if (!m.place.list && !m.place.left_out)
+    std::vector<std::int32_t> masters;
+    for (const Row& row : rows) masters.push_back(row.master);
+    const auto places = find_elements(piece, masters);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        if (!places[r].list && !places[r].left_out)
             return "element " + std::to_string(row.master) + " is not defined before it";
-        for (int d = 0; d < 3; ++d)
-            if (row.v[static_cast<std::size_t>(3 * d)] < 1)
-                return "element " + std::to_string(row.master) + " is made a number of times that is not 1 or more";
-        std::vector<std::int32_t> master;
-        if (m.place.list) {
-            std::size_t before = 0;
-            read_elements_again(*m.place.list, m.place.per, [&](const std::int32_t* nodes, std::size_t count) {
-                if (m.place.at >= before && m.place.at < before + count)
-                    master.assign(nodes + (m.place.at - before) * static_cast<std::size_t>(m.place.per),
-                                  nodes + (m.place.at - before + 1) * static_cast<std::size_t>(m.place.per));
-                before += count;
-            });
+        std::int64_t times = 1;
+        for (int d = 0; d < 3; ++d) {
+            const std::int32_t n = row.v[static_cast<std::size_t>(3 * d)];
+            if (n < 1) return "element " + std::to_string(row.master) + " is made a number of times that is not 1 or more";
+            times *= n;
+            // More elements than there are labels cannot all be told apart.
+            if (times > INT32_MAX)
+                return "element " + std::to_string(row.master) + " would be made more times than there are labels";
         }
+    }
+    const auto master_nodes = element_nodes(piece, places);
+    std::vector<Made> made;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        Made m;
+        m.place = places[r];
+        const std::vector<std::int32_t>& master = master_nodes[r];
         const auto& v = row.v;
         for (std::int64_t k = 0; k < v[6]; ++k)
             for (std::int64_t j = 0; j < v[3]; ++j)

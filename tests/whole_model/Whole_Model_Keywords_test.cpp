@@ -132,7 +132,18 @@ const Case cases[] = {
      0,
      record({"  0.100000000000E+01", "  0.000000000000E+00"}) + record({"  0.173205080757E+01", "  0.100000000000E+01"}) +
          record({"  0.100000000000E+01", "  0.173205080757E+01"}) +
-         record({"  0.612323399574E-16", "  0.100000000000E+01"}),
+         record({"  0.000000000000E+00", "  0.100000000000E+01"}),
+     elements({1, 2, 3, 4, 1}),
+     {}},
+    // Right angles, a negative angle and one beyond a turn: exact.
+    {"Node system=C at right angles",
+     "*Node, system=C\n1, 2., 180.\n2, 2., 270.\n3, 1., -90.\n4, 1., 450.\n*Element, type=CPS4, elset=E\n"
+     "1, 1, 2, 3, 4\n" + steel,
+     {},
+     0,
+     record({" -0.200000000000E+01", "  0.000000000000E+00"}) + record({"  0.000000000000E+00", " -0.200000000000E+01"}) +
+         record({"  0.000000000000E+00", " -0.100000000000E+01"}) +
+         record({"  0.000000000000E+00", "  0.100000000000E+01"}),
      elements({1, 2, 3, 4, 1}),
      {}},
     {"Node system=S",
@@ -141,9 +152,9 @@ const Case cases[] = {
      {},
      0,
      record({"  0.200000000000E+01", "  0.000000000000E+00", "  0.000000000000E+00"}) +
-         record({"  0.122464679915E-15", "  0.200000000000E+01", "  0.000000000000E+00"}) +
+         record({"  0.000000000000E+00", "  0.200000000000E+01", "  0.000000000000E+00"}) +
          record({"  0.122474487139E+01", "  0.122474487139E+01", "  0.100000000000E+01"}) +
-         record({"  0.612323399574E-16", "  0.000000000000E+00", "  0.100000000000E+01"}),
+         record({"  0.000000000000E+00", "  0.000000000000E+00", "  0.100000000000E+01"}),
      elements({1, 2, 3, 4, 1, 2, 3, 4, 1}),
      {}},
     // Turned into x, y, z first, then shifted by the *System, then by the
@@ -350,7 +361,7 @@ const Case cases[] = {
       "CHANGE NUMBER)\r\n"}},
     {"ELGEN and ELCOPY of what is not defined refused",
      "*Node\n" + unit_square_nodes + "*Element, type=CPS4, elset=E\n1, 1, 2, 3, 4\n*ELGEN\n2, 3\n"
-     "*ELCOPY, element shift=10, old set=F, shift nodes=4\n" + steel,
+     "*ELCOPY, element shift=10, old set=F, shift nodes=4\n" + steel + "*ELGEN\n1, 100000, 1, 1, 100000\n",
      {},
      3,
      any,
@@ -358,7 +369,9 @@ const Case cases[] = {
      {"     Note :: *ELGEN at line 8 of model.inp is not applied: the elements it would make are missing (element 2 "
       "is not defined before it)\r\n",
       "     Note :: *ELCOPY at line 10 of model.inp is not applied: the elements it would make are missing (element "
-      "set F is not defined before it)\r\n"}},
+      "set F is not defined before it)\r\n",
+      "     Note :: *ELGEN at line 13 of model.inp is not applied: the elements it would make are missing (element 1 "
+      "would be made more times than there are labels)\r\n"}},
     // A keyword refused in an include file is placed in that file.
     {"refused in an include file",
      "*Node\n1, 0., 0.\n*Include, input=sub/more.inp\n",

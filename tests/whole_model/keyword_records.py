@@ -68,13 +68,19 @@ show('system of three points, then none', [s([1, 2, 3]), [1, 2, 3]], 3)
 s = system([2, 1, 0], [3, 2, 0])
 show('system of two points', [s(p) for p in ([0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0])], 2)
 
+# The converter's cosine and sine of right angles are exact (0, 1, -1): a
+# node at 90 degrees lies on the axis on every platform's mathematics.
+def cosd(t):
+    return {0: 1.0, 90: 0.0, 180: -1.0, 270: 0.0}.get(t % 360, math.cos(math.radians(t)))
+def sind(t):
+    return {0: 0.0, 90: 1.0, 180: 0.0, 270: -1.0}.get(t % 360, math.sin(math.radians(t)))
+
 # F: system=C (r, theta).
-cyl = lambda r, t, z=0.0: [r*math.cos(math.radians(t)), r*math.sin(math.radians(t)), z]
+cyl = lambda r, t, z=0.0: [r*cosd(t), r*sind(t), z]
 show('cylindrical', [cyl(1, 0), cyl(2, 30), cyl(2, 60), cyl(1, 90)], 2)
 
 # G: system=S (r, theta, phi), phi from the x-y plane.
-sph = lambda r, t, f: [r*math.cos(math.radians(f))*math.cos(math.radians(t)),
-                       r*math.cos(math.radians(f))*math.sin(math.radians(t)), r*math.sin(math.radians(f))]
+sph = lambda r, t, f: [r*cosd(f)*cosd(t), r*cosd(f)*sind(t), r*sind(f)]
 show('spherical', [sph(2, 0, 0), sph(2, 90, 0), sph(2, 45, 30), sph(1, 0, 90)], 3)
 
 # G2: system=C under a *System shift, in an instance shifted by (0, 0, 1).
