@@ -8,7 +8,9 @@ a small deck reader of its own (not the converter's code).
   * the output's boundary covers the deck's: the same model nodes stand on
     it, and it has the same area (length in the plane);
   * every child has a positive Jacobian determinant at each corner;
-  * the children of each straight-sided parent add up to its volume (area).
+  * the children of each straight-sided parent add up to its volume (area);
+  * CalculiX (ccx) solves a split tetrahedral mesh written back as C3D8
+    elements without an error.
 
 Decks: the real decks of A2M_DECKS_DIR that split, and decks that gmsh
 writes (tetrahedra, second-order tetrahedra, triangles). Exit 77 when a tool
@@ -48,6 +50,8 @@ MIDSIDES = {
     ("quad", 8): {(0, 1): 4, (1, 2): 5, (2, 3): 6, (0, 3): 7},
 }
 CHILDREN = {"tet": 4, "wedge": 6, "hex": 8, "tri": 3, "quad": 4}
+# Decks whose split mesh the solver checks.
+SOLVED = ("gmsh_tet4", "c3d4_tet_crlf")
 
 
 def shape_of(type_name):
@@ -398,10 +402,42 @@ def check(deck, out_dir, extra=()):
         a_out = sum(measure(xyz, f) for f in out_boundary)
         if abs(a_in - a_out) > 1e-7 * max(a_in, 1e-300):
             problems.append("%s: boundary measure %.12g written, %.12g in the deck" % (name, a_out, a_in))
+    if solid and name in SOLVED:
+        problems += solver_check(name, out_dir, xyz, children)
     print("%s: %d parents, %d elements, %d nodes%s: %s" % (name, len(elements), len(children), len(xyz),
                                                            " (turned)" if turned else "",
                                                            "ok" if not problems else "FAILED"))
     return problems
+
+
+def solver_check(name, out_dir, xyz, children):
+    """The split mesh written back as C3D8 elements and solved by CalculiX
+    (one end fixed, a load at the other): the solver must end without an
+    error, a Jacobian one above all."""
+    ccx = shutil.which("ccx")
+    if not ccx:
+        print("%s: no ccx, the solver check is skipped" % name)
+        return []
+    low, high = xyz[:, 0].min(), xyz[:, 0].max()
+    job = os.path.join(out_dir, name + "_c3d8")
+    with open(job + ".inp", "w") as f:
+        f.write("*NODE, NSET=NALL\n")
+        for i, p in enumerate(xyz):
+            f.write("%d, %.12e, %.12e, %.12e\n" % (i + 1, p[0], p[1], p[2]))
+        f.write("*ELEMENT, TYPE=C3D8, ELSET=EALL\n")
+        for i, c in enumerate(children):
+            f.write("%d, %s\n" % (i + 1, ", ".join(str(int(n) + 1) for n in c)))
+        for set_name, x in (("FIX", low), ("LOAD", high)):
+            f.write("*NSET, NSET=%s\n" % set_name)
+            f.write("\n".join(str(i + 1) for i in np.nonzero(np.abs(xyz[:, 0] - x) < 1e-9 * max(1.0, abs(x)))[0]) + "\n")
+        f.write("*MATERIAL, NAME=STEEL\n*ELASTIC\n210000., 0.3\n*SOLID SECTION, ELSET=EALL, MATERIAL=STEEL\n"
+                "*STEP\n*STATIC\n*BOUNDARY\nFIX, 1, 3, 0.\n*CLOAD\nLOAD, 1, 1.\n*END STEP\n")
+    run = subprocess.run([ccx, os.path.basename(job)], cwd=out_dir, capture_output=True, timeout=600)
+    text = run.stdout.decode(errors="replace")
+    if run.returncode != 0 or re.search(r"jacobian|\*ERROR", text, re.I):
+        return ["%s: the solver fails on the split mesh: %s" % (name, text[-400:])]
+    print("%s: solved by ccx as C3D8 without error" % name)
+    return []
 
 
 def gmsh_decks(folder):
