@@ -30,7 +30,10 @@
 #                       a deck already there is used again
 #   --keep              keep decks and output (default: remove them at the end)
 #   --views             also time runs with --preview and with --vtu: the
-#                       picture's and the VTK file's share of the wall time
+#                       picture's and the VTK file's share of the wall time, and
+#                       the peak memory of each run (pic_MB, vtu_MB)
+#   --check             also time runs with --check: the mesh check's added
+#                       wall time (check_s) and the run's peak memory (check_MB)
 #   --whole-model       also time the converter with --whole-model on each deck
 #                       (same runs): columns whole_s and whole/conv; checks that its
 #                       node file equals the default run's (whole:NODES-MATCH) and
@@ -56,6 +59,7 @@ keep=0
 limit_mb=""
 table=""
 views=0
+check_mode=0
 whole_model=0
 
 die() { echo "run_bench: $*" >&2; exit 2; }
@@ -81,6 +85,7 @@ while [[ $# -gt 0 ]]; do
         --scratch) scratch=$2; shift 2 ;;
         --keep) keep=1; shift ;;
         --views) views=1; shift ;;
+        --check) check_mode=1; shift ;;
         --whole-model) whole_model=1; shift ;;
         -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
         *) die "unknown option $1 (see --help)" ;;
@@ -188,7 +193,8 @@ file_size() { if [[ -f $1 ]]; then stat -c %s "$1"; else echo 0; fi; }
 print_header() {
     local ref_head=""
     [[ -n $reference ]] && ref_head=$(printf ' %8s %8s' "ref_s" "ref/conv")
-    [[ $views -eq 1 ]] && ref_head+=$(printf ' %8s %8s %8s' "pic_s" "pic/conv" "vtu_s")
+    [[ $views -eq 1 ]] && ref_head+=$(printf ' %8s %8s %8s %8s %8s' "pic_s" "pic/conv" "pic_MB" "vtu_s" "vtu_MB")
+    [[ $check_mode -eq 1 ]] && ref_head+=$(printf ' %8s %8s' "check_s" "check_MB")
     [[ $whole_model -eq 1 ]] && ref_head+=$(printf ' %8s %10s' "whole_s" "whole/conv")
     printf '%-6s %-5s %9s %9s %8s %7s %8s %10s %8s %8s %8s%s  %s\n' \
         size kind nodes elements conv_s cpu_s floor_s conv/floor RSS_MB deck_MB RSS/deck "$ref_head" check
@@ -269,16 +275,34 @@ for size in "${size_list[@]}"; do
                 extra_args=()
                 if [[ $failed -ne 0 ]]; then
                     checks+=("$view:FAILED")
-                    view_cols+=$(printf ' %8s' -)
+                    view_cols+=$(printf ' %8s %8s' - -)
                     [[ $view == preview ]] && view_cols+=$(printf ' %8s' -)
                     continue
                 fi
                 extra=$(awk -v a="$best_wall" -v c="$conv_wall" 'BEGIN { printf "%.3f", a - c }')
                 view_cols+=$(printf ' %8.3f' "$extra")
                 [[ $view == preview ]] && view_cols+=$(printf ' %8.2f' "$(awk -v p="$extra" -v c="$conv_wall" 'BEGIN { print p / c }')")
+                view_cols+=$(printf ' %8.1f' "$(awk -v k="$peak_kb" 'BEGIN { print k / 1000 }')")
             done
             rm -f "$scratch/views/$name.png" "$scratch/views/$name.vtu"
             ref_cols+=$view_cols
+        fi
+
+        if [[ $check_mode -eq 1 ]]; then
+            # The mesh check's time: a run with --check less the plain
+            # conversion; its files must be the plain run's.
+            note "$name: converter with --check, $runs run(s)"
+            extra_args=(--check)
+            measure "$converter" "$scratch/run" "$runs"
+            extra_args=()
+            if [[ $failed -ne 0 && $failed -ne 3 ]]; then
+                checks+=("check:FAILED")
+                ref_cols+=$(printf ' %8s %8s' - -)
+            else
+                [[ $(output_sums "$scratch/run") == "$sums" ]] && checks+=("check:SAME-FILES") || checks+=("check:FILES-DIFFER")
+                ref_cols+=$(printf ' %8.3f %8.1f' "$(awk -v a="$best_wall" -v c="$conv_wall" 'BEGIN { printf "%.3f", a - c }')" \
+                    "$(awk -v k="$peak_kb" 'BEGIN { print k / 1000 }')")
+            fi
         fi
 
         if [[ $whole_model -eq 1 ]]; then

@@ -362,23 +362,25 @@ bool name_taken(std::string_view path) {
 }
 
 Status create_locked_file(std::string_view path, std::uint32_t mode, File& file, File& lock) {
-    File made;
-    Status status = create_new_file(path, mode, made);
-    if (!status) return status;
-    const int fd = static_cast<int>(made.handle);
     // A run that removes leftovers takes the lock before it removes one: a
     // file that it removed between this file's making and its locking has
-    // no name left, and the name is given up.
-    struct stat info;
-    if (flock(fd, LOCK_EX) != 0 || fstat(fd, &info) != 0) {
-        const int error = errno;
+    // no name left, and is made again.
+    int fd = -1;
+    for (int attempt = 0;; ++attempt) {
+        File made;
+        Status status = create_new_file(path, mode, made);
+        if (!status) return status;
+        fd = static_cast<int>(made.handle);
+        struct stat info;
+        if (flock(fd, LOCK_EX) != 0 || fstat(fd, &info) != 0) {
+            const int error = errno;
+            ::close(fd);
+            unlink(C_Path(path).c_str());
+            return failure(error);
+        }
+        if (info.st_nlink > 0) break;
         ::close(fd);
-        unlink(C_Path(path).c_str());
-        return failure(error);
-    }
-    if (info.st_nlink == 0) {
-        ::close(fd);
-        return failure(EEXIST);
+        if (attempt == 8) return failure(EEXIST);
     }
     const int held = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (held < 0) {

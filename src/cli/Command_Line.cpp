@@ -1,6 +1,7 @@
 #include "cli/Command_Line.hpp"
 
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +53,8 @@ constexpr Long_Option long_options[] = {
     {"--preview", true},
     {"--preview-size", true},
     {"--vtu", true},
+    {"--color", true},
+    {"--check", false},
     {"--progress", false},
     {"--no-progress", false},
     {"--report", true},
@@ -60,14 +63,17 @@ constexpr Long_Option long_options[] = {
     {"--version", false},
 };
 
-// "WxH" with two whole numbers from 1 to 100000.
+// The picture encoder handles pictures whose bytes an int can count.
+constexpr std::int64_t max_picture_pixels = 100'000'000;
+
+// "WxH" with two whole numbers of at least 1.
 bool read_size(std::string_view text, int& width, int& height) {
     auto x = text.find('x');
     if (x == std::string_view::npos) return false;
     auto whole = [](std::string_view digits, int& value) {
-        if (digits.empty() || digits.size() > 6) return false;
+        if (digits.empty() || digits.size() > 9) return false;
         auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        return error == std::errc() && end == digits.data() + digits.size() && value >= 1 && value <= 100000;
+        return error == std::errc() && end == digits.data() + digits.size() && value >= 1;
     };
     return whole(text.substr(0, x), width) && whole(text.substr(x + 1), height);
 }
@@ -211,9 +217,21 @@ public:
             if (!take_value(attached, name, "a size (WxH)", value)) return false;
             if (!read_size(value, options.preview_width, options.preview_height))
                 return fail("option '--preview-size' takes WxH in pixels (such as 1200x900), not '" + value + "'");
+            if (static_cast<std::int64_t>(options.preview_width) * options.preview_height > max_picture_pixels)
+                return fail("option '--preview-size' asks for " + value + " pixels, more than " +
+                            std::to_string(max_picture_pixels) + " in all");
             size_given = true;
             return true;
         }
+        if (name == "--color") {
+            if (!take_value(attached, name, "'material' or 'quality'", value)) return false;
+            if (value == "material") options.preview_colours = Picture_Colours::material;
+            else if (value == "quality") options.preview_colours = Picture_Colours::quality;
+            else return fail("option '--color' takes 'material' or 'quality', not '" + value + "'");
+            colours_given = true;
+            return true;
+        }
+        if (name == "--check") return options.check = true;
         if (name == "--vtu") {
             if (!take_value(attached, name, "a file (FILE.vtu)", value)) return false;
             options.vtu_path = value;
@@ -227,6 +245,7 @@ public:
             if (!step()) return result;
         if (materials_given && !options.whole_model) fail("option '--materials' needs '--whole-model'");
         else if (size_given && options.preview_path.empty()) fail("option '--preview-size' needs '--preview'");
+        else if (colours_given && options.preview_path.empty()) fail("option '--color' needs '--preview'");
         else if (options.batch && !options.deck_named) fail("option '--batch' needs a deck: there is no prompt in batch mode");
         return result;
     }
@@ -238,6 +257,7 @@ private:
     Command_Line result;
     bool materials_given = false;
     bool size_given = false;
+    bool colours_given = false;
 };
 
 // --help and --version print text for people, not records: their lines end
@@ -279,7 +299,11 @@ const std::vector<std::string>& help_lines() {
         "      --materials=MODE    with --whole-model: materials from sections or elsets",
         "      --preview FILE.png  draw the converted mesh into a PNG picture as well",
         "      --preview-size WxH  the picture's size in pixels (default 1200x900)",
+        "      --color=COLOURS     the picture's colours: 'material' (the default) or",
+        "                          'quality' (the scaled Jacobian, invalid elements red)",
         "      --vtu FILE.vtu      write the mesh as a VTK unstructured grid as well",
+        "      --check             check the mesh as written: element quality, invalid",
+        "                          elements, unused, coincident and repeated nodes",
         "      --map               write BASE.node.map and BASE.elem.map: where each",
         "                          record of the two files comes from in the deck",
         "      --report FILE       write a JSON report of the run into FILE",

@@ -10,7 +10,7 @@
 #include "deck/Run_File_Check.hpp"
 #include "base/Fixed_Text.hpp"
 #include "cli/Input_File_Acquisition.hpp"
-#include "view/Mesh_Views.hpp"
+#include "cli/Mesh_Check.hpp"
 #include "stages/Node_Extraction.hpp"
 #include "whole_model/Whole_Model_Conversion.hpp"
 #include "record/Record_Units.hpp"
@@ -42,8 +42,10 @@ void Convert_Deck(Deck_Outputs& outputs) {
     outputs.elem_path = Output_Path(names, ".elem");
     const std::string& node_path = outputs.node_path;
     const std::string& elem_path = outputs.elem_path;
+    a2m::Mesh_Check mesh_check(run, node_path, elem_path);
     if (options.whole_model) {
-        a2m::Convert_Whole_Model(run, node_path, elem_path);
+        a2m::Convert_Whole_Model(run, node_path, elem_path,
+                                 [&](const a2m::Mesh_Names& names) { mesh_check.print_check(names); });
     } else {
         a2m::Check_Run_Files(run, {run.deck_path}, node_path, elem_path);
         Deck_Store deck;
@@ -51,10 +53,11 @@ void Convert_Deck(Deck_Outputs& outputs) {
         deck.load_outline(run.deck_path);
         Node_Stage_Result nodes = Extract_Nodes(run, deck, node_path, elem_path);
         Extract_Elements(run, deck, nodes.num_node, nodes.numbering, elem_path, nodes.num_dim);
+        if (options.check) mesh_check.print_check(a2m::Element_Line_Names(deck));
         if (options.label_maps) a2m::Write_Default_Label_Maps(run, deck, node_path, elem_path);
         deck.release();
     }
-    a2m::write_mesh_views(run, node_path, elem_path);
+    mesh_check.write_views();
 
     run.progress(" ");
     run.progress("    Congratulations, the conversion is complete!");

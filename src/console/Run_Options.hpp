@@ -9,6 +9,7 @@
 namespace a2m {
 
 enum class Materials_Mode { sections, elsets };
+enum class Picture_Colours { material, quality };
 enum class Progress_Mode { automatic, on, off };
 
 struct Run_Options {
@@ -32,6 +33,8 @@ struct Run_Options {
     int preview_width = 1200;
     int preview_height = 900;
     std::string vtu_path;      // empty: no VTK file
+    Picture_Colours preview_colours = Picture_Colours::material;
+    bool check = false;        // the mesh check's section after the element stage
 
     Progress_Mode progress = Progress_Mode::automatic;  // automatic: on a terminal only
     std::string report_path;   // empty: no JSON report

@@ -119,9 +119,15 @@ std::int64_t Deck_File::line_at(std::uint64_t offset) const {
     auto status = platform::open_for_reading(copy_ ? copy_->read_path() : path_, file);
     if (!status) Runtime_Error("Cannot open file '" + path_ + "': " + status.reason, doing);
     std::vector<char> buffer(std::size_t{1} << 16);
-    std::int64_t ends = 0;
-    bool after_cr = false;
-    for (std::uint64_t at = 0; at < offset;) {
+    // Lines asked for in file order are counted on from the last one.
+    if (offset < lines_counted_to_) {
+        lines_counted_to_ = 0;
+        line_ends_before_ = 0;
+        counted_after_cr_ = false;
+    }
+    std::int64_t ends = line_ends_before_;
+    bool after_cr = counted_after_cr_;
+    for (std::uint64_t at = lines_counted_to_; at < offset;) {
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), offset - at));
         Range_Read read = Read_File_Range_Here(file, at, buffer.data(), want);
         if (read.got < want) {
@@ -138,6 +144,9 @@ std::int64_t Deck_File::line_at(std::uint64_t offset) const {
         at += read.got;
     }
     platform::close_file(file);
+    lines_counted_to_ = offset;
+    line_ends_before_ = ends;
+    counted_after_cr_ = after_cr;
     return ends + 1;
 }
 

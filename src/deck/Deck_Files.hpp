@@ -44,6 +44,8 @@ public:
     // The number (1-based) of the line that starts at byte `offset`, its
     // line ends counted in the file as it stands (CR LF, CR or LF each end
     // one line); a file that cannot be read again ends the run with a report.
+    // Lines asked for in file order cost one reading of the file; not for
+    // several threads at once.
     std::int64_t line_at(std::uint64_t offset) const;
 
     const std::string& path() const { return path_; }
@@ -54,6 +56,10 @@ private:
     std::string path_;
     std::shared_ptr<Deck_Copy> copy_;
     std::uint64_t size_ = 0;
+    // Where line_at counted to, and the line ends before that byte.
+    mutable std::uint64_t lines_counted_to_ = 0;
+    mutable std::int64_t line_ends_before_ = 0;
+    mutable bool counted_after_cr_ = false;
 };
 
 // The longest line, in bytes, of a deck read as Abaqus reads it: a longer

@@ -1,5 +1,10 @@
-// Where each label stands in a list of labels (nodes or elements of one
-// piece): the first definition of a label counts.
+// Where each label stands in a list of labels (the nodes of a block, the
+// nodes or elements of one piece): the first definition of a label counts.
+// The node file holds no labels: the solver numbers nodes by their record
+// position, so element lines' node labels are turned into positions here.
+//
+// Nearly every deck labels its nodes 1, 2, 3, ... in order; then a label is
+// its own position and no table is built.
 #pragma once
 
 #include <cstdint>
@@ -10,17 +15,29 @@ namespace a2m {
 
 class Label_Map {
 public:
-    // Labels defined more than once: how many later definitions, and the
-    // position of the first of them in the list (-1 when none).
+    // The labels 1 to `count` in order.
+    static Label_Map consecutive(std::int32_t count) {
+        Label_Map map;
+        map.consecutive_ = count > 0;
+        map.highest_ = count > 0 ? count : 0;
+        return map;
+    }
+
+    // Labels defined more than once: how many later definitions, how many
+    // labels have them, and the position of the first of them in the list
+    // (-1 when none).
     struct Repeats {
         std::int64_t count = 0;
+        std::int64_t labels = 0;
         std::int64_t first = -1;
     };
+    // Maps the list. With `positive_only`, labels below 1 (which no element
+    // line can name) are not defined.
     template <typename Labels>
-    Repeats build(const Labels& labels) {
-        return build(labels.data(), labels.size());
+    Repeats build(const Labels& labels, bool positive_only = false) {
+        return build(labels.data(), labels.size(), positive_only);
     }
-    Repeats build(const std::int32_t* labels, std::size_t count);
+    Repeats build(const std::int32_t* labels, std::size_t count, bool positive_only = false);
 
     // The position of the label's first definition, or -1.
     std::int32_t find(std::int32_t label) const {
@@ -35,6 +52,8 @@ public:
     // Whether the labels are lowest(), lowest() + 1, ... highest() in order,
     // each once.
     bool consecutive() const { return consecutive_; }
+    // Whether each label 1, 2, ... is its own position plus one.
+    bool is_identity() const { return consecutive_ && lowest_ == 1; }
 
     // The smallest and largest label defined (1 and 0 when none).
     std::int32_t lowest() const { return lowest_; }

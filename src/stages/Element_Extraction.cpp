@@ -218,7 +218,7 @@ void Number_Materials(const std::vector<Elset_Range>& ranges, std::int32_t* elem
     }
 }
 
-void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32_t num_node, const a2m::Node_Numbering& numbering,
+void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32_t num_node, const Label_Map& numbering,
                       std::string_view elem_path, std::int32_t node_dim) {
     run.progress("    Extracting element nodes....");
     Deck_Block block = Find_Deck_Block(deck, "*Element");
@@ -236,7 +236,7 @@ void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32
     // The block is read twice: once to check every line before the file is
     // opened, once to write it.
     const int columns = num_dim == 2 ? 4 : num_dim == 3 ? 8 : 0;
-    const std::uint32_t node_count = static_cast<std::uint32_t>(numbering.node_count());
+    const std::uint32_t node_count = static_cast<std::uint32_t>(num_node);
     auto to_positions = [&](const std::int32_t wanted, std::int32_t* kept) {
         const int given = std::max(0, std::min(columns, static_cast<int>(wanted) - 1));
         // A place that the line does not give names no node: 0, and the
@@ -252,7 +252,7 @@ void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32
         }
         all_found = true;
         for (int c = 0; c < given; ++c) {
-            kept[c] = numbering.position(kept[c]);
+            kept[c] = numbering.find(kept[c]) + 1;
             all_found &= kept[c] != 0;
         }
         return all_found && all_given;

@@ -10,7 +10,7 @@
 
 #include "console/Run_Context.hpp"
 #include "deck/Deck_Store.hpp"
-#include "deck/Node_Numbering.hpp"
+#include "deck/Label_Map.hpp"
 #include "record/Integer_Field_Table.hpp"
 
 namespace a2m {
@@ -63,7 +63,7 @@ Plain_Element_Line Read_Plain_Element_Line(const char* p, const char* end, int c
 // each node label turned into the node's record position in the node file.
 // `node_dim` is the node stage's dimension (0: not known), for the note of
 // element lines of another dimension.
-void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32_t num_node, const Node_Numbering& numbering,
+void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32_t num_node, const Label_Map& numbering,
                       std::string_view elem_path, std::int32_t node_dim = 0);
 
 }  // namespace a2m

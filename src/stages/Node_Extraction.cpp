@@ -81,11 +81,14 @@ Node_Stage_Result Extract_Nodes(const Run_Context& run, const Deck_Store& deck, 
     const std::size_t record_size = static_cast<std::size_t>(columns) * record::exponent_field_width + 2;
     std::vector<char> labels_in_order(parallel::worker_count(), 1);
     auto number_nodes = [&] {
-        result.numbering = a2m::Node_Numbering(result.num_node);
+        result.numbering = Label_Map::consecutive(result.num_node);
         if (std::find(labels_in_order.begin(), labels_in_order.end(), 0) == labels_in_order.end()) return;
-        result.numbering = a2m::Node_Numbering::from_labels(read_labels(deck, block));
-        const std::int64_t repeated = result.numbering.repeated_labels();
-        const std::string first = std::to_string(result.numbering.first_repeated_label());
+        // A label that no element line can name (0 here) names no node.
+        const std::vector<std::int32_t> labels = read_labels(deck, block);
+        const Label_Map::Repeats repeats = result.numbering.build(labels, true);
+        const std::int64_t repeated = repeats.labels;
+        const std::string first =
+            repeats.first < 0 ? std::string() : std::to_string(labels[static_cast<std::size_t>(repeats.first)]);
         if (repeated == 1)
             run.problem("    Error :: node label " + first +
                                      " stands on more than one *Node line; elements refer to its first line.");

@@ -7,15 +7,16 @@
 
 #include "console/Run_Context.hpp"
 #include "deck/Deck_Store.hpp"
-#include "deck/Node_Numbering.hpp"
+#include "deck/Label_Map.hpp"
 
 namespace a2m {
 
 struct Node_Stage_Result {
     std::int32_t num_dim = 0;
     std::int32_t num_node = 0;
-    // The record position of each node label, for the element file.
-    a2m::Node_Numbering numbering;
+    // Where each node label stands in the node file (0-based), for the
+    // element file.
+    Label_Map numbering;
 };
 
 // Extracts the nodes and writes them to the file at `node_path`. Once the

@@ -23,11 +23,35 @@ constexpr Rgb colours[palette_size] = {
     hex(0xEE3377), hex(0xBBCC33), hex(0xFFAABB), hex(0x663333),
 };
 
+// A colour from hue (degrees), saturation and lightness (0 to 1).
+Rgb from_hsl(double hue, double saturation, double lightness) {
+    const double chroma = (1 - std::fabs(2 * lightness - 1)) * saturation;
+    const double h = hue / 60.0;
+    const double x = chroma * (1 - std::fabs(std::fmod(h, 2.0) - 1));
+    double r = 0, g = 0, b = 0;
+    if (h < 1) r = chroma, g = x;
+    else if (h < 2) r = x, g = chroma;
+    else if (h < 3) g = chroma, b = x;
+    else if (h < 4) g = x, b = chroma;
+    else if (h < 5) r = x, b = chroma;
+    else r = chroma, b = x;
+    const double m = lightness - chroma / 2;
+    auto byte = [&](double c) { return static_cast<std::uint8_t>(std::clamp(std::lround((c + m) * 255.0), 0L, 255L)); };
+    return Rgb{byte(r), byte(g), byte(b)};
+}
+
 }  // namespace
 
 Rgb material_colour(std::int32_t material) {
     if (material <= 0) return no_material;
-    return colours[(material - 1) % palette_size];
+    if (material <= palette_size) return colours[material - 1];
+    // Further materials: hues a golden angle apart, over three lightnesses
+    // and two saturations, so that neighbours in number stay apart.
+    const auto k = static_cast<std::int64_t>(material) - palette_size - 1;
+    const double hue = std::fmod(static_cast<double>(k) * 137.50776405003785 + 17.0, 360.0);
+    constexpr double lightness[3] = {0.50, 0.66, 0.36};
+    constexpr double saturation[2] = {0.80, 0.55};
+    return from_hsl(hue, saturation[(k / 3) % 2], lightness[k % 3]);
 }
 
 Rgb shaded(Rgb colour, float light) {

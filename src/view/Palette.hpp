@@ -1,7 +1,8 @@
 // The colours of the materials: twenty colours that stay apart for readers
 // with the common colour-vision deficiencies (the Okabe-Ito colours, then
 // colours of Paul Tol's muted, vibrant, light and dark schemes), material 0
-// in grey. Material 21 takes the colour of material 1 again, and so on.
+// in grey. Materials after the twentieth take colours of their own: hues a
+// golden angle apart at three lightnesses and two saturations.
 #pragma once
 
 #include <cstdint>

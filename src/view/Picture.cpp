@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -116,7 +118,10 @@ double quad_area(const Screen_Point* q) {
 
 float side_width(int width, int height) { return std::max(1.0f, static_cast<float>(std::min(width, height)) / 900.0f); }
 
-void draw_plane(Image& image, const View_Mesh& mesh, int left, int top, int width, int height) {
+// The fill colour of each element: its material's, or its quality's.
+using Element_Colour = std::function<Rgb(std::size_t element)>;
+
+void draw_plane(Image& image, const View_Mesh& mesh, const Element_Colour& colour_of, int left, int top, int width, int height) {
     const std::size_t elements = mesh.element_count();
     std::vector<char> complete(elements);
     Box box = parallel_box(elements, [&](std::size_t e, Box& b) {
@@ -138,7 +143,7 @@ void draw_plane(Image& image, const View_Mesh& mesh, int left, int top, int widt
     auto quad_at = [&](std::size_t e, Screen_Quad& quad) {
         if (!complete[e]) return false;
         for (int k = 0; k < 4; ++k) quad.corner[k] = points[static_cast<std::size_t>(mesh.element(e)[k] - 1)];
-        quad.fill = material_colour(mesh.material[e]);
+        quad.fill = colour_of(e);
         quad.edge = element_side_colour;
         return true;
     };
@@ -167,7 +172,8 @@ struct Face_List {
     }
 };
 
-void draw_isometric(Image& image, const Face_List& faces, int left, int top, int width, int height) {
+void draw_isometric(Image& image, const Face_List& faces, const Element_Colour& colour_of, int left, int top, int width,
+                    int height) {
     const View_Mesh& mesh = faces.mesh;
     Box box = parallel_box(faces.size(), [&](std::size_t i, Box& b) {
         for (int k = 0; k < 4; ++k) {
@@ -193,7 +199,7 @@ void draw_isometric(Image& image, const Face_List& faces, int left, int top, int
         for (std::size_t i = first; i < last; ++i) {
             const Vec3 normal = unit(cross(node_point(mesh, faces.node(i, 2)) - node_point(mesh, faces.node(i, 0)),
                                            node_point(mesh, faces.node(i, 3)) - node_point(mesh, faces.node(i, 1))));
-            fill[i] = shaded(material_colour(mesh.material[faces.element(i)]),
+            fill[i] = shaded(colour_of(faces.element(i)),
                              static_cast<float>(0.3 + 0.7 * std::fabs(dot(normal, light))));
         }
     });
@@ -228,7 +234,18 @@ struct Legend_Entry {
 
 }  // namespace
 
-Image render_picture(const View_Mesh& mesh, const Material_Names& names, int width, int height) {
+Rgb quality_colour(double scaled_jacobian) {
+    const double t = std::isnan(scaled_jacobian) ? 0.0 : std::clamp(scaled_jacobian, 0.0, 1.0) * 4.0;
+    const int k = std::min(3, static_cast<int>(t));
+    const double f = t - k;
+    const Rgb a = quality_scale[k], b = quality_scale[k + 1];
+    auto mix = [&](std::uint8_t x, std::uint8_t y) {
+        return static_cast<std::uint8_t>(std::lround(static_cast<double>(x) + f * (static_cast<double>(y) - x)));
+    };
+    return Rgb{mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
+}
+
+Image render_picture(const View_Mesh& mesh, const Material_Names& names, int width, int height, const View_Quality* quality) {
     Image image(width, height, picture_background);
     const int scale = std::clamp(std::min(width / 600, height / 450), 1, 4);
     const int line = text_line_height * scale;
@@ -305,6 +322,32 @@ Image render_picture(const View_Mesh& mesh, const Material_Names& names, int wid
     else if (solid) heading.push_back("solid: hexahedra, " + plural(faces.size(), "outer face", "outer faces"));
     else heading.push_back("no elements");
     if (incomplete > 0) heading.push_back(plural(incomplete, "element", "elements") + " not drawn: nodes missing");
+    // By quality, the legend shows the colour scale in place of the
+    // materials.
+    Element_Colour colour_of = [&](std::size_t e) { return material_colour(mesh.material[e]); };
+    std::size_t invalid = 0;
+    if (quality) {
+        std::vector<std::uint8_t> valid(mesh.element_count(), 1);
+        const std::size_t elements = mesh.element_count();
+        const unsigned parts = static_cast<unsigned>(std::min<std::size_t>(parallel::worker_count(), elements / 65536 + 1));
+        std::vector<double> sj(elements, 0.0);
+        std::vector<std::size_t> counts(parts, 0);
+        parallel::run(parts, [&](unsigned part) {
+            double values[8];
+            for (std::size_t e = parallel::share_begin(elements, part, parts); e < parallel::share_begin(elements, part + 1, parts); ++e) {
+                if (!mesh.element_is_complete(e)) continue;
+                valid[e] = quality->measures(e, values) ? 1 : 0;
+                sj[e] = values[0];
+                counts[part] += valid[e] == 0;
+            }
+        });
+        for (std::size_t c : counts) invalid += c;
+        colour_of = [valid = std::move(valid), sj = std::move(sj)](std::size_t e) {
+            return valid[e] ? quality_colour(sj[e]) : invalid_colour;
+        };
+        heading.push_back("colour: scaled Jacobian");
+        entries.clear();
+    }
     std::vector<std::string> entry_text;
     for (const auto& entry : entries) {
         std::string text = entry.material < 0 ? std::string("<0") : std::to_string(entry.material);
@@ -315,6 +358,19 @@ Image render_picture(const View_Mesh& mesh, const Material_Names& names, int wid
         entry_text.push_back(std::move(text));
     }
 
+    std::vector<Rgb> swatch_colour;
+    for (const auto& entry : entries) swatch_colour.push_back(material_colour(entry.material));
+    if (quality) {
+        for (int k = 4; k >= 0; --k) {
+            const double value = k / 4.0;
+            char text[32];
+            std::snprintf(text, sizeof text, k == 0 ? "%g and less" : "%g", value);
+            entry_text.emplace_back(text);
+            swatch_colour.push_back(quality_colour(value));
+        }
+        entry_text.push_back("invalid (" + plural(invalid, "element", "elements") + ")");
+        swatch_colour.push_back(invalid_colour);
+    }
     const int swatch = line - 2 * scale;
     int legend_width = 0;
     for (const auto& text : heading) legend_width = std::max(legend_width, text_width(text, scale));
@@ -325,8 +381,9 @@ Image render_picture(const View_Mesh& mesh, const Material_Names& names, int wid
 
     const int area_width = legend_left - 2 * margin, area_height = height - 2 * margin;
     if (area_width > 0 && area_height > 0) {
-        if (solid || in_space) draw_isometric(image, Face_List{mesh, faces, solid}, margin, margin, area_width, area_height);
-        else if (mesh.nodes_per_element == 4) draw_plane(image, mesh, margin, margin, area_width, area_height);
+        if (solid || in_space)
+            draw_isometric(image, Face_List{mesh, faces, solid}, colour_of, margin, margin, area_width, area_height);
+        else if (mesh.nodes_per_element == 4) draw_plane(image, mesh, colour_of, margin, margin, area_width, area_height);
     }
 
     int y = margin;
@@ -337,17 +394,17 @@ Image render_picture(const View_Mesh& mesh, const Material_Names& names, int wid
     y += line / 2;
     // Entries that do not fit end in one line that says how many are left.
     const int rows = std::max(0, (height - margin - y) / line);
-    const bool cut = static_cast<int>(entries.size()) > rows;
-    const std::size_t shown = cut ? static_cast<std::size_t>(std::max(0, rows - 1)) : entries.size();
+    const bool cut = static_cast<int>(entry_text.size()) > rows;
+    const std::size_t shown = cut ? static_cast<std::size_t>(std::max(0, rows - 1)) : entry_text.size();
     for (std::size_t i = 0; i < shown; ++i) {
         const int x = legend_left + pad;
         image.fill_rect(x, y + scale, x + swatch, y + scale + swatch, picture_ink);
-        image.fill_rect(x + scale, y + 2 * scale, x + swatch - scale, y + swatch, material_colour(entries[i].material));
+        image.fill_rect(x + scale, y + 2 * scale, x + swatch - scale, y + swatch, swatch_colour[i]);
         draw_text(image, x + swatch + pad, y + 2 * scale, entry_text[i], scale, picture_ink, legend_right);
         y += line;
     }
     if (cut && rows > 0)
-        draw_text(image, legend_left + pad, y, "... " + plural(entries.size() - shown, "more material", "more materials"),
+        draw_text(image, legend_left + pad, y, "... " + plural(entry_text.size() - shown, "more material", "more materials"),
                   scale, picture_ink, legend_right);
     return image;
 }

@@ -13,6 +13,7 @@
 #include "console/Material_Names.hpp"
 #include "view/Mesh_Readback.hpp"
 #include "view/Raster.hpp"
+#include "view/View_Quality.hpp"
 
 namespace a2m {
 
@@ -24,6 +25,17 @@ inline constexpr Rgb element_side_colour{40, 40, 40};
 // are drawn without their sides.
 inline constexpr double smallest_area_with_sides = 36.0;
 
-Image render_picture(const View_Mesh& mesh, const Material_Names& names, int width, int height);
+// The colour scale of the scaled Jacobian (from 0 and less to 1, the
+// colours at 0, 1/4, 1/2, 3/4 and 1, blended between), and invalid elements'
+// colour.
+inline constexpr Rgb quality_scale[5] = {{68, 1, 84}, {59, 82, 139}, {33, 144, 140}, {93, 201, 99}, {253, 231, 37}};
+inline constexpr Rgb invalid_colour{228, 26, 28};
+Rgb quality_colour(double scaled_jacobian);
+
+// With `quality`, elements are coloured by their scaled Jacobian (invalid
+// ones in invalid_colour) and the legend shows the scale in place of the
+// materials.
+Image render_picture(const View_Mesh& mesh, const Material_Names& names, int width, int height,
+                     const View_Quality* quality = nullptr);
 
 }  // namespace a2m

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/Runtime_Error.hpp"
-#include "record/Record_File.hpp"
+#include "view/View_File.hpp"
 
 #if A2M_HAVE_STB
 // The encoder is compiled here, for this file alone, and writes into memory:
@@ -31,12 +31,12 @@ void write_png_file(std::string_view path, const Image& image) {
     };
     if (!stbi_write_png_to_func(append, &bytes, image.width(), image.height(), 3, image.data(), image.width() * 3))
         Runtime_Error("Cannot encode the picture for file '" + std::string(path) + "'", "writing the picture");
-    record::Record_File file;
-    file.open(path, record::Record_File::Start::cut_after_first_write);
+    View_File output(path);
+    record::Record_File& file = output.records();
     char* out = file.reserve(bytes.size());
     std::memcpy(out, bytes.data(), bytes.size());
     file.commit(bytes.size());
-    file.close();
+    output.finish();
 }
 
 #else

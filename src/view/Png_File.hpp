@@ -16,8 +16,8 @@ bool png_writer_available();
 // `path` (status 2).
 [[noreturn]] void report_no_png_writer(std::string_view path);
 
-// Writes the picture to the file at `path` (created, or cut after what is
-// written). Failure ends the run with the report "Cannot open file ..." or
+// Writes the picture to the file at `path` through a new file that replaces
+// it when complete. Failure ends the run with the report "Cannot open file ..." or
 // "Cannot write file ..." (status 2).
 void write_png_file(std::string_view path, const Image& image);
 

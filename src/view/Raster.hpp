@@ -1,6 +1,8 @@
 // The picture's pixels and the drawing of filled quadrilaterals into them:
 // each quadrilateral as two triangles, optionally with its four sides drawn
 // in a darker colour and a depth buffer that keeps the nearest surface.
+// A quadrilateral thinner than a pixel is drawn along its sides, so that it
+// shows at least one pixel wide.
 // Rows are split into bands drawn by several threads at once; every band
 // takes the quadrilaterals in the same order, so the picture does not depend
 // on the number of threads.
@@ -143,12 +145,43 @@ void draw_quads(Image& image, std::size_t count, const Quad_At& quad_at, Quad_St
                 }
             }
         };
+        // A side as the pixels it passes through, in the fill colour.
+        auto line = [&](const Screen_Point& a, const Screen_Point& b) {
+            const float dx = b.x - a.x, dy = b.y - a.y;
+            const float span = std::max(std::fabs(dx), std::fabs(dy));
+            if (!(span < 1.0e6f)) return;
+            const int steps = static_cast<int>(std::ceil(span)) + 1;
+            for (int s = 0; s <= steps; ++s) {
+                const float t = static_cast<float>(s) / static_cast<float>(steps);
+                const float fx = std::floor(a.x + t * dx), fy = std::floor(a.y + t * dy);
+                if (!(fy >= static_cast<float>(band_top) && fy < static_cast<float>(band_end) && fx >= 0 &&
+                      fx < static_cast<float>(width)))
+                    continue;
+                const int x = static_cast<int>(fx), y = static_cast<int>(fy);
+                if (style.depth_test) {
+                    const float d = a.depth + t * (b.depth - a.depth);
+                    float& held = depth[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+                    if (!(d > held)) continue;
+                    held = d;
+                }
+                image.set(x, y, quad.fill);
+            }
+        };
         for (std::size_t i = 0; i < count; ++i) {
             if (part < first_band[i] || part > last_band[i]) continue;
             quad_at(i, quad);
             const Screen_Point* q = quad.corner;
             triangle(q[0], q[1], q[2], true, true, false);
             triangle(q[0], q[2], q[3], false, true, true);
+            // A quad thinner than a pixel may hold no pixel centre: its
+            // sides are drawn, so that it shows at least one pixel wide.
+            float longest = 0;
+            for (int k = 0; k < 4; ++k)
+                longest = std::max(longest, std::hypot(q[(k + 1) % 4].x - q[k].x, q[(k + 1) % 4].y - q[k].y));
+            const float doubled = std::fabs((q[1].x - q[0].x) * (q[2].y - q[0].y) - (q[1].y - q[0].y) * (q[2].x - q[0].x)) +
+                                  std::fabs((q[2].x - q[0].x) * (q[3].y - q[0].y) - (q[2].y - q[0].y) * (q[3].x - q[0].x));
+            if (!(0.5f * doubled >= longest))
+                for (int k = 0; k < 4; ++k) line(q[k], q[(k + 1) % 4]);
         }
     });
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "record/Record_File.hpp"
+#include "view/View_File.hpp"
 
 namespace a2m {
 
@@ -34,7 +34,7 @@ void put(char*& out, Value value) {
 
 }  // namespace
 
-void write_vtu_file(std::string_view path, const View_Mesh& mesh) {
+void write_vtu_file(std::string_view path, const View_Mesh& mesh, const View_Quality* quality) {
     const std::size_t points = mesh.node_count();
     const std::size_t per_cell = static_cast<std::size_t>(mesh.nodes_per_element);
     // The elements written, in file order.
@@ -54,7 +54,19 @@ void write_vtu_file(std::string_view path, const View_Mesh& mesh) {
     // up by its offset then never take an earlier tag whose offset they have
     // already rewritten for themselves (the well-known Python reader does).
     const std::uint64_t header = sizeof(std::uint64_t);
-    const std::uint64_t at_material = 0;
+    // The quality arrays (each measure as Float64, then "valid" as UInt8)
+    // stand after "material" among the tags, so before it in the data.
+    const std::size_t measure_count = quality ? quality->names.size() : 0;
+    const std::uint64_t measure_bytes = cells.size() * sizeof(double);
+    const std::uint64_t valid_bytes = cells.size();
+    const std::uint64_t at_valid = 0;
+    std::vector<std::uint64_t> at_measure(measure_count);
+    std::uint64_t at = quality ? at_valid + header + valid_bytes : 0;
+    for (std::size_t k = measure_count; k-- > 0;) {
+        at_measure[k] = at;
+        at += header + measure_bytes;
+    }
+    const std::uint64_t at_material = at;
     const std::uint64_t at_types = at_material + header + material_bytes;
     const std::uint64_t at_offsets = at_types + header + type_bytes;
     const std::uint64_t at_connectivity = at_offsets + header + offset_bytes;
@@ -72,13 +84,33 @@ void write_vtu_file(std::string_view path, const View_Mesh& mesh) {
     head += "      <Points>\r\n" + array("Float64", "Points", " NumberOfComponents=\"3\"", at_points) + "      </Points>\r\n";
     head += "      <Cells>\r\n" + array("Int32", "connectivity", "", at_connectivity) + array("Int32", "offsets", "", at_offsets) +
             array("UInt8", "types", "", at_types) + "      </Cells>\r\n";
-    head += "      <CellData Scalars=\"material\">\r\n" + array("Int32", "material", "", at_material) + "      </CellData>\r\n";
+    head += "      <CellData Scalars=\"material\">\r\n" + array("Int32", "material", "", at_material);
+    for (std::size_t k = 0; k < measure_count; ++k) head += array("Float64", quality->names[k].c_str(), "", at_measure[k]);
+    if (quality) head += array("UInt8", "valid", "", at_valid);
+    head += "      </CellData>\r\n";
     head += "    </Piece>\r\n  </UnstructuredGrid>\r\n  <AppendedData encoding=\"raw\">\r\n   _";
 
-    record::Record_File file;
-    file.open(path, record::Record_File::Start::cut_after_first_write);
+    View_File output(path);
+    record::Record_File& file = output.records();
     write_text(file, head);
 
+    if (quality) {
+        write_byte_count(file, valid_bytes);
+        file.write_fixed_records(cells.size(), 1, [&](std::size_t first, std::size_t last, char* out) {
+            double values[8];
+            for (std::size_t c = first; c < last; ++c) *out++ = quality->measures(cells[c], values) ? 1 : 0;
+        });
+        for (std::size_t k = measure_count; k-- > 0;) {
+            write_byte_count(file, measure_bytes);
+            file.write_fixed_records(cells.size(), sizeof(double), [&](std::size_t first, std::size_t last, char* out) {
+                double values[8];
+                for (std::size_t c = first; c < last; ++c) {
+                    quality->measures(cells[c], values);
+                    put(out, values[k]);
+                }
+            });
+        }
+    }
     write_byte_count(file, material_bytes);
     file.write_fixed_records(cells.size(), sizeof(std::int32_t), [&](std::size_t first, std::size_t last, char* out) {
         for (std::size_t c = first; c < last; ++c) put(out, mesh.material[cells[c]]);
@@ -105,7 +137,7 @@ void write_vtu_file(std::string_view path, const View_Mesh& mesh) {
     // The raw data ends with a line feed alone: readers take everything up
     // to the last line feed before the closing tag as data.
     write_text(file, "\n  </AppendedData>\r\n</VTKFile>\r\n");
-    file.close();
+    output.finish();
 }
 
 }  // namespace a2m

@@ -4,17 +4,20 @@
 // connectivity and offsets, and the cell data "material" (Int32). Every
 // array is preceded by its byte count as a UInt64 (header_type); the data
 // holds them in the reverse order of their tags. Elements
-// that name a node without a node record are left out.
+// that name a node without a node record are left out. With the elements'
+// quality, the cell data also holds each measure (Float64) and "valid"
+// (UInt8, 1 for a valid element).
 #pragma once
 
 #include <string_view>
 
 #include "view/Mesh_Readback.hpp"
+#include "view/View_Quality.hpp"
 
 namespace a2m {
 
-// Writes the grid to the file at `path` (created, or cut after what is
-// written). Failure ends the run with a report (status 2).
-void write_vtu_file(std::string_view path, const View_Mesh& mesh);
+// Writes the grid to the file at `path` through a new file that replaces it
+// when complete. Failure ends the run with a report (status 2).
+void write_vtu_file(std::string_view path, const View_Mesh& mesh, const View_Quality* quality = nullptr);
 
 }  // namespace a2m

@@ -140,21 +140,39 @@ void make_room(Table& table, std::size_t more) {
     table.reserve(std::max(needed, table.capacity() + table.capacity() / 2));
 }
 
+// The cosine and sine of an angle in degrees, exact at multiples of 90
+// degrees (a node at theta = 90 lies on the y axis, on every platform): the
+// angle is first brought within 45 degrees of the nearest right angle.
+std::array<double, 2> cos_sin_degrees(double degrees) {
+    double turn = std::fmod(degrees, 360.0);
+    if (turn < 0.0) turn += 360.0;
+    const double quarter = std::floor((turn + 45.0) / 90.0);
+    const double a = (turn - 90.0 * quarter) * (std::numbers::pi / 180.0);
+    const double c = std::cos(a), s = std::sin(a);
+    switch (static_cast<int>(quarter) % 4) {
+        case 1: return {0.0 - s, c};
+        case 2: return {0.0 - c, 0.0 - s};
+        case 3: return {s, 0.0 - c};
+        default: return {c, s};
+    }
+}
+
 // Turns the coordinates of `count` nodes of a source into x, y, z and
 // places them by its *System.
 void place_nodes(const Node_Source& source, double* xyz, std::size_t count) {
-    constexpr double degree = std::numbers::pi / 180.0;
     for (std::size_t i = 0; i < count; ++i) {
         double* point = &xyz[3 * i];
         if (source.system == Node_System::cylindrical) {
-            const double r = point[0], theta = point[1] * degree;
-            point[0] = r * std::cos(theta);
-            point[1] = r * std::sin(theta);
+            const double r = point[0];
+            const auto theta = cos_sin_degrees(point[1]);
+            point[0] = r * theta[0];
+            point[1] = r * theta[1];
         } else if (source.system == Node_System::spherical) {
-            const double r = point[0], theta = point[1] * degree, phi = point[2] * degree;
-            point[0] = r * std::cos(phi) * std::cos(theta);
-            point[1] = r * std::cos(phi) * std::sin(theta);
-            point[2] = r * std::sin(phi);
+            const double r = point[0];
+            const auto theta = cos_sin_degrees(point[1]), phi = cos_sin_degrees(point[2]);
+            point[0] = r * phi[0] * theta[0];
+            point[1] = r * phi[0] * theta[1];
+            point[2] = r * phi[1];
         }
         if (source.framed) {
             const auto placed = source.frame.apply(point);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <unordered_map>
 #include <vector>
 
@@ -107,14 +108,18 @@ std::string upper_value(const Keyword_Block& block, std::string_view name) {
 
 std::string generate_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
     const std::string line_kind = upper_value(block, "LINE");
-    if (!line_kind.empty() && line_kind != "L") return "LINE=" + std::string(block.line.value("LINE")) + " is not built";
+    const bool arc = line_kind == "C";
+    if (!line_kind.empty() && line_kind != "L" && !arc)
+        return "LINE=" + std::string(block.line.value("LINE")) + " is not built";
     const std::string system = upper_value(block, "SYSTEM");
     if (!system.empty() && system != "R") return "SYSTEM=" + std::string(block.line.value("SYSTEM")) + " is not built";
     struct Run {
         std::int32_t first, last, step;
+        std::int32_t centre_node = 0;  // of an arc; 0: the centre below
+        Point centre{}, normal{};
     };
     std::vector<Run> runs;
-    std::vector<std::int32_t> ends;
+    std::vector<std::int32_t> wanted;
     std::string wrong;
     for_each_block_line(block, [&](std::string_view line) {
         std::array<std::int32_t, 3> v{0, 0, 1};
@@ -125,25 +130,78 @@ std::string generate_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
             wrong = "its line \"" + std::string(line) + "\" gives no whole number of steps from the first node to the last";
             return false;
         }
-        runs.push_back({v[0], v[1], v[2]});
-        ends.push_back(v[0]);
-        ends.push_back(v[1]);
+        Run run{v[0], v[1], v[2]};
+        if (arc) {
+            // The centre node, or the centre's coordinates, then the normal
+            // of the arc's plane.
+            std::array<double, 10> more{};
+            line_values(block, line, more);
+            if (more[3] != std::floor(more[3]) || more[3] < 0.0 || more[3] > INT32_MAX) {
+                wrong = "its line \"" + std::string(line) + "\" names no centre node";
+                return false;
+            }
+            run.centre_node = static_cast<std::int32_t>(more[3]);
+            run.centre = {more[4], more[5], more[6]};
+            run.normal = {more[7], more[8], more[9]};
+            if (run.centre_node > 0) wanted.push_back(run.centre_node);
+        }
+        runs.push_back(run);
+        wanted.push_back(v[0]);
+        wanted.push_back(v[1]);
         return true;
     });
     if (!wrong.empty()) return wrong;
-    auto points = node_points(piece, ends);
-    for (std::int32_t end : ends)
-        if (points.find(end) == points.end()) return "node " + std::to_string(end) + " is not defined before it";
+    auto points = node_points(piece, wanted);
+    for (std::int32_t label : wanted)
+        if (points.find(label) == points.end()) return "node " + std::to_string(label) + " is not defined before it";
     std::vector<std::int32_t> labels;
     std::vector<double> xyz;
     for (const Run& run : runs) {
         const Point& a = points[run.first];
         const Point& b = points[run.last];
         const std::int64_t steps = (static_cast<std::int64_t>(run.last) - run.first) / run.step;
+        if (!arc) {
+            for (std::int64_t k = 1; k < steps; ++k) {
+                labels.push_back(static_cast<std::int32_t>(run.first + k * run.step));
+                const double t = static_cast<double>(k) / static_cast<double>(steps);
+                for (std::size_t c = 0; c < 3; ++c) xyz.push_back(a[c] + t * (b[c] - a[c]));
+            }
+            continue;
+        }
+        // An arc about the centre from the first node to the last, in equal
+        // angles; the radius goes from the first node's to the last's in
+        // proportion (a spiral when they differ). It turns the shorter way,
+        // or about the normal when one is given (an arc of 180 degrees needs
+        // it).
+        const Point c = run.centre_node > 0 ? points[run.centre_node] : run.centre;
+        const Point u{a[0] - c[0], a[1] - c[1], a[2] - c[2]}, w{b[0] - c[0], b[1] - c[1], b[2] - c[2]};
+        auto dot = [](const Point& p, const Point& q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; };
+        auto cross = [](const Point& p, const Point& q) {
+            return Point{p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
+        };
+        const double ra = std::sqrt(dot(u, u)), rb = std::sqrt(dot(w, w));
+        if (ra == 0.0 || rb == 0.0) return "an end node of the arc from node " + std::to_string(run.first) + " stands at its centre";
+        const Point e1{u[0] / ra, u[1] / ra, u[2] / ra};
+        const bool given = dot(run.normal, run.normal) > 0.0;
+        Point n = given ? run.normal : cross(u, w);
+        const double scale = given ? std::sqrt(dot(n, n)) : ra * rb;
+        // The normal's part across the first radius.
+        const double along = dot(n, e1);
+        n = {n[0] - along * e1[0], n[1] - along * e1[1], n[2] - along * e1[2]};
+        const double length = std::sqrt(dot(n, n));
+        if (length == 0.0 || length < 1e-12 * scale)
+            return "the arc from node " + std::to_string(run.first) + " to node " + std::to_string(run.last) +
+                   " lies in no one plane: its normal is needed";
+        n = {n[0] / length, n[1] / length, n[2] / length};
+        const Point e2 = cross(n, e1);
+        double angle = std::atan2(dot(w, e2), dot(w, e1));
+        if (angle <= 0.0) angle += 2.0 * std::numbers::pi;
         for (std::int64_t k = 1; k < steps; ++k) {
             labels.push_back(static_cast<std::int32_t>(run.first + k * run.step));
             const double t = static_cast<double>(k) / static_cast<double>(steps);
-            for (int c = 0; c < 3; ++c) xyz.push_back(a[static_cast<std::size_t>(c)] + t * (b[static_cast<std::size_t>(c)] - a[static_cast<std::size_t>(c)]));
+            const double r = ra + t * (rb - ra), turn = t * angle;
+            const double cs = std::cos(turn), sn = std::sin(turn);
+            for (std::size_t d = 0; d < 3; ++d) xyz.push_back(c[d] + r * (cs * e1[d] + sn * e2[d]));
         }
     }
     // The set of the generated lines holds their end nodes too.
@@ -151,7 +209,10 @@ std::string generate_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
     add_made_nodes(piece, labels, std::move(xyz), set);
     if (!set.empty()) {
         Label_Runs& named = piece.node_sets[upper_case(set)];
-        for (std::int32_t end : ends) add_label(named, end);
+        for (const Run& run : runs) {
+            add_label(named, run.first);
+            add_label(named, run.last);
+        }
         tidy_runs(named);
     }
     return "";
@@ -257,18 +318,49 @@ struct Element_Place {
     Left_Out_Type* left_out = nullptr;
 };
 
-Element_Place find_element(Mesh_Piece& piece, std::int32_t label) {
-    for (Element_List* list : {&piece.quadrilaterals, &piece.hexahedra}) {
-        auto it = std::find(list->labels.begin(), list->labels.end(), label);
-        if (it != list->labels.end())
-            return {list, list == &piece.hexahedra ? 8 : 4, static_cast<std::size_t>(it - list->labels.begin()), nullptr};
+// Where each label stands (the first definition counts): one pass over the
+// piece's labels, and over its left-out blocks for labels not found there.
+std::vector<Element_Place> find_elements(Mesh_Piece& piece, const std::vector<std::int32_t>& labels) {
+    std::unordered_map<std::int32_t, std::size_t> wanted;  // label: its first row
+    for (std::size_t r = 0; r < labels.size(); ++r) wanted.emplace(labels[r], r);
+    std::unordered_map<std::int32_t, Element_Place> found;
+    for (Element_List* list : {&piece.quadrilaterals, &piece.hexahedra})
+        for (std::size_t at = 0; at < list->labels.size(); ++at)
+            if (wanted.count(list->labels[at]) && !found.count(list->labels[at]))
+                found.emplace(list->labels[at], Element_Place{list, list == &piece.hexahedra ? 8 : 4, at, nullptr});
+    if (found.size() < wanted.size())
+        for (auto& type : piece.left_out)
+            for (const Keyword_Block* block : type.blocks)
+                for (std::int32_t label : read_element_labels_again(*block))
+                    if (wanted.count(label) && !found.count(label)) found.emplace(label, Element_Place{nullptr, 0, 0, &type});
+    std::vector<Element_Place> places(labels.size());
+    for (std::size_t r = 0; r < labels.size(); ++r) {
+        auto it = found.find(labels[r]);
+        if (it != found.end()) places[r] = it->second;
     }
-    for (auto& type : piece.left_out)
-        for (const Keyword_Block* block : type.blocks) {
-            auto labels = read_element_labels_again(*block);
-            if (std::find(labels.begin(), labels.end(), label) != labels.end()) return {nullptr, 0, 0, &type};
-        }
-    return {};
+    return places;
+}
+
+// The node labels of the elements at the places, one reading of each list.
+std::vector<std::vector<std::int32_t>> element_nodes(Mesh_Piece& piece, const std::vector<Element_Place>& places) {
+    std::vector<std::vector<std::int32_t>> nodes(places.size());
+    for (Element_List* list : {&piece.quadrilaterals, &piece.hexahedra}) {
+        const std::size_t per = list == &piece.hexahedra ? 8 : 4;
+        std::unordered_map<std::size_t, std::vector<std::size_t>> rows;  // position: rows
+        for (std::size_t r = 0; r < places.size(); ++r)
+            if (places[r].list == list) rows[places[r].at].push_back(r);
+        if (rows.empty()) continue;
+        std::size_t before = 0;
+        read_elements_again(*list, static_cast<int>(per), [&](const std::int32_t* labels, std::size_t count) {
+            for (std::size_t e = 0; e < count; ++e) {
+                auto it = rows.find(before + e);
+                if (it == rows.end()) continue;
+                for (std::size_t r : it->second) nodes[r].assign(labels + e * per, labels + (e + 1) * per);
+            }
+            before += count;
+        });
+    }
+    return nodes;
 }
 
 void add_made_elements(Element_List& list, int per, const std::vector<std::int32_t>& labels,
@@ -313,25 +405,30 @@ std::string generate_elements(const Keyword_Block& block, Mesh_Piece& piece) {
         std::vector<std::int32_t> labels, nodes;
         std::int64_t count = 0;
     };
-    std::vector<Made> made;
-    for (const Row& row : rows) {
-        Made m;
-        m.place = find_element(piece, row.master);
-        if (!m.place.list && !m.place.left_out)
+    std::vector<std::int32_t> masters;
+    for (const Row& row : rows) masters.push_back(row.master);
+    const auto places = find_elements(piece, masters);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        if (!places[r].list && !places[r].left_out)
             return "element " + std::to_string(row.master) + " is not defined before it";
-        for (int d = 0; d < 3; ++d)
-            if (row.v[static_cast<std::size_t>(3 * d)] < 1)
-                return "element " + std::to_string(row.master) + " is made a number of times that is not 1 or more";
-        std::vector<std::int32_t> master;
-        if (m.place.list) {
-            std::size_t before = 0;
-            read_elements_again(*m.place.list, m.place.per, [&](const std::int32_t* nodes, std::size_t count) {
-                if (m.place.at >= before && m.place.at < before + count)
-                    master.assign(nodes + (m.place.at - before) * static_cast<std::size_t>(m.place.per),
-                                  nodes + (m.place.at - before + 1) * static_cast<std::size_t>(m.place.per));
-                before += count;
-            });
+        std::int64_t times = 1;
+        for (int d = 0; d < 3; ++d) {
+            const std::int32_t n = row.v[static_cast<std::size_t>(3 * d)];
+            if (n < 1) return "element " + std::to_string(row.master) + " is made a number of times that is not 1 or more";
+            times *= n;
+            // More elements than there are labels cannot all be told apart.
+            if (times > INT32_MAX)
+                return "element " + std::to_string(row.master) + " would be made more times than there are labels";
         }
+    }
+    const auto master_nodes = element_nodes(piece, places);
+    std::vector<Made> made;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        Made m;
+        m.place = places[r];
+        const std::vector<std::int32_t>& master = master_nodes[r];
         const auto& v = row.v;
         for (std::int64_t k = 0; k < v[6]; ++k)
             for (std::int64_t j = 0; j < v[3]; ++j)

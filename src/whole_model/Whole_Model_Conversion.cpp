@@ -156,15 +156,55 @@ void say_element_notes(const Run_Context& run, const Model_Mesh& mesh) {
                  ")");
 }
 
-void convert(const Run_Context& run, std::string_view node_path, std::string_view elem_path);
+// The names of the model's records: element labels after their
+// instance's name, and the instance of each node record.
+class Model_Names : public Mesh_Names {
+public:
+    Model_Names(const Model& model, const Model_Mesh& mesh) : model_(model), mesh_(mesh) {}
+
+    std::string element(std::size_t record) const override {
+        const auto& segments = mesh_.element_segments;
+        auto at = std::upper_bound(segments.begin(), segments.end(), record,
+                                   [](std::size_t r, const Element_Segment& s) { return r < s.first; });
+        if (at == segments.begin()) return "at record " + std::to_string(record + 1);
+        const Element_Segment& segment = *--at;
+        if (record >= segment.first + segment.count) return "at record " + std::to_string(record + 1);
+        const Mesh_Piece& piece = model_.pieces[static_cast<std::size_t>(segment.piece)];
+        const std::string label =
+            std::to_string(converted_elements(mesh_, piece).labels[record - segment.first]);
+        const std::string instance = node_instance(segment.node_offset);
+        return instance.empty() ? label : instance + "." + label;
+    }
+
+    std::string node_instance(std::size_t record) const override {
+        const auto& segments = mesh_.node_segments;
+        auto at = std::upper_bound(segments.begin(), segments.end(), record,
+                                   [](std::size_t r, const Node_Segment& s) { return r < s.first; });
+        while (at != segments.begin()) {
+            const Node_Segment& segment = *--at;
+            if (segment.count == 0 && segment.first == record) continue;
+            if (segment.instance < 0) return {};
+            return model_.instances[static_cast<std::size_t>(segment.instance)].name;
+        }
+        return {};
+    }
+
+private:
+    const Model& model_;
+    const Model_Mesh& mesh_;
+};
+
+void convert(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
+             const After_Files& after_files);
 
 }  // namespace
 
-void Convert_Whole_Model(const Run_Context& run, std::string_view node_path, std::string_view elem_path) {
+void Convert_Whole_Model(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
+                         const After_Files& after_files) {
     // The model's tables grow with the deck; memory that cannot be had ends
     // the run as a table that cannot be allocated does.
     try {
-        convert(run, node_path, elem_path);
+        convert(run, node_path, elem_path, after_files);
     } catch (const std::bad_alloc&) {
         Runtime_Error("Error allocating memory for the whole model: Cannot allocate memory", "building the whole model",
                       1);
@@ -173,7 +213,8 @@ void Convert_Whole_Model(const Run_Context& run, std::string_view node_path, std
 
 namespace {
 
-void convert(const Run_Context& run, std::string_view node_path, std::string_view elem_path) {
+void convert(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
+             const After_Files& after_files) {
     run.progress("    ");
     run.progress("    Extracting node coordinates....");
     Deck_Text deck;
@@ -241,6 +282,7 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
         record::append_integer_field(line, console_count(materials.counts[k + 1]), 11);
         run.progress(line.append("  ").append(materials.names[k]));
     }
+    if (after_files) after_files(Model_Names(model, mesh));
 }
 
 }  // namespace

@@ -3,14 +3,21 @@
 // and materials, in place of the first node and element blocks.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
+#include "console/Mesh_Names.hpp"
 #include "console/Run_Context.hpp"
 
 namespace a2m {
 
+// Called when both files are written and the material table is printed,
+// with the names of the model's elements and instances.
+using After_Files = std::function<void(const Mesh_Names& names)>;
+
 // Reads the run's deck, prints the node and element stages with
 // their notes and the material table, and writes both files.
-void Convert_Whole_Model(const Run_Context& run, std::string_view node_path, std::string_view elem_path);
+void Convert_Whole_Model(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
+                         const After_Files& after_files = {});
 
 }  // namespace a2m

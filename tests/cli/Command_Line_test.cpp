@@ -64,6 +64,8 @@ void check(const Parse_Case& c) {
     EXPECT_EQ(options.preview_width, c.expected.preview_width);
     EXPECT_EQ(options.preview_height, c.expected.preview_height);
     EXPECT_EQ(options.vtu_path, c.expected.vtu_path);
+    EXPECT_EQ(options.check, c.expected.check);
+    EXPECT_EQ(options.preview_colours, c.expected.preview_colours);
     EXPECT_EQ(options.progress, c.expected.progress);
     EXPECT_EQ(options.report_path, c.expected.report_path);
     EXPECT_EQ(options.label_maps, c.expected.label_maps);
@@ -99,6 +101,15 @@ TEST(Command_Line, OptionsBeforeAndAfterTheDeck) {
     pictures.vtu_path = "mesh.vtu";
     Run_Options picture_only;
     picture_only.preview_path = "-dash.png";
+    Run_Options checked;
+    checked.check = true;
+    Run_Options by_quality = checked;
+    by_quality.preview_path = "q.png";
+    by_quality.preview_colours = a2m::Picture_Colours::quality;
+    Run_Options tall = picture_only;
+    tall.preview_path = "t.png";
+    tall.preview_width = 1;
+    tall.preview_height = 100000000;
     const Parse_Case cases[] = {
         {{"--batch", "beam.inp"}, Action::run, "beam.inp", with(true, false, false)},
         {{"beam.inp", "--batch", "--quiet"}, Action::run, "beam.inp", with(true, true, false)},
@@ -118,6 +129,12 @@ TEST(Command_Line, OptionsBeforeAndAfterTheDeck) {
         {{"--preview", "mesh.png", "--preview-size=640x480", "--vtu=mesh.vtu", "m.inp"}, Action::run, "m.inp",
          pictures},
         {{"--preview=-dash.png", "m.inp"}, Action::run, "m.inp", picture_only},
+        {{"m.inp", "--check"}, Action::run, "m.inp", checked},
+        {{"--check", "--preview", "q.png", "--color=quality", "m.inp"}, Action::run, "m.inp", by_quality},
+        {{"--check", "--color", "material", "--preview", "q.png", "--color", "quality", "m.inp"}, Action::run, "m.inp",
+         by_quality},
+        // Within the encoder's limit of pixels in all, however long one side.
+        {{"--preview", "t.png", "--preview-size", "1x100000000", "m.inp"}, Action::run, "m.inp", tall},
     };
     for (const auto& c : cases) check(c);
 }
@@ -212,8 +229,18 @@ TEST(Command_Line, UsageErrors) {
          "option '--preview-size' takes WxH in pixels (such as 1200x900), not '0x600'"},
         {{"--preview", "p.png", "--preview-size", "800x-6", "m.inp"}, Action::usage_error, nullptr, {},
          "option '--preview-size' takes WxH in pixels (such as 1200x900), not '800x-6'"},
-        {{"--preview", "p.png", "--preview-size", "100001x600", "m.inp"}, Action::usage_error, nullptr, {},
-         "option '--preview-size' takes WxH in pixels (such as 1200x900), not '100001x600'"},
+        {{"--preview", "p.png", "--preview-size", "1000000000x600", "m.inp"}, Action::usage_error, nullptr, {},
+         "option '--preview-size' takes WxH in pixels (such as 1200x900), not '1000000000x600'"},
+        // The encoder's limit is on the pixels in all, checked before any deck is read.
+        {{"--preview", "p.png", "--preview-size", "65536x65536", "m.inp"}, Action::usage_error, nullptr, {},
+         "option '--preview-size' asks for 65536x65536 pixels, more than 100000000 in all"},
+        {{"--preview", "p.png", "--preview-size", "10001x10000", "m.inp"}, Action::usage_error, nullptr, {},
+         "option '--preview-size' asks for 10001x10000 pixels, more than 100000000 in all"},
+        {{"--preview", "p.png", "--color=quality", "--color", "mesh", "m.inp"}, Action::usage_error, nullptr, {},
+         "option '--color' takes 'material' or 'quality', not 'mesh'"},
+        {{"--color=quality", "m.inp"}, Action::usage_error, nullptr, {}, "option '--color' needs '--preview'"},
+        {{"--preview", "p.png", "m.inp", "--color"}, Action::usage_error, nullptr, {},
+         "option '--color' needs 'material' or 'quality'"},
         {{"m.inp", "--preview"}, Action::usage_error, nullptr, {}, "option '--preview' needs a file (FILE.png)"},
         {{"m.inp", "--vtu"}, Action::usage_error, nullptr, {}, "option '--vtu' needs a file (FILE.vtu)"},
     };

@@ -894,9 +894,23 @@ TEST(Fault, OutputsThatAreTheDeckOrEachOther) {
         std::vector<std::string> arguments = {"--batch", "-i", c.deck};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         auto result = run_program(arguments, "", dir.path());
-        const std::string folder = std::filesystem::canonical(dir.path()).string();
-        const std::string message = replaced(replaced(c.message, "DIR", folder), "DIR", folder);
-        expect_report(result, 2, message);
+        if (under_launcher()) {
+            // A Windows build names the folder under a drive letter: the
+            // report's words around it.
+            EXPECT_EQ(result.status, 2) << result.err;
+            std::string rest = c.message;
+            std::size_t at = 0;
+            for (std::size_t cut = rest.find("DIR"); !rest.empty(); cut = rest.find("DIR")) {
+                const std::string piece = rest.substr(0, cut);
+                at = result.err.find(piece, at);
+                EXPECT_NE(at, std::string::npos) << piece << "\n" << result.err;
+                if (at == std::string::npos || cut == std::string::npos) break;
+                rest = rest.substr(cut + 3);
+            }
+        } else {
+            const std::string folder = std::filesystem::canonical(dir.path()).string();
+            expect_report(result, 2, replaced(replaced(c.message, "DIR", folder), "DIR", folder));
+        }
         EXPECT_EQ(folder_names(dir), before);
         EXPECT_EQ(dir.read(c.deck), included ? "*Include, input=mesh.inc\n" : deck);
         if (included) {
@@ -961,8 +975,8 @@ TEST(Fault, FileSizeLimitWithoutIgnoringItsSignal) {
 }
 
 TEST(Fault, AddressSpaceLimitsAreMonotonic) {
-#ifdef A2M_UNDER_ASAN
-    GTEST_SKIP() << "AddressSanitizer cannot run under a small address-space limit";
+#ifdef A2M_UNDER_SANITIZER
+    GTEST_SKIP() << "a sanitizer cannot run under a small address-space limit";
 #else
     if (under_launcher()) GTEST_SKIP() << "Wine cannot start under a small address-space limit";
     // A run that converts under some address-space limit converts under

@@ -36,9 +36,10 @@ bool under_launcher() {
     return launcher != nullptr && *launcher != '\0';
 }
 
-// A plane strip of `count` nodes and count - 3 elements, and its files.
+// A plane strip of `count` nodes and count - 3 elements (10 MB of deck: its
+// blocks are read and written by several threads), and its node file.
 struct Strip {
-    int count = 3000;
+    int count = 200000;
     std::string deck() const {
         std::string text = "*Node\n";
         for (int k = 1; k <= count; ++k) text += std::to_string(k) + ", " + std::to_string(k - 1) + ".5, -2.25\n";

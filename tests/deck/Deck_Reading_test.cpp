@@ -73,7 +73,7 @@ TEST(Deck_Reading, HostileDecksEndTheRunWithAReport) {
         dir.write("model.node", "earlier\r\n");
         Run_Options options;
         options.time_limit_seconds = 60;
-        options.address_space_limit = under_launcher() ? 0 : std::size_t{1} << 30;
+        options.address_space_limit = address_space_limits_work() ? std::size_t{1} << 30 : 0;
         const Child_Result result =
             run_program({"--batch", "--quiet", "--whole-model", "model.inp"}, "", dir.path(), options);
         EXPECT_EQ(result.status, 2) << result.err;

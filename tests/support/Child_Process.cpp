@@ -111,6 +111,18 @@ Child_Result run_in_child(const std::function<void()>& body, const std::string& 
     return spawn([&] { body(); }, input, directory);
 }
 
+bool address_space_limits_work() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return false;
+#endif
+#endif
+    const char* launcher = std::getenv("A2M_LAUNCHER");
+    return launcher == nullptr || *launcher == '\0';
+}
+
 std::string program_path() {
     if (const char* override_path = std::getenv("A2M_PROGRAM")) return override_path;
     return A2M_PROGRAM_PATH;
@@ -201,7 +213,8 @@ Child_Result run_program(const std::vector<std::string>& arguments, const std::s
     const Other_User user = options.as_another_user ? other_user() : Other_User{};
     bool launched = false;
     bool test_entry = false;
-    for (const auto& entry : options.environment) test_entry |= entry.starts_with("A2M_WINDOW_BYTES=");
+    for (const auto& entry : options.environment)
+        test_entry |= entry.starts_with("A2M_WINDOW_BYTES=") || entry.starts_with("A2M_GENERAL_LINES=");
     const std::vector<std::string> command = program_command(arguments, launched, test_entry);
     std::vector<char*> argv;
     for (auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));

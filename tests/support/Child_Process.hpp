@@ -45,8 +45,10 @@ struct Run_Options {
     // empty) before the program starts, so that it stands in no folder.
     bool remove_directory_first = false;
     // "NAME=value" entries added to the program's environment. With
-    // A2M_WINDOW_BYTES among them, the program's test entry runs instead of
-    // the program: it reads the deck in windows of that many bytes.
+    // A2M_WINDOW_BYTES or A2M_GENERAL_LINES among them, the program's test
+    // entry runs instead of the program: it reads the deck in windows of
+    // that many bytes, and with A2M_GENERAL_LINES=1 every line by the
+    // general list reading.
     std::vector<std::string> environment;
     // When set and the tests run as root, the program runs as the user
     // "nobody" and its group, without supplementary groups, so that a file's
@@ -61,6 +63,10 @@ bool runs_as_another_user();
 // Runs the built program as run_program does, set up by `options`.
 Child_Result run_program(const std::vector<std::string>& arguments, const std::string& input,
                          const std::string& directory, const Run_Options& options);
+
+// Whether the program can start under an address-space limit: not under a
+// launcher (Wine) nor in a sanitizer's build, which reserve more.
+bool address_space_limits_work();
 
 // The path of the built program, and of its test entry beside it (the same
 // name with "_test_entry" before its suffix).

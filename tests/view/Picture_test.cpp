@@ -35,7 +35,19 @@ TEST(Palette, TwentyColoursAndGrey) {
     EXPECT_EQ(a2m::material_colour(3), bluish_green);
     std::set<std::uint32_t> seen{key(grey), key(a2m::picture_background), key(a2m::element_side_colour)};
     for (int m = 1; m <= a2m::palette_size; ++m) EXPECT_TRUE(seen.insert(key(a2m::material_colour(m))).second) << m;
-    EXPECT_EQ(a2m::material_colour(21), orange);
+}
+
+TEST(Palette, MaterialsAfterTheTwentiethTakeColoursOfTheirOwn) {
+    // Hues a golden angle apart from 17 degrees, lightness 0.5, 0.66, 0.36 in
+    // turn, saturation 0.8 for three materials and 0.55 for the next three
+    // (Python's colorsys.hls_to_rgb, times 255, rounded).
+    const std::pair<int, a2m::Rgb> spot[] = {
+        {21, {230, 83, 25}}, {22, {99, 238, 179}}, {23, {146, 18, 165}}, {24, {175, 198, 57}}, {27, {25, 230, 32}},
+    };
+    for (const auto& [m, colour] : spot) EXPECT_EQ(a2m::material_colour(m), colour) << m;
+    std::set<std::uint32_t> seen{key(grey), key(a2m::picture_background), key(a2m::element_side_colour),
+                                 key(a2m::picture_ink), key(a2m::invalid_colour)};
+    for (int m = 1; m <= 1000; ++m) EXPECT_TRUE(seen.insert(key(a2m::material_colour(m))).second) << m;
 }
 
 // A plane grid of nx x ny unit squares on [0, nx] x [0, ny]; material(i, j)

@@ -15,6 +15,8 @@ is set, as the Windows suite does) on the example decks with --preview and
 Exits 77 (skipped) when meshio or Pillow is missing, except under CI, where
 that is a failure.
 """
+import colorsys
+import math
 import os
 import shlex
 import subprocess
@@ -43,7 +45,14 @@ PALETTE = ["A0A0A0", "E69F00", "56B4E9", "009E73", "F0E442", "0072B2", "D55E00",
 
 
 def colour(material):
-    text = PALETTE[0] if material <= 0 else PALETTE[1 + (material - 1) % 20]
+    if material > 20:
+        # Further materials: hues a golden angle apart from 17 degrees, three
+        # lightnesses in turn, two saturations for three materials each.
+        k = material - 21
+        rgb = colorsys.hls_to_rgb(((k * 137.50776405003785 + 17) % 360) / 360, [0.5, 0.66, 0.36][k % 3],
+                                  [0.8, 0.55][(k // 3) % 2])
+        return tuple(int(math.floor(c * 255 + 0.5)) for c in rgb)
+    text = PALETTE[0] if material <= 0 else PALETTE[material]
     return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
 
 

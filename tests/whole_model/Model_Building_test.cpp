@@ -35,7 +35,7 @@ TEST(Model_Building, SetsNamedOverAndOverAreMergedOnce) {
     dir.write("model.inp", deck);
     Run_Options options;
     options.time_limit_seconds = 60;
-    options.address_space_limit = std::getenv("A2M_LAUNCHER") ? 0 : std::size_t{1} << 30;
+    options.address_space_limit = address_space_limits_work() ? std::size_t{1} << 30 : 0;
     const Child_Result result =
         run_program({"--batch", "--quiet", "--whole-model", "--materials=elsets", "model.inp"}, "", dir.path(), options);
     EXPECT_EQ(result.status, 0) << result.err << result.out;

@@ -68,13 +68,19 @@ show('system of three points, then none', [s([1, 2, 3]), [1, 2, 3]], 3)
 s = system([2, 1, 0], [3, 2, 0])
 show('system of two points', [s(p) for p in ([0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0])], 2)
 
+# The converter's cosine and sine of right angles are exact (0, 1, -1): a
+# node at 90 degrees lies on the axis on every platform's mathematics.
+def cosd(t):
+    return {0: 1.0, 90: 0.0, 180: -1.0, 270: 0.0}.get(t % 360, math.cos(math.radians(t)))
+def sind(t):
+    return {0: 0.0, 90: 1.0, 180: 0.0, 270: -1.0}.get(t % 360, math.sin(math.radians(t)))
+
 # F: system=C (r, theta).
-cyl = lambda r, t, z=0.0: [r*math.cos(math.radians(t)), r*math.sin(math.radians(t)), z]
+cyl = lambda r, t, z=0.0: [r*cosd(t), r*sind(t), z]
 show('cylindrical', [cyl(1, 0), cyl(2, 30), cyl(2, 60), cyl(1, 90)], 2)
 
 # G: system=S (r, theta, phi), phi from the x-y plane.
-sph = lambda r, t, f: [r*math.cos(math.radians(f))*math.cos(math.radians(t)),
-                       r*math.cos(math.radians(f))*math.sin(math.radians(t)), r*math.sin(math.radians(f))]
+sph = lambda r, t, f: [r*cosd(f)*cosd(t), r*cosd(f)*sind(t), r*sind(f)]
 show('spherical', [sph(2, 0, 0), sph(2, 90, 0), sph(2, 45, 30), sph(1, 0, 90)], 3)
 
 # G2: system=C under a *System shift, in an instance shifted by (0, 0, 1).
@@ -101,3 +107,13 @@ def mirror(p):
     along = sum(n[i]*d[i] for i in range(3))
     return [p[i] - 2*along*n[i] for i in range(3)]
 show('reflections', S + [point(p) for p in S] + [line(p) for p in S] + [mirror(p) for p in S], 3)
+
+# K: *NGEN, LINE=C: a quarter circle about node 9 (0, 0) from (2, 0) to
+# (0, 2); a spiral from (1, 0) to (0, 3) (radius 1 to 3 in equal angles);
+# half a circle from (1, 0, 0) to (-1, 0, 0) about (0, 0, 0) with the normal
+# (0, 0, 1), in three steps.
+pts = [[2, 0], [0, 2], [0, 0], [1, 0], [0, 3], [1, 0], [-1, 0]]
+pts += [[2*math.cos(math.radians(22.5*k)), 2*math.sin(math.radians(22.5*k))] for k in (1, 2, 3)]
+pts += [[(1 + 2*k/4)*math.cos(math.radians(22.5*k)), (1 + 2*k/4)*math.sin(math.radians(22.5*k))] for k in (1, 2, 3)]
+pts += [[math.cos(math.radians(60*k)), math.sin(math.radians(60*k))] for k in (1, 2)]
+show('ngen arcs', pts, 2)

@@ -1,0 +1,22 @@
+// The mesh check (--check): the quality section of the console, from the
+// mesh files as written. Invalid elements, elements that name node number 0
+// and collapsed elements are problems of the deck's conversion (a note line
+// each); everything else is reported.
+#pragma once
+
+#include "check/Element_Quality.hpp"
+#include "console/Mesh_Names.hpp"
+#include "console/Run_Context.hpp"
+
+namespace a2m::check {
+
+// Share of the diagonal of the nodes' bounding box within which two nodes
+// coincide.
+inline constexpr double coincidence_share = 1.0e-10;
+
+// How many of the worst elements the section names.
+inline constexpr int worst_named = 10;
+
+void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, const Mesh_Names& names);
+
+}  // namespace a2m::check

@@ -1,0 +1,49 @@
+// The mesh check of a run (--check) and the mesh that the check and the
+// views read back from the files as written: read once, for both.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/Mesh_Names.hpp"
+#include "console/Run_Context.hpp"
+#include "deck/Deck_Block.hpp"
+#include "deck/Deck_Store.hpp"
+#include "view/Mesh_Readback.hpp"
+
+namespace a2m {
+
+// The check and the views of a run: the mesh read back when the first of
+// them needs it.
+class Mesh_Check {
+public:
+    Mesh_Check(const Run_Context& run, std::string node_path, std::string elem_path)
+        : run_(run), node_path_(std::move(node_path)), elem_path_(std::move(elem_path)) {}
+
+    // Prints the quality section when the run asks for the check; `names`
+    // names the deck's elements and instances.
+    void print_check(const Mesh_Names& names);
+    // Writes the views that the run asks for.
+    void write_views();
+
+private:
+    const View_Mesh& mesh();
+    const Run_Context& run_;
+    std::string node_path_, elem_path_;
+    std::optional<View_Mesh> mesh_;
+};
+
+// The names of a default run: the element lines' labels; no instances.
+class Element_Line_Names : public Mesh_Names {
+public:
+    explicit Element_Line_Names(const Deck_Store& deck);
+    std::string element(std::size_t record) const override;
+    std::string node_instance(std::size_t) const override { return {}; }
+
+private:
+    const Deck_Store& deck_;
+    Deck_Block block_;
+};
+
+}  // namespace a2m
