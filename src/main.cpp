@@ -8,6 +8,7 @@
 #include "base/Runtime_Error.hpp"
 #include "base/Whole_File.hpp"
 #include "cli/Converter_Run.hpp"
+#include "deck/Block_Reading.hpp"
 
 // Working memory of the program comes from here: when it cannot be had, the
 // run ends with the allocation report (status 1) instead of an exception
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
         const double seconds = std::strtod(text.c_str(), &stop);
         if (stop != text.c_str() && *stop == '\0') a2m::progress::set_delay(seconds);
     }
+    // And every line by the general list reading with A2M_GENERAL_LINES=1.
+    if (std::string text; a2m::platform::environment_value("A2M_GENERAL_LINES", text) && text == "1")
+        a2m::general_line_reading_forced() = true;
 #endif
     return a2m::run_converter(argc, argv);
 }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <unordered_map>
 #include <vector>
 
@@ -107,14 +108,18 @@ std::string upper_value(const Keyword_Block& block, std::string_view name) {
 
 std::string generate_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
     const std::string line_kind = upper_value(block, "LINE");
-    if (!line_kind.empty() && line_kind != "L") return "LINE=" + std::string(block.line.value("LINE")) + " is not built";
+    const bool arc = line_kind == "C";
+    if (!line_kind.empty() && line_kind != "L" && !arc)
+        return "LINE=" + std::string(block.line.value("LINE")) + " is not built";
     const std::string system = upper_value(block, "SYSTEM");
     if (!system.empty() && system != "R") return "SYSTEM=" + std::string(block.line.value("SYSTEM")) + " is not built";
     struct Run {
         std::int32_t first, last, step;
+        std::int32_t centre_node = 0;  // of an arc; 0: the centre below
+        Point centre{}, normal{};
     };
     std::vector<Run> runs;
-    std::vector<std::int32_t> ends;
+    std::vector<std::int32_t> wanted;
     std::string wrong;
     for_each_block_line(block, [&](std::string_view line) {
         std::array<std::int32_t, 3> v{0, 0, 1};
@@ -125,25 +130,78 @@ std::string generate_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
             wrong = "its line \"" + std::string(line) + "\" gives no whole number of steps from the first node to the last";
             return false;
         }
-        runs.push_back({v[0], v[1], v[2]});
-        ends.push_back(v[0]);
-        ends.push_back(v[1]);
+        Run run{v[0], v[1], v[2]};
+        if (arc) {
+            // The centre node, or the centre's coordinates, then the normal
+            // of the arc's plane.
+            std::array<double, 10> more{};
+            line_values(block, line, more);
+            if (more[3] != std::floor(more[3]) || more[3] < 0.0 || more[3] > INT32_MAX) {
+                wrong = "its line \"" + std::string(line) + "\" names no centre node";
+                return false;
+            }
+            run.centre_node = static_cast<std::int32_t>(more[3]);
+            run.centre = {more[4], more[5], more[6]};
+            run.normal = {more[7], more[8], more[9]};
+            if (run.centre_node > 0) wanted.push_back(run.centre_node);
+        }
+        runs.push_back(run);
+        wanted.push_back(v[0]);
+        wanted.push_back(v[1]);
         return true;
     });
     if (!wrong.empty()) return wrong;
-    auto points = node_points(piece, ends);
-    for (std::int32_t end : ends)
-        if (points.find(end) == points.end()) return "node " + std::to_string(end) + " is not defined before it";
+    auto points = node_points(piece, wanted);
+    for (std::int32_t label : wanted)
+        if (points.find(label) == points.end()) return "node " + std::to_string(label) + " is not defined before it";
     std::vector<std::int32_t> labels;
     std::vector<double> xyz;
     for (const Run& run : runs) {
         const Point& a = points[run.first];
         const Point& b = points[run.last];
         const std::int64_t steps = (static_cast<std::int64_t>(run.last) - run.first) / run.step;
+        if (!arc) {
+            for (std::int64_t k = 1; k < steps; ++k) {
+                labels.push_back(static_cast<std::int32_t>(run.first + k * run.step));
+                const double t = static_cast<double>(k) / static_cast<double>(steps);
+                for (std::size_t c = 0; c < 3; ++c) xyz.push_back(a[c] + t * (b[c] - a[c]));
+            }
+            continue;
+        }
+        // An arc about the centre from the first node to the last, in equal
+        // angles; the radius goes from the first node's to the last's in
+        // proportion (a spiral when they differ). It turns the shorter way,
+        // or about the normal when one is given (an arc of 180 degrees needs
+        // it).
+        const Point c = run.centre_node > 0 ? points[run.centre_node] : run.centre;
+        const Point u{a[0] - c[0], a[1] - c[1], a[2] - c[2]}, w{b[0] - c[0], b[1] - c[1], b[2] - c[2]};
+        auto dot = [](const Point& p, const Point& q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; };
+        auto cross = [](const Point& p, const Point& q) {
+            return Point{p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
+        };
+        const double ra = std::sqrt(dot(u, u)), rb = std::sqrt(dot(w, w));
+        if (ra == 0.0 || rb == 0.0) return "an end node of the arc from node " + std::to_string(run.first) + " stands at its centre";
+        const Point e1{u[0] / ra, u[1] / ra, u[2] / ra};
+        const bool given = dot(run.normal, run.normal) > 0.0;
+        Point n = given ? run.normal : cross(u, w);
+        const double scale = given ? std::sqrt(dot(n, n)) : ra * rb;
+        // The normal's part across the first radius.
+        const double along = dot(n, e1);
+        n = {n[0] - along * e1[0], n[1] - along * e1[1], n[2] - along * e1[2]};
+        const double length = std::sqrt(dot(n, n));
+        if (length == 0.0 || length < 1e-12 * scale)
+            return "the arc from node " + std::to_string(run.first) + " to node " + std::to_string(run.last) +
+                   " lies in no one plane: its normal is needed";
+        n = {n[0] / length, n[1] / length, n[2] / length};
+        const Point e2 = cross(n, e1);
+        double angle = std::atan2(dot(w, e2), dot(w, e1));
+        if (angle <= 0.0) angle += 2.0 * std::numbers::pi;
         for (std::int64_t k = 1; k < steps; ++k) {
             labels.push_back(static_cast<std::int32_t>(run.first + k * run.step));
             const double t = static_cast<double>(k) / static_cast<double>(steps);
-            for (int c = 0; c < 3; ++c) xyz.push_back(a[static_cast<std::size_t>(c)] + t * (b[static_cast<std::size_t>(c)] - a[static_cast<std::size_t>(c)]));
+            const double r = ra + t * (rb - ra), turn = t * angle;
+            const double cs = std::cos(turn), sn = std::sin(turn);
+            for (std::size_t d = 0; d < 3; ++d) xyz.push_back(c[d] + r * (cs * e1[d] + sn * e2[d]));
         }
     }
     // The set of the generated lines holds their end nodes too.
@@ -151,7 +209,10 @@ std::string generate_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
     add_made_nodes(piece, labels, std::move(xyz), set);
     if (!set.empty()) {
         Label_Runs& named = piece.node_sets[upper_case(set)];
-        for (std::int32_t end : ends) add_label(named, end);
+        for (const Run& run : runs) {
+            add_label(named, run.first);
+            add_label(named, run.last);
+        }
         tidy_runs(named);
     }
     return "";

@@ -975,8 +975,8 @@ TEST(Fault, FileSizeLimitWithoutIgnoringItsSignal) {
 }
 
 TEST(Fault, AddressSpaceLimitsAreMonotonic) {
-#ifdef A2M_UNDER_ASAN
-    GTEST_SKIP() << "AddressSanitizer cannot run under a small address-space limit";
+#ifdef A2M_UNDER_SANITIZER
+    GTEST_SKIP() << "a sanitizer cannot run under a small address-space limit";
 #else
     if (under_launcher()) GTEST_SKIP() << "Wine cannot start under a small address-space limit";
     // A run that converts under some address-space limit converts under

@@ -45,8 +45,10 @@ struct Run_Options {
     // empty) before the program starts, so that it stands in no folder.
     bool remove_directory_first = false;
     // "NAME=value" entries added to the program's environment. With
-    // A2M_WINDOW_BYTES among them, the program's test entry runs instead of
-    // the program: it reads the deck in windows of that many bytes.
+    // A2M_WINDOW_BYTES or A2M_GENERAL_LINES among them, the program's test
+    // entry runs instead of the program: it reads the deck in windows of
+    // that many bytes, and with A2M_GENERAL_LINES=1 every line by the
+    // general list reading.
     std::vector<std::string> environment;
     // When set and the tests run as root, the program runs as the user
     // "nobody" and its group, without supplementary groups, so that a file's

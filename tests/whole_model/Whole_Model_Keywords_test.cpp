@@ -79,6 +79,31 @@ const Case cases[] = {
          record({"  0.666666666667E+00", "  0.133333333333E+01"}),
      elements({1, 3, 4, 2, 1}),
      {}},
+    // Arcs about a centre node: a quarter circle; a spiral (radius 1 to 3
+    // in equal angles); half a circle about a centre given by coordinates,
+    // turning about the normal (0, 0, 1).
+    {"NGEN with LINE=C",
+     "*Node\n1, 2., 0.\n5, 0., 2.\n9, 0., 0.\n11, 1., 0.\n15, 0., 3.\n21, 1., 0., 0.\n24, -1., 0., 0.\n"
+     "*NGEN, line=C\n1, 5, 1, 9\n11, 15, 1, 9\n*NGEN, line=c\n21, 24, 1, , 0., 0., 0., 0., 0., 1.\n"
+     "*Element, type=CPS4, elset=E\n1, 1, 2, 3, 4\n" + steel,
+     {},
+     0,
+     record({"  0.200000000000E+01", "  0.000000000000E+00"}) + record({"  0.000000000000E+00", "  0.200000000000E+01"}) +
+         record({"  0.000000000000E+00", "  0.000000000000E+00"}) +
+         record({"  0.100000000000E+01", "  0.000000000000E+00"}) +
+         record({"  0.000000000000E+00", "  0.300000000000E+01"}) +
+         record({"  0.100000000000E+01", "  0.000000000000E+00"}) +
+         record({" -0.100000000000E+01", "  0.000000000000E+00"}) +
+         record({"  0.184775906502E+01", "  0.765366864730E+00"}) +
+         record({"  0.141421356237E+01", "  0.141421356237E+01"}) +
+         record({"  0.765366864730E+00", "  0.184775906502E+01"}) +
+         record({"  0.138581929877E+01", "  0.574025148548E+00"}) +
+         record({"  0.141421356237E+01", "  0.141421356237E+01"}) +
+         record({"  0.956708580913E+00", "  0.230969883128E+01"}) +
+         record({"  0.500000000000E+00", "  0.866025403784E+00"}) +
+         record({" -0.500000000000E+00", "  0.866025403784E+00"}),
+     elements({1, 8, 9, 10, 1}),
+     {}},
     // The ends given in a *System, the line made between them, the part
     // placed by an instance shifted and turned by 30 degrees about z.
     {"NGEN under a System in a turned instance",
@@ -330,22 +355,24 @@ const Case cases[] = {
      "",
      {"     Note :: *Node at line 4 of model.inp is not applied: the nodes it would make are missing (system=T is not "
       "known)\r\n"}},
-    {"NGEN forms not built and ends not defined refused",
-     "*Node\n1, 0., 0.\n5, 4., 0.\n9, 2., 2.\n*NGEN, line=C\n1, 5, 1, 9\n*NGEN, system=C\n1, 5\n*NGEN\n1, 7\n"
-     "*NGEN\n1, 4, 2\n",
+    {"NGEN forms not built, ends not defined and arcs without a plane refused",
+     "*Node\n1, 0., 0.\n5, 4., 0.\n9, 2., 2.\n*NGEN, line=P\n1, 5, 1, 9\n*NGEN, system=C\n1, 5\n*NGEN\n1, 7\n"
+     "*NGEN\n1, 4, 2\n*NGEN, line=C\n1, 5, 1, , 2., 0., 0.\n",
      {},
      3,
      record({"  0.000000000000E+00", "  0.000000000000E+00"}) + record({"  0.400000000000E+01", "  0.000000000000E+00"}) +
          record({"  0.200000000000E+01", "  0.200000000000E+01"}),
      "",
-     {"     Note :: *NGEN at line 5 of model.inp is not applied: the nodes it would make are missing (LINE=C is not "
+     {"     Note :: *NGEN at line 5 of model.inp is not applied: the nodes it would make are missing (LINE=P is not "
       "built)\r\n",
       "     Note :: *NGEN at line 7 of model.inp is not applied: the nodes it would make are missing (SYSTEM=C is not "
       "built)\r\n",
       "     Note :: *NGEN at line 9 of model.inp is not applied: the nodes it would make are missing (node 7 is not "
       "defined before it)\r\n",
       "     Note :: *NGEN at line 11 of model.inp is not applied: the nodes it would make are missing (its line \"1, 4, "
-      "2\" gives no whole number of steps from the first node to the last)\r\n"}},
+      "2\" gives no whole number of steps from the first node to the last)\r\n",
+      "     Note :: *NGEN at line 13 of model.inp is not applied: the nodes it would make are missing (the arc from "
+      "node 1 to node 5 lies in no one plane: its normal is needed)\r\n"}},
     {"NCOPY forms not built refused",
      "*Node, nset=A\n1, 0., 0.\n*NCOPY, change number=10, old set=A, pole\n1\n*NCOPY, change number=10, old set=B, "
      "shift\n1., 0., 0.\n*NCOPY, old set=A, shift\n1., 0., 0.\n",

@@ -107,3 +107,13 @@ def mirror(p):
     along = sum(n[i]*d[i] for i in range(3))
     return [p[i] - 2*along*n[i] for i in range(3)]
 show('reflections', S + [point(p) for p in S] + [line(p) for p in S] + [mirror(p) for p in S], 3)
+
+# K: *NGEN, LINE=C: a quarter circle about node 9 (0, 0) from (2, 0) to
+# (0, 2); a spiral from (1, 0) to (0, 3) (radius 1 to 3 in equal angles);
+# half a circle from (1, 0, 0) to (-1, 0, 0) about (0, 0, 0) with the normal
+# (0, 0, 1), in three steps.
+pts = [[2, 0], [0, 2], [0, 0], [1, 0], [0, 3], [1, 0], [-1, 0]]
+pts += [[2*math.cos(math.radians(22.5*k)), 2*math.sin(math.radians(22.5*k))] for k in (1, 2, 3)]
+pts += [[(1 + 2*k/4)*math.cos(math.radians(22.5*k)), (1 + 2*k/4)*math.sin(math.radians(22.5*k))] for k in (1, 2, 3)]
+pts += [[math.cos(math.radians(60*k)), math.sin(math.radians(60*k))] for k in (1, 2)]
+show('ngen arcs', pts, 2)
