@@ -174,7 +174,7 @@ measure() {
     best_wall="" best_cpu="" peak_kb="" failed=0
     for ((r = 1; r <= count; r++)); do
         run_program "$bin" "$dir"
-        if [[ $status -ne 0 ]]; then failed=$status; note "$bin exited with $status on $deck (see $dir/console.txt)"; tail -5 "$dir/console.txt" >&2; return; fi
+        if [[ $status -ne 0 && ! ( $status -eq 3 && ${accept_problems:-0} -eq 1 ) ]]; then failed=$status; note "$bin exited with $status on $deck (see $dir/console.txt)"; tail -5 "$dir/console.txt" >&2; return; fi
         [[ $(best_of "$best_wall" "$wall") == "$wall" ]] && best_cpu=$cpu
         best_wall=$(best_of "$best_wall" "$wall")
         peak_kb=$(max_of "$peak_kb" "$rss_kb")
@@ -292,10 +292,14 @@ for size in "${size_list[@]}"; do
             # The mesh check's time: a run with --check less the plain
             # conversion; its files must be the plain run's.
             note "$name: converter with --check, $runs run(s)"
+            # The generated solid decks' hexahedra are numbered clockwise, so
+            # the check finds every one inverted (status 3).
             extra_args=(--check)
+            accept_problems=1
             measure "$converter" "$scratch/run" "$runs"
+            accept_problems=0
             extra_args=()
-            if [[ $failed -ne 0 && $failed -ne 3 ]]; then
+            if [[ $failed -ne 0 ]]; then
                 checks+=("check:FAILED")
                 ref_cols+=$(printf ' %8s %8s' - -)
             else
