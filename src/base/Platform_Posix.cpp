@@ -421,6 +421,7 @@ File_Identity file_identity(std::string_view path) {
     if (stat(C_Path(path).c_str(), &info) != 0) return identity;
     identity.known = true;
     identity.regular = S_ISREG(info.st_mode);
+    identity.size = identity.regular ? static_cast<std::uint64_t>(info.st_size) : 0;
     identity.device = static_cast<std::uint64_t>(info.st_dev);
     identity.number = static_cast<std::uint64_t>(info.st_ino);
     return identity;
