@@ -168,3 +168,45 @@ TEST(Platform_Replacing, FailuresLeaveFilesAsTheyWere) {
 }
 
 }  // namespace
+
+TEST(Platform_Paths, NormalPathsAndFileIdentities) {
+    // Names of files that may not exist yet compare by their normal form;
+    // existing files by where they are stored, whatever the name.
+    const std::string here = platform::current_directory();
+    struct Case {
+        const char* path;
+        std::string normal;
+    };
+    const Case cases[] = {
+        {"/a/b/c", "/a/b/c"},
+        {"/a//b/./c/", "/a/b/c"},
+        {"/a/b/../c", "/a/c"},
+        {"/../a", "/a"},
+        {"/", "/"},
+        {"beam.node", here + "/beam.node"},
+        {"./sub/../beam.node", here + "/beam.node"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::normal_path(c.path), c.normal) << c.path;
+
+    test_support::Scratch_Directory dir;
+    dir.write("deck.inp", "x");
+    ASSERT_EQ(link(dir.file("deck.inp").c_str(), dir.file("second_name").c_str()), 0);
+    ASSERT_EQ(symlink("deck.inp", dir.file("link").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", dir.file("dangling").c_str()), 0);
+    const auto deck = platform::file_identity(dir.file("deck.inp"));
+    EXPECT_TRUE(deck.known);
+    EXPECT_TRUE(deck.regular);
+    EXPECT_EQ(platform::file_identity(dir.file("second_name")), deck);
+    EXPECT_EQ(platform::file_identity(dir.file("link")), deck);
+    EXPECT_FALSE(platform::file_identity(dir.file("dangling")).known);
+    EXPECT_FALSE(platform::file_identity("/dev/null").regular);
+    // Any name counts as taken, a dangling link too.
+    EXPECT_TRUE(platform::name_taken(dir.file("dangling")));
+    EXPECT_FALSE(platform::path_exists(dir.file("dangling")));
+    EXPECT_FALSE(platform::name_taken(dir.file("none")));
+    // This user's link is followed.
+    const auto link_check = platform::output_link(dir.file("link"));
+    EXPECT_TRUE(link_check.link);
+    EXPECT_TRUE(link_check.trusted);
+    EXPECT_FALSE(platform::output_link(dir.file("deck.inp")).link);
+}
