@@ -64,14 +64,18 @@ void draw(State& s, Clock::time_point now) {
     const double elapsed = seconds(now - s.stage_start);
     const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
     std::string line = "  " + s.name + ": ";
-    char share[32];
-    const double fraction = s.total > 0 ? static_cast<double>(done) / static_cast<double>(s.total) : 0;
-    std::snprintf(share, sizeof share, "%3.0f%%", 100 * std::min(fraction, 1.0));
-    line += share;
-    line += "  " + amount(static_cast<double>(done), s.unit) + " of " + amount(static_cast<double>(s.total), s.unit);
+    // A total of 0: not known, so no share and no time left.
+    if (s.total > 0) {
+        char share[32];
+        const double fraction = static_cast<double>(done) / static_cast<double>(s.total);
+        std::snprintf(share, sizeof share, "%3.0f%%  ", 100 * std::min(fraction, 1.0));
+        line += share;
+    }
+    line += amount(static_cast<double>(done), s.unit);
+    if (s.total > 0) line += " of " + amount(static_cast<double>(s.total), s.unit);
     if (s.unit == Unit::records) line += " records";
     line += "  " + amount(rate, s.unit) + (s.unit == Unit::records ? " records/s" : "/s");
-    if (rate > 0 && done < s.total) {
+    if (s.total > 0 && rate > 0 && done < s.total) {
         char left[32];
         std::snprintf(left, sizeof left, "  %.0f s left", static_cast<double>(s.total - done) / rate);
         line += left;

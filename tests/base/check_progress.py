@@ -27,7 +27,7 @@ if os.environ.get("A2M_LAUNCHER"):
     sys.exit(77)
 
 ENTRY = os.environ["A2M_TEST_ENTRY"]
-PROGRAM = os.environ["A2M_PROGRAM"]
+PROGRAM = os.environ.get("A2M_PROGRAM") or os.environ["A2M_DEFAULT_PROGRAM"]
 failures = []
 
 
@@ -105,15 +105,19 @@ with tempfile.TemporaryDirectory() as folder:
     check("%" in text and " left" in text and "/s" in text, f"on a terminal: share, rate, time left: {text[:300]!r}")
     check(screen(err).strip() == "", f"on a terminal: erased at the end, not {screen(err)!r}")
 
-    for arguments, terminal, shown in (
-        (["--batch", "--no-progress", "big.inp"], True, False),
-        (["--batch", "--quiet", "big.inp"], True, False),
-        (["--batch", "--no-prog", "big.inp"], True, False),
-        (["--batch", "--progress", "big.inp"], False, True),
+    # The whole model notes the elements without a section: status 3.
+    for arguments, terminal, shown, expected in (
+        (["--batch", "--no-progress", "big.inp"], True, False, 0),
+        (["--batch", "--quiet", "big.inp"], True, False, 0),
+        (["--batch", "--no-prog", "big.inp"], True, False, 0),
+        (["--batch", "--progress", "big.inp"], False, True, 0),
+        (["--batch", "--whole-model", "big.inp"], True, True, 3),
     ):
         status, out, err = run(ENTRY, arguments, folder, terminal)
-        check(status == 0, f"{arguments}: status {status}")
+        check(status == expected, f"{arguments}: status {status}")
         check((b"\r  Reading the deck: " in err) == shown, f"{arguments}, terminal {terminal}: {err[:200]!r}")
+        check((b"\r  Writing the element file: " in err) == shown, f"{arguments}, terminal {terminal}: {err[-200:]!r}")
+        check(screen(err).strip() == "", f"{arguments}: erased at the end, not {screen(err)!r}")
 
     # The program itself waits about a second before the line appears: a
     # short run shows none.

@@ -255,7 +255,16 @@ TEST(Windows_Build, SameOptionsAsTheLinuxBuild) {
         {{"version", {}, {}, ".", {"--version"}, ""}, 0},
         {{"unknown option", {{"plate.inp", plate}}, {}, ".", {"--bogus", "plate.inp"}, ""}, 2},
         {{"batch without a deck", {}, {}, ".", {"--batch"}, ""}, 2},
-        {{"two decks", {{"plate.inp", plate}}, {}, ".", {"plate.inp", "plate.inp", "--quiet"}, ""}, 2},
+        {{"two decks, the closing pause at the end of input", {{"plate.inp", plate}}, {}, ".",
+          {"plate.inp", "plate.inp", "--quiet"}, ""}, 2},
+        // Several decks: each in its section, a run-time error ending its
+        // deck only, the table, the largest status.
+        {{"several decks of every status", {{"plate.inp", plate}, {"illegal.inp", illegal}, {"bad.inp", "*Node\n1, 0., x\n"}},
+          {}, ".", {"--batch", "plate.inp", "bad.inp", "illegal.inp", "plate.inp"}, ""}, 3},
+        {{"several decks, quiet, into a folder", {{"plate.inp", plate}, {"illegal.inp", illegal}}, {}, ".",
+          {"--bat", "--qu", "-oout", "plate.inp", "illegal.inp"}, ""}, 3},
+        {{"label maps", {{"plate.inp", plate}}, {}, ".", {"--batch", "--map", "plate.inp"}, ""}, 0},
+        {{"an ambiguous prefix", {{"plate.inp", plate}}, {}, ".", {"--p", "plate.inp"}, ""}, 2},
     };
     for (const auto& [c, status] : cases) {
         SCOPED_TRACE(c.what);

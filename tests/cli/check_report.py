@@ -31,7 +31,8 @@ except ImportError as missing:
     sys.exit(77)
 
 SCHEMA = json.load(open(os.path.join(os.environ["A2M_SOURCE_DIR"], "docs", "report.schema.json")))
-PROGRAM = shlex.split(os.environ.get("A2M_LAUNCHER", "")) + [os.environ["A2M_PROGRAM"]]
+PROGRAM = shlex.split(os.environ.get("A2M_LAUNCHER", "")) + [
+    os.environ.get("A2M_PROGRAM") or os.environ["A2M_DEFAULT_PROGRAM"]]
 
 CLEAN = """*Heading
 *Node
@@ -99,7 +100,9 @@ def check_outputs(folder, deck, base):
     check(roles == ["node", "elem"], f"{base}: outputs {roles}")
     for output in deck["outputs"]:
         path = os.path.join(folder, base + "." + output["role"])
-        check(os.path.samefile(output["path"], path), f"{base}: path {output['path']}")
+        # The folder as the program's platform writes it (Z:\... under Wine).
+        written = output["path"].replace("\\", "/")
+        check(written.endswith("/" + base + "." + output["role"]), f"{base}: path {output['path']}")
         size, digest, records = file_facts(path)
         check(output["bytes"] == size, f"{base}.{output['role']}: bytes {output['bytes']} != {size}")
         check(output["sha256"] == digest, f"{base}.{output['role']}: sha256")
