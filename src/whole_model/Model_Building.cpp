@@ -387,9 +387,9 @@ public:
         } else if (line.is("NCOPY")) {
             apply(block, copy_nodes(block, target()));
         } else if (line.is("ELGEN")) {
-            apply(block, generate_elements(block, target()));
+            apply(block, several_shapes(target()) ? several_shapes_refusal : generate_elements(block, target()));
         } else if (line.is("ELCOPY")) {
-            apply(block, copy_elements(block, target()));
+            apply(block, several_shapes(target()) ? several_shapes_refusal : copy_elements(block, target()));
         } else if (line.is("ELEMENT")) {
             take_elements(block);
         } else if (line.is("ELSET")) {
@@ -656,6 +656,20 @@ private:
                                        " is not applied: " + std::string(refusal_reason(block.line.keyword)) +
                                        (why.empty() ? "" : " (" + why + ")"));
     }
+    // Elements are made from lists of one shape only: when every continuum
+    // element is kept, a piece that holds shapes to be split is refused.
+    static constexpr const char* several_shapes_refusal =
+        "its piece holds shapes that are split (tetrahedra, wedges, triangles or quadratic elements)";
+    bool several_shapes(const Mesh_Piece& piece) const {
+        if (!every_continuum_) return false;
+        for (const Element_List* list : {&piece.hexahedra, &piece.quadrilaterals})
+            for (const Element_Source& source : list->sources)
+                if (source.shape != Element_Shape::other && source.shape != Element_Shape::hexahedron8 &&
+                    source.shape != Element_Shape::quadrilateral4)
+                    return true;
+        return false;
+    }
+
     void apply(const Keyword_Block& block, const std::string& why) {
         if (!why.empty()) refuse(block, why);
     }

@@ -234,6 +234,14 @@ std::vector<Case> cases() {
                     {"     Note :: 1 element of type R3D4 left out: not a continuum element that splits into "
                      "quadrilaterals or hexahedra\r\n",
                      "     Note :: 1 4-node tetrahedron split into 4 hexahedra\r\n"}});
+    // Elements are not generated beside shapes that are split: refused.
+    list.push_back({"ElementGenerationBesideSplitShapesIsRefused",
+                    with_material(std::string(unit_tet_nodes) +
+                                  "5, 1., 1., 1.\n*Element, type=C3D4\n1, 1, 2, 3, 4\n*ELGEN, elset=All\n1, 2, 1, 1\n"),
+                    3, "", "",
+                    {"*ELGEN at line 10 of model.inp is not applied: the elements it would make are missing (its piece holds "
+                     "shapes that are split",
+                     "     Note :: 1 4-node tetrahedron split into 4 hexahedra\r\n"}});
     return list;
 }
 
