@@ -234,8 +234,7 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
     const std::int32_t num_node = console_count(static_cast<std::int64_t>(mesh.node_count));
     run.progress_count("    Dimension: ", num_dim);
     if (mesh.node_count == 0) {
-        say("    Error :: no legal nodes found in Abaqus *.inp file!");
-        Warning_Message("S", " ");
+        run.problem("    Error :: no legal nodes found in Abaqus *.inp file!");
     }
     run.progress_count("    Number of nodes: ", num_node);
     if (mesh.nodes_off_plane.count > 0)
@@ -248,8 +247,7 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
     run.progress("    Extracting element nodes....");
     say_element_notes(run, mesh);
     if (mesh.element_count == 0) {
-        say("    Error :: no legal elements found in Abaqus *.inp file!");
-        Warning_Message("S", " ");
+        run.problem("    Error :: no legal elements found in Abaqus *.inp file!");
     }
     run.progress_count("    Number of elements: ", console_count(static_cast<std::int64_t>(mesh.element_count)));
     run.progress_count("    Number of DOFs: ", static_cast<std::int64_t>(num_dim) * num_node);
