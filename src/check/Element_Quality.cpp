@@ -74,9 +74,7 @@ double element_measure(const Mesh_Arrays& mesh, std::size_t e, int k) {
     if (mesh.per_element == 8) {
         Vector3 p[8];
         corners(mesh, e, p);
-        const Hex_Measures m = hex_measures(p);
-        const double values[] = {m.scaled_jacobian, m.jacobian, m.edge_ratio, m.max_aspect_frobenius, m.volume};
-        return values[k];
+        return hex_measure(p, k);
     }
     Vector3 p[4];
     corners(mesh, e, p);

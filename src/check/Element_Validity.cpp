@@ -1,5 +1,7 @@
 #include "check/Element_Validity.hpp"
 
+#include "check/Hex_Measures.hpp"
+
 #include <initializer_list>
 
 namespace a2m::check {
@@ -10,9 +12,6 @@ const double gauss = 1.0 / std::sqrt(3.0);
 
 // The reference coordinates of the nodes.
 constexpr double quad_xi[4] = {-1, 1, 1, -1}, quad_eta[4] = {-1, -1, 1, 1};
-constexpr double hex_xi[8] = {-1, 1, 1, -1, -1, 1, 1, -1};
-constexpr double hex_eta[8] = {-1, -1, 1, 1, -1, -1, 1, 1};
-constexpr double hex_zeta[8] = {-1, -1, -1, -1, 1, 1, 1, 1};
 
 // The map's derivatives at (s, t) of the reference square.
 void quad_derivatives(const Vector3 p[4], double s, double t, Vector3& ds, Vector3& dt) {
@@ -23,13 +22,13 @@ void quad_derivatives(const Vector3 p[4], double s, double t, Vector3& ds, Vecto
     }
 }
 
+// The determinant at (r, s, t) times 512: each derivative as the blend of
+// the four edges along its direction.
 double hex_determinant(const Vector3 p[8], double r, double s, double t) {
-    Vector3 dr, ds, dt;
-    for (int k = 0; k < 8; ++k) {
-        dr = dr + (0.125 * hex_xi[k] * (1 + hex_eta[k] * s) * (1 + hex_zeta[k] * t)) * p[k];
-        ds = ds + (0.125 * hex_eta[k] * (1 + hex_xi[k] * r) * (1 + hex_zeta[k] * t)) * p[k];
-        dt = dt + (0.125 * hex_zeta[k] * (1 + hex_xi[k] * r) * (1 + hex_eta[k] * s)) * p[k];
-    }
+    const double rm = 1 - r, rp = 1 + r, sm = 1 - s, sp = 1 + s, tm = 1 - t, tp = 1 + t;
+    const Vector3 dr = (sm * tm) * (p[1] - p[0]) + (sp * tm) * (p[2] - p[3]) + (sm * tp) * (p[5] - p[4]) + (sp * tp) * (p[6] - p[7]);
+    const Vector3 ds = (rm * tm) * (p[3] - p[0]) + (rp * tm) * (p[2] - p[1]) + (rm * tp) * (p[7] - p[4]) + (rp * tp) * (p[6] - p[5]);
+    const Vector3 dt = (rm * sm) * (p[4] - p[0]) + (rp * sm) * (p[5] - p[1]) + (rp * sp) * (p[6] - p[2]) + (rm * sp) * (p[7] - p[3]);
     return dot(dr, cross(ds, dt));
 }
 
@@ -61,8 +60,9 @@ Validity hex_validity(const Vector3 p[8]) {
         for (double s : {-gauss, gauss})
             for (double t : {-gauss, gauss})
                 if (!(hex_determinant(p, r, s, t) > 0)) return Validity::invalid;
-    for (int k = 0; k < 8; ++k)
-        if (!(hex_determinant(p, hex_xi[k], hex_eta[k], hex_zeta[k]) > 0)) return Validity::corner_negative;
+    // At a corner the determinant is that of its three edges.
+    for (const auto& k : hex_corner_edges)
+        if (!(dot(p[k[0]] - p[k[1]], cross(p[k[2]] - p[k[3]], p[k[4]] - p[k[5]])) > 0)) return Validity::corner_negative;
     return Validity::valid;
 }
 

@@ -19,41 +19,56 @@ double condition(Vector3 a, Vector3 b, Vector3 c) {
     return std::sqrt(edges * faces) / det;
 }
 
-}  // namespace
+// The derivatives at the centre, each 4 times as large as the mean edge.
+struct Centre {
+    Vector3 xi, eta, zeta;
+    double det;
+};
+Centre centre_of(const Vector3 n[8]) {
+    Centre c;
+    c.xi = (n[1] + n[2] + n[5] + n[6]) - (n[0] + n[3] + n[4] + n[7]);
+    c.eta = (n[2] + n[3] + n[6] + n[7]) - (n[0] + n[1] + n[4] + n[5]);
+    c.zeta = (n[4] + n[5] + n[6] + n[7]) - (n[0] + n[1] + n[2] + n[3]);
+    c.det = dot(c.xi, cross(c.eta, c.zeta));
+    return c;
+}
 
-Hex_Measures hex_measures(const Vector3 n[8]) {
-    Hex_Measures m;
-    // The derivatives at the centre, each 4 times as large as the mean edge.
-    const Vector3 xi = (n[1] + n[2] + n[5] + n[6]) - (n[0] + n[3] + n[4] + n[7]);
-    const Vector3 eta = (n[2] + n[3] + n[6] + n[7]) - (n[0] + n[1] + n[4] + n[5]);
-    const Vector3 zeta = (n[4] + n[5] + n[6] + n[7]) - (n[0] + n[1] + n[2] + n[3]);
-    const double centre = dot(xi, cross(eta, zeta));
-    m.volume = bounded(centre / 64.0);
+double hex_volume(const Vector3 n[8]) { return bounded(centre_of(n).det / 64.0); }
 
-    double jacobian = centre / 64.0;
+double hex_jacobian(const Vector3 n[8]) {
+    double jacobian = centre_of(n).det / 64.0;
+    for (const auto& k : hex_corner_edges)
+        jacobian = std::min(jacobian, dot(n[k[0]] - n[k[1]], cross(n[k[2]] - n[k[3]], n[k[4]] - n[k[5]])));
+    return bounded(jacobian);
+}
+
+double hex_scaled_jacobian(const Vector3 n[8]) {
+    const Centre c = centre_of(n);
     double scaled = huge;
-    bool degenerate = false;
     {
-        const double a = length_squared(xi), b = length_squared(eta), c = length_squared(zeta);
-        if (a <= tiny || b <= tiny || c <= tiny) degenerate = true;
-        else scaled = centre / std::sqrt(a * b * c);
+        const double a = length_squared(c.xi), b = length_squared(c.eta), d = length_squared(c.zeta);
+        if (a <= tiny || b <= tiny || d <= tiny) return huge;
+        scaled = c.det / std::sqrt(a * b * d);
     }
-    double frobenius = 0.0;
     for (const auto& k : hex_corner_edges) {
-        const Vector3 a = n[k[0]] - n[k[1]], b = n[k[2]] - n[k[3]], c = n[k[4]] - n[k[5]];
-        const double det = dot(a, cross(b, c));
-        jacobian = std::min(jacobian, det);
-        const double la = length_squared(a), lb = length_squared(b), lc = length_squared(c);
-        if (la <= tiny || lb <= tiny || lc <= tiny) degenerate = true;
-        else scaled = std::min(scaled, det / std::sqrt(la * lb * lc));
-        frobenius = std::max(frobenius, condition(a, b, c));
+        const Vector3 a = n[k[0]] - n[k[1]], b = n[k[2]] - n[k[3]], d = n[k[4]] - n[k[5]];
+        const double la = length_squared(a), lb = length_squared(b), ld = length_squared(d);
+        if (la <= tiny || lb <= tiny || ld <= tiny) return huge;
+        scaled = std::min(scaled, dot(a, cross(b, d)) / std::sqrt(la * lb * ld));
     }
-    m.jacobian = bounded(jacobian);
-    m.scaled_jacobian = degenerate ? huge : bounded(scaled);
+    return bounded(scaled);
+}
+
+double hex_max_aspect_frobenius(const Vector3 n[8]) {
+    double frobenius = 0.0;
+    for (const auto& k : hex_corner_edges)
+        frobenius = std::max(frobenius, condition(n[k[0]] - n[k[1]], n[k[2]] - n[k[3]], n[k[4]] - n[k[5]]));
     // A third of the largest: 1 for a cube, and a third of `huge` where a
     // corner is not positive, as VTK 9.1 gives it.
-    m.max_aspect_frobenius = bounded(frobenius / 3.0);
+    return bounded(frobenius / 3.0);
+}
 
+double hex_edge_ratio(const Vector3 n[8]) {
     // VTK 9.1 takes the longest of the first six edges only (the four of
     // the first end and two of the other), and the shortest of all twelve.
     double shortest = huge, longest = 0;
@@ -62,8 +77,29 @@ Hex_Measures hex_measures(const Vector3 n[8]) {
         shortest = std::min(shortest, l);
         if (k < 6) longest = std::max(longest, l);
     }
-    m.edge_ratio = shortest < tiny ? huge : bounded(std::sqrt(longest / shortest));
+    return shortest < tiny ? huge : bounded(std::sqrt(longest / shortest));
+}
+
+}  // namespace
+
+Hex_Measures hex_measures(const Vector3 n[8]) {
+    Hex_Measures m;
+    m.scaled_jacobian = hex_scaled_jacobian(n);
+    m.jacobian = hex_jacobian(n);
+    m.edge_ratio = hex_edge_ratio(n);
+    m.max_aspect_frobenius = hex_max_aspect_frobenius(n);
+    m.volume = hex_volume(n);
     return m;
+}
+
+double hex_measure(const Vector3 n[8], int k) {
+    switch (k) {
+    case 0: return hex_scaled_jacobian(n);
+    case 1: return hex_jacobian(n);
+    case 2: return hex_edge_ratio(n);
+    case 3: return hex_max_aspect_frobenius(n);
+    default: return hex_volume(n);
+    }
 }
 
 }  // namespace a2m::check

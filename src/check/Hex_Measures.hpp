@@ -17,6 +17,8 @@ struct Hex_Measures {
 };
 
 Hex_Measures hex_measures(const Vector3 node[8]);
+// Measure k alone, in the order of Hex_Measures (0 the scaled Jacobian).
+double hex_measure(const Vector3 node[8], int k);
 
 // The edges from each corner along the element's three directions, in the
 // order that gives a positive triple product for a right-handed element:

@@ -132,7 +132,8 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, cons
                     values[e] = mesh.is_complete(e) ? element_measure(mesh, e, k) : std::nan("");
             });
         }
-        values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return std::isnan(v); }), values.end());
+        if (all.measured < elements)
+            values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return std::isnan(v); }), values.end());
         const Measure_Summary s = summarise(values);
         values.resize(elements);
         const Measure_Info& m = info[static_cast<std::size_t>(k)];

@@ -15,8 +15,9 @@ struct Measure_Summary {
 };
 
 // The value of rank ceil(p * n) (the first rank for p * n <= 1) of the n
-// values in increasing order, for p = 1/4, 1/2, 3/4. Reorders `values`.
-Measure_Summary summarise(std::vector<double>& values);
+// values in increasing order, for p = 1/4, 1/2, 3/4, found by a parallel
+// radix selection (the values, which hold no NaN, are not reordered).
+Measure_Summary summarise(const std::vector<double>& values);
 
 // The nearest rank of share p (0 < p <= 1) of n values, 1-based.
 std::size_t nearest_rank(double p, std::size_t n);

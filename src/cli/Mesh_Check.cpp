@@ -35,20 +35,20 @@ void Mesh_Check::print_check(const Mesh_Names& names) {
 void Mesh_Check::write_views() {
     const Run_Options& options = run_.options;
     if (options.preview_path.empty() && options.vtu_path.empty()) return;
-    const View_Mesh& read = mesh();
-    const check::Mesh_Arrays arrays = arrays_of(read);
     View_Quality quality;
     if (options.check || options.preview_colours == Picture_Colours::quality) {
+        // The measures need the coordinates of any node: the mesh is read.
+        const check::Mesh_Arrays arrays = arrays_of(mesh());
         quality.measures = [arrays](std::size_t e, double* values) {
             const check::Element_Quality q = check::element_quality(arrays, e);
             for (int k = 0; k < check::most_measures; ++k) values[k] = q.value[k];
             return q.validity != check::Validity::invalid;
         };
-        for (const check::Measure_Info& info : check::measures_of(read.nodes_per_element))
+        for (const check::Measure_Info& info : check::measures_of(arrays.per_element))
             quality.names.emplace_back(info.array_name);
         quality.in_file = options.check;
     }
-    write_mesh_views(run_, read, quality);
+    write_mesh_views(run_, node_path_, elem_path_, [this]() -> const View_Mesh& { return mesh(); }, quality);
 }
 
 Element_Line_Names::Element_Line_Names(const Deck_Store& deck) : deck_(deck), block_(Find_Deck_Block(deck, "*Element")) {}

@@ -187,4 +187,75 @@ View_Mesh read_back_mesh(std::string_view node_path, std::string_view elem_path)
     return mesh;
 }
 
+struct Mesh_Files::Source : Record_Source {};
+
+Mesh_Files::Mesh_Files(std::string_view node_path, std::string_view elem_path)
+    : node_file_(new Source{open_source(node_path, {2 * exponent_width, 3 * exponent_width})}),
+      elem_file_(new Source{open_source(elem_path, {5 * integer_width, 9 * integer_width})}) {
+    coordinates_ = node_file_->record_size == 0 ? 0 : static_cast<int>((node_file_->record_size - 2) / exponent_width);
+    node_count_ = node_file_->records;
+    nodes_per_element_ =
+        elem_file_->record_size == 0 ? 0 : static_cast<int>((elem_file_->record_size - 2) / integer_width) - 1;
+    element_count_ = elem_file_->records;
+}
+
+Mesh_Files::~Mesh_Files() {
+    // Closing a file only read cannot lose data: a failure is not reported.
+    (void)platform::close_file(node_file_->file);
+    (void)platform::close_file(elem_file_->file);
+    delete node_file_;
+    delete elem_file_;
+}
+
+bool Mesh_Files::read_records(const Source& source, std::size_t first, std::size_t last, char* bytes,
+                              std::string& failure) const {
+    const std::size_t want = (last - first) * source.record_size;
+    std::size_t have = 0;
+    while (have < want) {
+        std::size_t got = 0;
+        auto status = platform::read_file_at(source.file, first * source.record_size + have, bytes + have, want - have, got);
+        if (!status || got == 0) {
+            failure = "Cannot read file '" + source.path + "': " + (status ? std::string("the file ended early") : status.reason);
+            return false;
+        }
+        have += got;
+    }
+    return true;
+}
+
+bool Mesh_Files::read_nodes(std::size_t first, std::size_t last, double* xyz, std::string& failure) const {
+    constexpr std::size_t step = 1024;
+    char bytes[step * (3 * exponent_width + 2)];
+    for (std::size_t from = first; from < last; from += step) {
+        const std::size_t to = std::min(last, from + step);
+        if (!read_records(*node_file_, from, to, bytes, failure)) return false;
+        for (std::size_t r = from; r < to; ++r) {
+            const char* record = bytes + (r - from) * node_file_->record_size;
+            double* p = xyz + (r - first) * 3;
+            p[0] = p[1] = p[2] = 0.0;
+            for (int c = 0; c < coordinates_; ++c) p[c] = read_exponent_field(record + c * exponent_width);
+        }
+    }
+    return true;
+}
+
+bool Mesh_Files::read_elements(std::size_t first, std::size_t last, std::int32_t* nodes, std::int32_t* material,
+                               std::string& failure) const {
+    constexpr std::size_t step = 1024;
+    char bytes[step * (9 * integer_width + 2)];
+    const auto per = static_cast<std::size_t>(nodes_per_element_);
+    for (std::size_t from = first; from < last; from += step) {
+        const std::size_t to = std::min(last, from + step);
+        if (!read_records(*elem_file_, from, to, bytes, failure)) return false;
+        for (std::size_t r = from; r < to; ++r) {
+            const char* record = bytes + (r - from) * elem_file_->record_size;
+            std::int32_t* n = nodes + (r - first) * per;
+            for (std::size_t k = 0; k < per; ++k)
+                n[k] = read_integer_field(record + k * integer_width, integer_width);
+            material[r - first] = read_integer_field(record + per * integer_width, integer_width);
+        }
+    }
+    return true;
+}
+
 }  // namespace a2m

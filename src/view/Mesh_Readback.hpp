@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,40 @@ struct View_Mesh {
 // ends the run with a report (status 2). A field that cannot be read gives
 // 0 (a node number 0 names no node).
 View_Mesh read_back_mesh(std::string_view node_path, std::string_view elem_path);
+
+// The mesh files open for reading records by position: for views that
+// stream the files instead of holding the whole mesh. Reads may run on
+// several threads at once.
+class Mesh_Files {
+public:
+    // Opens both files; one that cannot be opened or read ends the run with
+    // a report (status 2).
+    Mesh_Files(std::string_view node_path, std::string_view elem_path);
+    ~Mesh_Files();
+    Mesh_Files(const Mesh_Files&) = delete;
+    Mesh_Files& operator=(const Mesh_Files&) = delete;
+
+    int coordinates() const { return coordinates_; }
+    std::size_t node_count() const { return node_count_; }
+    int nodes_per_element() const { return nodes_per_element_; }
+    std::size_t element_count() const { return element_count_; }
+
+    // Node records [first, last): x, y and z of each (z 0 for plane
+    // records). Element records [first, last): their node numbers and
+    // materials. False, with the report's text in `failure`, when the file
+    // cannot be read.
+    bool read_nodes(std::size_t first, std::size_t last, double* xyz, std::string& failure) const;
+    bool read_elements(std::size_t first, std::size_t last, std::int32_t* nodes, std::int32_t* material,
+                       std::string& failure) const;
+
+private:
+    struct Source;
+    bool read_records(const Source& source, std::size_t first, std::size_t last, char* bytes, std::string& failure) const;
+    Source* node_file_;
+    Source* elem_file_;
+    int coordinates_ = 0, nodes_per_element_ = 0;
+    std::size_t node_count_ = 0, element_count_ = 0;
+};
 
 // One 20-character exponent field and one integer field of `width`
 // characters; 0 when the field holds no number.

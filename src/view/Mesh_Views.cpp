@@ -10,7 +10,8 @@
 
 namespace a2m {
 
-void write_mesh_views(const Run_Context& run, const View_Mesh& mesh, const View_Quality& quality) {
+void write_mesh_views(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
+                      const std::function<const View_Mesh&()>& read_mesh, const View_Quality& quality) {
     const Run_Options& options = run.options;
     if (options.preview_path.empty() && options.vtu_path.empty()) return;
     if (!options.preview_path.empty() && !png_writer_available()) report_no_png_writer(options.preview_path);
@@ -22,12 +23,13 @@ void write_mesh_views(const Run_Context& run, const View_Mesh& mesh, const View_
 
     if (!options.vtu_path.empty()) {
         run.progress("    Saving VTK file to " + options.vtu_path + "....");
-        write_vtu_file(options.vtu_path, mesh, quality.in_file ? &quality : nullptr);
+        const Mesh_Files files(node_path, elem_path);
+        write_vtu_file(options.vtu_path, files, quality.in_file ? &quality : nullptr);
     }
     if (!options.preview_path.empty()) {
         run.progress("    Saving mesh picture to " + options.preview_path + "....");
         const bool by_quality = options.preview_colours == Picture_Colours::quality && quality.measures;
-        write_png_file(options.preview_path, render_picture(mesh, run.materials, options.preview_width,
+        write_png_file(options.preview_path, render_picture(read_mesh(), run.materials, options.preview_width,
                                                             options.preview_height, by_quality ? &quality : nullptr));
     }
 }

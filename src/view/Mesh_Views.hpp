@@ -3,6 +3,9 @@
 // and element files as written, after the element stage has closed them.
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 #include "console/Run_Context.hpp"
 #include "view/Mesh_Readback.hpp"
 #include "view/View_Quality.hpp"
@@ -12,6 +15,9 @@ namespace a2m {
 // Does nothing when neither view is asked for. The picture is named after
 // the run's deck and its legend names the run's materials. A view that cannot be written
 // ends the run with a report (status 2); the mesh files are complete then.
-void write_mesh_views(const Run_Context& run, const View_Mesh& mesh, const View_Quality& quality);
+// The VTK file streams the files; the picture draws `read_mesh()`, the mesh
+// as read back (called only for the picture).
+void write_mesh_views(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
+                      const std::function<const View_Mesh&()>& read_mesh, const View_Quality& quality);
 
 }  // namespace a2m

@@ -1,10 +1,14 @@
 #include "view/Vtu_File.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/Parallel.hpp"
+#include "base/Runtime_Error.hpp"
 #include "view/View_File.hpp"
 
 namespace a2m {
@@ -13,6 +17,10 @@ namespace {
 
 constexpr std::uint8_t vtk_quad = 9;
 constexpr std::uint8_t vtk_hexahedron = 12;
+
+// Records are read in steps of this many, into buffers of the composing
+// thread's own.
+constexpr std::size_t step = 1024;
 
 void write_text(record::Record_File& file, std::string_view text) {
     char* out = file.reserve(text.size());
@@ -32,16 +40,67 @@ void put(char*& out, Value value) {
     out += sizeof value;
 }
 
+// The first failure of the reads that the composing threads make; reported
+// once the block is written, before the file takes its place.
+class Read_Failure {
+public:
+    void note(const std::string& reason) {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (reason_.empty()) reason_ = reason;
+    }
+    void report() const {
+        if (!reason_.empty()) Runtime_Error(reason_, "reading the mesh back");
+    }
+
+private:
+    std::mutex lock_;
+    std::string reason_;
+};
+
 }  // namespace
 
-void write_vtu_file(std::string_view path, const View_Mesh& mesh, const View_Quality* quality) {
-    const std::size_t points = mesh.node_count();
-    const std::size_t per_cell = static_cast<std::size_t>(mesh.nodes_per_element);
-    // The elements written, in file order.
+void write_vtu_file(std::string_view path, const Mesh_Files& files, const View_Quality* quality) {
+    const std::size_t points = files.node_count();
+    const std::size_t per_cell = static_cast<std::size_t>(files.nodes_per_element());
+    const std::size_t elements = per_cell == 0 ? 0 : files.element_count();
+    Read_Failure failure;
+
+    // The elements written, in file order: those whose node numbers all name
+    // a node record. Each thread takes a share of the records.
     std::vector<std::uint32_t> cells;
-    cells.reserve(mesh.element_count());
-    for (std::size_t e = 0; e < mesh.element_count(); ++e)
-        if (mesh.element_is_complete(e)) cells.push_back(static_cast<std::uint32_t>(e));
+    {
+        const unsigned parts =
+            static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(parallel::worker_count(), elements / 65536 + 1)));
+        std::vector<std::vector<std::uint32_t>> kept(parts);
+        parallel::run(parts, [&](unsigned part) {
+            const std::size_t first = parallel::share_begin(elements, part, parts);
+            const std::size_t last = parallel::share_begin(elements, part + 1, parts);
+            std::int32_t nodes[step * 8], material[step];
+            std::string reason;
+            for (std::size_t from = first; from < last; from += step) {
+                const std::size_t to = std::min(last, from + step);
+                if (!files.read_elements(from, to, nodes, material, reason)) {
+                    failure.note(reason);
+                    return;
+                }
+                for (std::size_t e = from; e < to; ++e) {
+                    const std::int32_t* n = nodes + (e - from) * per_cell;
+                    bool complete = true;
+                    for (std::size_t k = 0; k < per_cell; ++k)
+                        complete &= n[k] >= 1 && static_cast<std::uint64_t>(n[k]) <= points;
+                    if (complete) kept[part].push_back(static_cast<std::uint32_t>(e));
+                }
+            }
+        });
+        failure.report();
+        std::size_t total = 0;
+        for (const auto& k : kept) total += k.size();
+        cells.reserve(total);
+        for (auto& k : kept) {
+            cells.insert(cells.end(), k.begin(), k.end());
+            std::vector<std::uint32_t>().swap(k);
+        }
+    }
     const std::uint8_t type = per_cell == 8 ? vtk_hexahedron : vtk_quad;
 
     const std::uint64_t point_bytes = points * 3 * sizeof(double);
@@ -111,10 +170,34 @@ void write_vtu_file(std::string_view path, const View_Mesh& mesh, const View_Qua
             });
         }
     }
+
+    // Cells first to last, with the element records they come from read in
+    // steps: each(cell, nodes, material).
+    auto for_cells = [&](std::size_t first, std::size_t last, const auto& each) {
+        std::int32_t nodes[step * 8], material[step];
+        std::string reason;
+        std::size_t c = first;
+        while (c < last) {
+            // The records of the next cells, at most `step` of them.
+            const std::size_t from = cells[c];
+            const std::size_t to = std::min<std::size_t>(from + step, std::size_t{cells[last - 1]} + 1);
+            if (!files.read_elements(from, to, nodes, material, reason)) {
+                failure.note(reason);
+                return;
+            }
+            for (; c < last && cells[c] < to; ++c)
+                each(c, nodes + (cells[c] - from) * per_cell, material[cells[c] - from]);
+        }
+    };
+
     write_byte_count(file, material_bytes);
     file.write_fixed_records(cells.size(), sizeof(std::int32_t), [&](std::size_t first, std::size_t last, char* out) {
-        for (std::size_t c = first; c < last; ++c) put(out, mesh.material[cells[c]]);
+        for_cells(first, last, [&](std::size_t c, const std::int32_t*, std::int32_t material) {
+            char* at_cell = out + (c - first) * sizeof(std::int32_t);
+            put(at_cell, material);
+        });
     });
+    failure.report();
     write_byte_count(file, type_bytes);
     file.write_fixed_records(cells.size(), 1, [&](std::size_t first, std::size_t last, char* out) {
         std::memset(out, type, last - first);
@@ -125,15 +208,26 @@ void write_vtu_file(std::string_view path, const View_Mesh& mesh, const View_Qua
     });
     write_byte_count(file, connectivity_bytes);
     file.write_fixed_records(cells.size(), per_cell * sizeof(std::int32_t), [&](std::size_t first, std::size_t last, char* out) {
-        for (std::size_t c = first; c < last; ++c) {
-            const std::int32_t* n = mesh.element(cells[c]);
-            for (std::size_t k = 0; k < per_cell; ++k) put(out, static_cast<std::int32_t>(n[k] - 1));
-        }
+        for_cells(first, last, [&](std::size_t c, const std::int32_t* n, std::int32_t) {
+            char* at_cell = out + (c - first) * per_cell * sizeof(std::int32_t);
+            for (std::size_t k = 0; k < per_cell; ++k) put(at_cell, static_cast<std::int32_t>(n[k] - 1));
+        });
     });
+    failure.report();
     write_byte_count(file, point_bytes);
     file.write_fixed_records(points, 3 * sizeof(double), [&](std::size_t first, std::size_t last, char* out) {
-        std::memcpy(out, &mesh.xyz[first * 3], (last - first) * 3 * sizeof(double));
+        double xyz[step * 3];
+        std::string reason;
+        for (std::size_t from = first; from < last; from += step) {
+            const std::size_t to = std::min(last, from + step);
+            if (!files.read_nodes(from, to, xyz, reason)) {
+                failure.note(reason);
+                return;
+            }
+            std::memcpy(out + (from - first) * 3 * sizeof(double), xyz, (to - from) * 3 * sizeof(double));
+        }
     });
+    failure.report();
     // The raw data ends with a line feed alone: readers take everything up
     // to the last line feed before the closing tag as data.
     write_text(file, "\n  </AppendedData>\r\n</VTKFile>\r\n");

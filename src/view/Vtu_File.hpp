@@ -18,6 +18,8 @@ namespace a2m {
 
 // Writes the grid to the file at `path` through a new file that replaces it
 // when complete. Failure ends the run with a report (status 2).
-void write_vtu_file(std::string_view path, const View_Mesh& mesh, const View_Quality* quality = nullptr);
+// The files are read in steps as the VTK file is written: the mesh is not
+// held (but for the list of the elements written, one number each).
+void write_vtu_file(std::string_view path, const Mesh_Files& files, const View_Quality* quality = nullptr);
 
 }  // namespace a2m

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -51,6 +52,33 @@ Grid read_grid(const std::string& file) {
     return grid;
 }
 
+// The mesh as its two files, records written here with snprintf, and the
+// VTK file of them.
+void write_vtu(const Scratch_Directory& dir, const std::string& name, const a2m::View_Mesh& mesh) {
+    std::string node, elem;
+    char field[32];
+    for (std::size_t n = 0; n < mesh.node_count(); ++n) {
+        for (int c = 0; c < mesh.coordinates; ++c) {
+            std::snprintf(field, sizeof field, "%20.12E", mesh.xyz[n * 3 + static_cast<std::size_t>(c)]);
+            node += field;
+        }
+        node += "\r\n";
+    }
+    for (std::size_t e = 0; e < mesh.element_count(); ++e) {
+        for (int k = 0; k < mesh.nodes_per_element; ++k) {
+            std::snprintf(field, sizeof field, "%10d", mesh.element(e)[k]);
+            elem += field;
+        }
+        std::snprintf(field, sizeof field, "%10d", mesh.material[e]);
+        elem += field;
+        elem += "\r\n";
+    }
+    dir.write("m.node", node);
+    dir.write("m.elem", elem);
+    const a2m::Mesh_Files files(dir.file("m.node"), dir.file("m.elem"));
+    a2m::write_vtu_file(dir.file(name), files);
+}
+
 TEST(Vtu_File, PlaneGridWithAnElementLeftOut) {
     a2m::View_Mesh mesh;
     mesh.coordinates = 2;
@@ -60,7 +88,7 @@ TEST(Vtu_File, PlaneGridWithAnElementLeftOut) {
     mesh.nodes = {1, 2, 3, 4, 2, 5, 9, 3, 2, 5, 6, 3};
     mesh.material = {4, 5, 0};
     Scratch_Directory dir;
-    a2m::write_vtu_file(dir.file("m.vtu"), mesh);
+    write_vtu(dir, "m.vtu", mesh);
     const std::string file = dir.read("m.vtu");
     const Grid grid = read_grid(file);
     EXPECT_EQ(file.substr(0, 23), "<?xml version=\"1.0\"?>\r\n");
@@ -84,7 +112,7 @@ TEST(Vtu_File, Hexahedra) {
     mesh.nodes = {1, 2, 3, 4, 5, 6, 7, 8};
     mesh.material = {3};
     Scratch_Directory dir;
-    a2m::write_vtu_file(dir.file("m.vtu"), mesh);
+    write_vtu(dir, "m.vtu", mesh);
     const Grid grid = read_grid(dir.read("m.vtu"));
     EXPECT_EQ(grid.points, mesh.xyz);
     EXPECT_EQ(grid.connectivity, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
@@ -95,12 +123,12 @@ TEST(Vtu_File, Hexahedra) {
 
 TEST(Vtu_File, EmptyMeshAndUnwritablePath) {
     Scratch_Directory dir;
-    a2m::write_vtu_file(dir.file("empty.vtu"), a2m::View_Mesh{});
+    write_vtu(dir, "empty.vtu", a2m::View_Mesh{});
     const Grid grid = read_grid(dir.read("empty.vtu"));
     EXPECT_NE(grid.head.find("NumberOfPoints=\"0\" NumberOfCells=\"0\""), std::string::npos);
     EXPECT_TRUE(grid.points.empty() && grid.connectivity.empty() && grid.material.empty());
 
-    auto result = test_support::run_in_child([&] { a2m::write_vtu_file(dir.file("no/such/folder.vtu"), a2m::View_Mesh{}); });
+    auto result = test_support::run_in_child([&] { write_vtu(dir, "no/such/folder.vtu", a2m::View_Mesh{}); });
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("Cannot open file '" + dir.file("no/such/folder.vtu") + "'"), std::string::npos) << result.err;
 }
