@@ -34,6 +34,11 @@
 #                       the peak memory of each run (pic_MB, vtu_MB)
 #   --check             also time runs with --check: the mesh check's added
 #                       wall time (check_s) and the run's peak memory (check_MB)
+#   --split LIST        instead of the decks above: decks of LIST tetrahedra (a grid of
+#                       cubes cut into six each, bench/a2m_make_tet_deck), converted with
+#                       --whole-model --split; columns: the hexahedra written, the I/O
+#                       floor of the output's bytes, and whether a run on two cores
+#                       (taskset -c 0,1) writes the same bytes (SAME-ON-2-CORES)
 #   --whole-model       also time the converter with --whole-model on each deck
 #                       (same runs): columns whole_s and whole/conv; checks that its
 #                       node file equals the default run's (whole:NODES-MATCH) and
@@ -61,6 +66,7 @@ table=""
 views=0
 check_mode=0
 whole_model=0
+split_sizes=""
 
 die() { echo "run_bench: $*" >&2; exit 2; }
 note() { echo "run_bench: $*" >&2; }
@@ -87,6 +93,7 @@ while [[ $# -gt 0 ]]; do
         --views) views=1; shift ;;
         --check) check_mode=1; shift ;;
         --whole-model) whole_model=1; shift ;;
+        --split) split_sizes=$2; shift 2 ;;
         -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
         *) die "unknown option $1 (see --help)" ;;
     esac
@@ -199,6 +206,55 @@ print_header() {
     printf '%-6s %-5s %9s %9s %8s %7s %8s %10s %8s %8s %8s%s  %s\n' \
         size kind nodes elements conv_s cpu_s floor_s conv/floor RSS_MB deck_MB RSS/deck "$ref_head" check
 }
+
+# The split benchmark: tetrahedral decks into hexahedra.
+if [[ -n $split_sizes ]]; then
+    make_tet_deck=$build/bench/a2m_make_tet_deck
+    [[ -x $make_tet_deck ]] || die "no $make_tet_deck (configure with -DA2M_BUILD_BENCH=ON and build)"
+    mode_args=(--batch --quiet --whole-model --split)
+    printf '%-6s %9s %9s %10s %8s %7s %8s %10s %8s  %s\n' size nodes tets hexahedra conv_s cpu_s floor_s conv/floor RSS_MB check
+    IFS=, read -r -a split_list <<< "$split_sizes"
+    for size in "${split_list[@]}"; do
+        name=tets_$size
+        deck=$scratch/$name.inp
+        if [[ ! -f $deck ]]; then
+            note "$name: generating"
+            "$make_tet_deck" --tets "$size" --out "$deck" 2> "$deck.info" || die "a2m_make_tet_deck failed"
+            generated+=("$deck")
+        fi
+        read -r _ nodes _ tets _ < "$deck.info"
+        note "$name: converter, $runs run(s)"
+        measure "$converter" "$scratch/run" "$runs"
+        if [[ $failed -ne 0 ]]; then printf '%-6s %9s %9s  converter failed with status %s\n' "$size" "$nodes" "$tets" "$failed"; continue; fi
+        sums=$(output_sums "$scratch/run")
+        hexes=$(( $(file_size "$scratch/run/$name.elem") / 92 ))
+        node_bytes=$(file_size "$scratch/run/$name.node")
+        elem_bytes=$(file_size "$scratch/run/$name.elem")
+        # The same deck on two cores must give the same bytes.
+        saved_pin=("${pin[@]}")
+        pin=(taskset -c 0,1)
+        run_program "$converter" "$scratch/whole"
+        pin=("${saved_pin[@]}")
+        check=SAME-ON-2-CORES
+        [[ $status -eq 0 && $(output_sums "$scratch/whole") == "$sums" ]] || check=DIFFERS-ON-2-CORES
+        rm -f "$scratch/whole/$name.node" "$scratch/whole/$name.elem"
+        note "$name: I/O floor, $runs run(s)"
+        floor_wall=""
+        for ((r = 1; r <= runs; r++)); do
+            rm -f "$scratch/floor/out.node" "$scratch/floor/out.elem"
+            settle
+            t0=$EPOCHREALTIME
+            "${pin[@]}" "$io_floor" "$deck" "$scratch/floor/out.node" "$node_bytes" "$scratch/floor/out.elem" "$elem_bytes"
+            t1=$EPOCHREALTIME
+            floor_wall=$(best_of "$floor_wall" "$(seconds_between "$t0" "$t1")")
+        done
+        rm -f "$scratch/floor/out.node" "$scratch/floor/out.elem" "$scratch/run/$name.node" "$scratch/run/$name.elem"
+        awk -v s="$size" -v n="$nodes" -v t="$tets" -v h="$hexes" -v c="$best_wall" -v u="$best_cpu" -v f="$floor_wall" \
+            -v rss="$peak_kb" -v chk="$check" 'BEGIN {
+            printf "%-6s %9d %9d %10d %8.2f %7.2f %8.2f %10.2f %8.0f  %s\n", s, n, t, h, c, u, f, c / f, rss / 1024, chk }'
+    done
+    exit 0
+fi
 
 IFS=, read -r -a size_list <<< "$sizes"
 IFS=, read -r -a kind_list <<< "$kinds"

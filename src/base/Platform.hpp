@@ -159,7 +159,10 @@ struct File_Identity {
     bool regular = false;  // a regular file (not a device, a pipe, a folder)
     std::uint64_t device = 0;
     std::uint64_t number = 0;
-    bool operator==(const File_Identity&) const = default;
+    std::uint64_t size = 0;  // bytes of a regular file (not compared)
+    bool operator==(const File_Identity& other) const {
+        return known == other.known && regular == other.regular && device == other.device && number == other.number;
+    }
 };
 File_Identity file_identity(std::string_view path);
 // The path made absolute and normal ("." and ".." taken out, separators

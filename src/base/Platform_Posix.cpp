@@ -13,6 +13,11 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__has_feature)
+#define A2M_CLANG_ADDRESS_SANITIZER __has_feature(address_sanitizer)
+#else
+#define A2M_CLANG_ADDRESS_SANITIZER 0
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -77,7 +82,7 @@ void start(int argc, char** argv) {
     // address-space limit would then hang on which threads happened to
     // allocate first.
     mallopt(M_ARENA_MAX, 1);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !A2M_CLANG_ADDRESS_SANITIZER
     // Threads made later (the workers, std::thread too) take a stack of
     // 1 MB of address space instead of the stack limit's 8 MB: their work
     // keeps its tables on the heap.
@@ -416,6 +421,7 @@ File_Identity file_identity(std::string_view path) {
     if (stat(C_Path(path).c_str(), &info) != 0) return identity;
     identity.known = true;
     identity.regular = S_ISREG(info.st_mode);
+    identity.size = identity.regular ? static_cast<std::uint64_t>(info.st_size) : 0;
     identity.device = static_cast<std::uint64_t>(info.st_dev);
     identity.number = static_cast<std::uint64_t>(info.st_ino);
     return identity;

@@ -430,6 +430,8 @@ File_Identity file_identity(std::string_view path) {
         identity.regular = GetFileType(handle) == FILE_TYPE_DISK &&
                            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
         identity.device = information.dwVolumeSerialNumber;
+        if (identity.regular)
+            identity.size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
         identity.number = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
     }
     CloseHandle(handle);

@@ -49,6 +49,7 @@ constexpr Long_Option long_options[] = {
     {"--ignore-case", false},
     {"--output-dir", true},
     {"--whole-model", false},
+    {"--split", false},
     {"--materials", true},
     {"--preview", true},
     {"--preview-size", true},
@@ -181,6 +182,7 @@ public:
         if (name == "--quiet") return options.quiet = true;
         if (name == "--ignore-case") return options.ignore_case = true;
         if (name == "--whole-model") return options.whole_model = true;
+        if (name == "--split") return options.split = true;
         if (name == "--map") return options.label_maps = true;
         if (name == "--progress") {
             options.progress = Progress_Mode::on;
@@ -244,6 +246,7 @@ public:
         while (next < arguments.size())
             if (!step()) return result;
         if (materials_given && !options.whole_model) fail("option '--materials' needs '--whole-model'");
+        else if (options.split && !options.whole_model) fail("option '--split' needs '--whole-model'");
         else if (size_given && options.preview_path.empty()) fail("option '--preview-size' needs '--preview'");
         else if (colours_given && options.preview_path.empty()) fail("option '--color' needs '--preview'");
         else if (options.batch && !options.deck_named) fail("option '--batch' needs a deck: there is no prompt in batch mode");
@@ -297,6 +300,9 @@ const std::vector<std::string>& help_lines() {
         "      --ignore-case       find *Node, *Element and *Elset in any letter case",
         "      --whole-model       convert every part, instance and block of the deck",
         "      --materials=MODE    with --whole-model: materials from sections or elsets",
+        "      --split             with --whole-model: split every continuum element",
+        "                          (tetrahedra, wedges, triangles, quadratic elements)",
+        "                          into 8-node hexahedra or 4-node quadrilaterals",
         "      --preview FILE.png  draw the converted mesh into a PNG picture as well",
         "      --preview-size WxH  the picture's size in pixels (default 1200x900)",
         "      --color=COLOURS     the picture's colours: 'material' (the default) or",

@@ -12,6 +12,7 @@
 #include "cli/Input_File_Acquisition.hpp"
 #include "cli/Mesh_Check.hpp"
 #include "stages/Node_Extraction.hpp"
+#include "split/Split_Mesh.hpp"
 #include "whole_model/Whole_Model_Conversion.hpp"
 #include "record/Record_Units.hpp"
 #include "console/Welcome.hpp"
@@ -44,8 +45,12 @@ void Convert_Deck(Deck_Outputs& outputs) {
     const std::string& elem_path = outputs.elem_path;
     a2m::Mesh_Check mesh_check(run, node_path, elem_path);
     if (options.whole_model) {
+        // With --split the whole model's elements are split as the files
+        // are written.
+        a2m::split::Split_Mesh split;
         a2m::Convert_Whole_Model(run, node_path, elem_path,
-                                 [&](const a2m::Mesh_Names& names) { mesh_check.print_check(names); });
+                                 [&](const a2m::Mesh_Names& names) { mesh_check.print_check(names); },
+                                 options.split ? &split : nullptr);
     } else {
         a2m::Check_Run_Files(run, {run.deck_path}, node_path, elem_path);
         Deck_Store deck;

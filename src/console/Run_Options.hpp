@@ -28,6 +28,7 @@ struct Run_Options {
 
     bool whole_model = false;  // every part, instance and block of the deck
     Materials_Mode materials = Materials_Mode::sections;
+    bool split = false;        // with whole_model: every continuum element split into Morvex's shapes
 
     std::string preview_path;  // empty: no picture
     int preview_width = 1200;

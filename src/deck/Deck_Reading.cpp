@@ -105,13 +105,11 @@ void Deck_Text::load(const std::string& path) {
     include_openings_ = 0;
     std::vector<std::string> open_files{normal_path(path)};
     // The progress line follows the deck's own file (of a compressed deck
-    // the size of its text is not known: no share).
-    std::uint64_t bytes = 0;
-    platform::File file;
-    if (platform::open_for_reading(path, file)) {
-        if (!platform::file_size(file, bytes)) bytes = 0;
-        platform::close_file(file);
-    }
+    // the size of its text is not known: no share). The size is looked up
+    // without opening the file: a named pipe opened and closed here would
+    // lose what its writer wrote meanwhile.
+    const platform::File_Identity identity = platform::file_identity(path);
+    std::uint64_t bytes = identity.regular ? identity.size : 0;
     if (path.size() >= 3 && path.compare(path.size() - 3, 3, ".gz") == 0) bytes = 0;
     progress::Stage reading("Reading the deck", bytes, progress::Unit::bytes);
     walk(*files_.emplace_back(std::make_unique<Deck_File>()), path, "opening the deck", open_files);
@@ -150,18 +148,38 @@ void Deck_Text::read_data_file(const Deck_File& including, const std::vector<std
     if (std::find(open_files.begin(), open_files.end(), normal_path(named)) != open_files.end())
         Runtime_Error("The data file '" + named + "' is a file of the deck itself",
                       "reading the data files of '" + path + "'");
+    // Data files count with the include files that the deck opens.
+    if (++include_openings_ > max_include_openings)
+        Runtime_Error("The deck opens include and data files more than " + std::to_string(max_include_openings) +
+                          " times (the last: '" + named + "')",
+                      "reading the data files of '" + path + "'");
     Deck_File& data = *files_.emplace_back(std::make_unique<Deck_File>());
+    const std::string doing = "opening a data file of '" + path + "'";
     // The file's lines are all data lines of the block: they are only
-    // counted here, and read when the block is.
-    data.read(named, "opening a data file of '" + path + "'",
-              [&](char* first, char* last, std::uint64_t offset, bool) -> std::size_t {
-                  std::int64_t lines = 0;
-                  for_each_line_text(first, last, [&](std::string_view line) {
-                      if (!trim_blanks(line).empty()) ++lines;
-                  });
-                  add_data(data, offset, offset + static_cast<std::uint64_t>(last - first), lines);
-                  return static_cast<std::size_t>(last - first);
-              });
+    // counted here, and read when the block is; none may be longer than a
+    // deck's line (the rest of a window without a line end counts as one).
+    data.read(
+        named, doing,
+        [&](char* first, char* last, std::uint64_t offset, bool at_end) -> std::size_t {
+            // Whole lines only, but at the end.
+            const char* end = last;
+            if (!at_end) {
+                while (end > first && end[-1] != '\n') --end;
+                if (static_cast<std::size_t>(last - end) > longest_deck_line)
+                    Report_Long_Line(data.path(), offset + static_cast<std::uint64_t>(end - first), longest_deck_line,
+                                     doing);
+            }
+            std::int64_t lines = 0;
+            for_each_line_text(first, end, [&](std::string_view line) {
+                if (line.size() > longest_deck_line)
+                    Report_Long_Line(data.path(), offset + static_cast<std::uint64_t>(line.data() - first),
+                                     longest_deck_line, doing);
+                if (!trim_blanks(line).empty()) ++lines;
+            });
+            add_data(data, offset, offset + static_cast<std::uint64_t>(end - first), lines);
+            return static_cast<std::size_t>(end - first);
+        },
+        longest_deck_line);
 }
 
 void Deck_Text::walk(Deck_File& file, const std::string& path, std::string_view doing,

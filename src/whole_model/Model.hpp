@@ -65,6 +65,9 @@ struct Element_Source {
     const Keyword_Block* block = nullptr;  // null: made, their nodes below
     std::vector<std::int32_t> nodes;       // of made elements, element after element
     std::size_t end = 0;                   // the list's elements up to this source's last
+    // The shape of a block's elements in a list of several shapes (every
+    // continuum element to be split); `other`: the list's own shape.
+    Element_Shape shape = Element_Shape::other;
 };
 
 // Elements of one of the two shapes Morvex holds, in deck order: their
@@ -111,6 +114,8 @@ struct Mesh_Piece {
     Bulk_Vector<std::int32_t> node_labels;
     std::vector<Node_Source> node_sources;
     bool nodes_off_plane = false;  // some node has a z other than 0
+    // When every continuum element is to be split, `quadrilaterals` holds
+    // the plane elements of every shape and `hexahedra` the solids.
     Element_List quadrilaterals;
     Element_List hexahedra;
     std::vector<Left_Out_Type> left_out;

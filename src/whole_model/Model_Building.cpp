@@ -260,7 +260,7 @@ void element_windows(const Keyword_Block& block, Bulk_Vector<std::int32_t>* labe
             std::size_t row = rows[c];
             std::int32_t low = INT32_MAX, high = INT32_MIN;
             for_each_record(chunks[c], items, [&](std::string_view record) {
-                std::int32_t values[9] = {};
+                std::int32_t values[21] = {};
                 auto result = record::read_list(record, values, std::min(item_count(record), items));
                 if (!result.ok()) {
                     failures[c] = {true, result, std::string(record)};
@@ -354,7 +354,7 @@ constexpr std::size_t tidy_size = 1024;
 
 class Builder {
 public:
-    explicit Builder(Model& model) : model_(model) {
+    Builder(Model& model, bool every_continuum) : model_(model), every_continuum_(every_continuum) {
         model_.pieces.push_back({});
         model_.pieces.back().kind = Mesh_Piece::Kind::assembly;
         model_.assembly = 0;
@@ -463,7 +463,7 @@ private:
 
     void take_elements(const Keyword_Block& block) {
         std::string type = std::string(block.line.value("TYPE"));
-        Element_Shape shape = element_shape(upper_case(type));
+        Element_Shape shape = every_continuum_ ? continuum_shape(upper_case(type)) : element_shape(upper_case(type));
         Mesh_Piece& piece = target();
         if (shape == Element_Shape::other) {
             std::int64_t count = count_records(block);
@@ -477,9 +477,10 @@ private:
             }
             return;
         }
-        Element_List& list = shape == Element_Shape::hexahedron8 ? piece.hexahedra : piece.quadrilaterals;
+        Element_List& list = solid_shape(shape) ? piece.hexahedra : piece.quadrilaterals;
         std::size_t first = list.size();
         read_elements(block, list, shape_nodes(shape));
+        if (every_continuum_) list.sources.back().shape = shape;
         std::string_view elset = block.line.value("ELSET");
         if (!elset.empty()) {
             Label_Runs& runs = piece.element_sets[upper_case(elset)];
@@ -767,6 +768,7 @@ private:
     std::map<std::string, int> part_by_name_;
     int current_ = 0;
     int instance_ = -1;
+    bool every_continuum_ = false;
     // *Elset data lines that name a set the deck has not defined.
     std::int64_t unknown_set_lines_ = 0;
     std::string first_unknown_set_;
@@ -782,9 +784,9 @@ private:
 
 }  // namespace
 
-Model build_model(const Deck_Text& deck) {
+Model build_model(const Deck_Text& deck, bool every_continuum) {
     Model model;
-    Builder builder(model);
+    Builder builder(model, every_continuum);
     for (const auto& block : deck.blocks()) builder.take(block);
     builder.finish();
     return model;
@@ -821,6 +823,21 @@ void read_elements_again(const Element_List& list, int per, const Element_Window
         element_windows(*source.block, nullptr, per,
                         [&](const std::int32_t* nodes, std::size_t count, std::int32_t, std::int32_t) {
                             window(nodes, count);
+                        });
+    }
+}
+
+void read_shaped_elements_again(const Element_List& list, Element_Shape own, const Shaped_Element_Window& window) {
+    for (const Element_Source& source : list.sources) {
+        const Element_Shape shape = source.shape == Element_Shape::other ? own : source.shape;
+        const int per = shape_nodes(shape);
+        if (!source.block) {
+            if (!source.nodes.empty()) window(shape, source.nodes.data(), source.nodes.size() / static_cast<std::size_t>(per));
+            continue;
+        }
+        element_windows(*source.block, nullptr, per,
+                        [&](const std::int32_t* nodes, std::size_t count, std::int32_t, std::int32_t) {
+                            window(shape, nodes, count);
                         });
     }
 }

@@ -15,8 +15,10 @@ namespace a2m {
 
 // A data line whose numbers cannot be read ends the run with the run-time
 // input error report, naming the line (status 2).
-// The model keeps the deck's blocks: the deck must outlive it.
-Model build_model(const Deck_Text& deck);
+// The model keeps the deck's blocks: the deck must outlive it. With
+// `every_continuum`, the element lists hold continuum elements of every
+// shape (to be split), rigid and surface elements are left out.
+Model build_model(const Deck_Text& deck, bool every_continuum = false);
 
 // Reads the nodes of a piece again, window by window, in deck order:
 // window(xyz, count) with x, y, z of each of `count` nodes.
@@ -28,6 +30,12 @@ void read_nodes_again(const Mesh_Piece& piece, const Node_Window& window);
 // elements.
 using Element_Window = std::function<void(const std::int32_t* nodes, std::size_t count)>;
 void read_elements_again(const Element_List& list, int per, const Element_Window& window);
+
+// The same for a list of several shapes, source by source: window(shape,
+// nodes, count) with the node labels of the shape's elements.
+using Shaped_Element_Window =
+    std::function<void(Element_Shape shape, const std::int32_t* nodes, std::size_t count)>;
+void read_shaped_elements_again(const Element_List& list, Element_Shape own, const Shaped_Element_Window& window);
 
 // The labels of the element records of a block, read again, in order.
 std::vector<std::int32_t> read_element_labels_again(const Keyword_Block& block);

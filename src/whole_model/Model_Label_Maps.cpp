@@ -16,7 +16,7 @@ std::string_view instance_name(const Model& model, int instance) {
 }  // namespace
 
 void Write_Model_Label_Maps(const Model& model, const Model_Mesh& mesh, std::string_view node_path,
-                            std::string_view elem_path) {
+                            std::string_view elem_path, const Mesh_Refinement* refinement) {
     std::string position, label;
     {
         record::Map_File map(std::string(node_path) + ".map", record::Map_Kind::nodes);
@@ -30,6 +30,11 @@ void Write_Model_Label_Maps(const Model& model, const Model_Mesh& mesh, std::str
                 map.row({position, instance, part, label});
             }
         }
+        if (refinement)
+            for (std::size_t k = mesh.node_count; k < refinement->node_count(); ++k) {
+                position = std::to_string(k + 1);
+                map.row({position, "", "", ""});
+            }
         map.finish();
     }
     record::Map_File map(std::string(elem_path) + ".map", record::Map_Kind::elements);
@@ -44,9 +49,19 @@ void Write_Model_Label_Maps(const Model& model, const Model_Mesh& mesh, std::str
             // no block of their own: no type.
             const Keyword_Block* block = source < elements.sources.size() ? elements.sources[source].block : nullptr;
             const std::string_view type = block ? block->line.value("TYPE") : std::string_view();
-            position = std::to_string(segment.first + k + 1);
             label = std::to_string(elements.labels[k]);
-            map.row({position, instance, label, type, ""});
+            if (!refinement) {
+                position = std::to_string(segment.first + k + 1);
+                map.row({position, instance, label, type, ""});
+                continue;
+            }
+            const std::size_t parent = segment.first + k;
+            const bool split = refinement->splits(parent);
+            for (std::uint64_t child = refinement->first_child(parent); child < refinement->first_child(parent + 1);
+                 ++child) {
+                position = std::to_string(child + 1);
+                map.row({position, instance, label, type, split ? std::string_view(label) : std::string_view()});
+            }
         }
     }
     map.finish();

@@ -8,12 +8,16 @@
 
 #include <string_view>
 
+#include "whole_model/Mesh_Refinement.hpp"
 #include "whole_model/Model.hpp"
 #include "whole_model/Model_Mesh.hpp"
 
 namespace a2m {
 
+// With a refinement (elements split), the new nodes follow with their
+// position only, and each element's children carry its label, as their
+// parent's when it was split.
 void Write_Model_Label_Maps(const Model& model, const Model_Mesh& mesh, std::string_view node_path,
-                            std::string_view elem_path);
+                            std::string_view elem_path, const Mesh_Refinement* refinement = nullptr);
 
 }  // namespace a2m

@@ -114,11 +114,11 @@ Model_Mesh lay_out_mesh(const Model& model) {
             (lookup.part && covers(*lookup.part, elements.lowest_node, elements.highest_node)))
             continue;
         std::int64_t count = 0;
-        std::size_t first = SIZE_MAX;
+        std::size_t first = SIZE_MAX;  // the element of the first missing node
         std::int32_t first_label = 0;
-        std::size_t before = 0;  // node labels of the windows before
-        read_elements_again(elements, per, [&](const std::int32_t* nodes, std::size_t size) {
-            const std::size_t total = size * static_cast<std::size_t>(per);
+        std::size_t before = 0;  // elements of the windows before
+        auto scan = [&](const std::int32_t* nodes, std::size_t size, int nodes_each) {
+            const std::size_t total = size * static_cast<std::size_t>(nodes_each);
             unsigned parts = total < 65536 ? 1u : parallel::worker_count();
             std::vector<std::int64_t> missing(parts, 0);
             std::vector<std::size_t> first_missing(parts, SIZE_MAX);
@@ -133,17 +133,25 @@ Model_Mesh lay_out_mesh(const Model& model) {
             for (unsigned part = 0; part < parts; ++part) {
                 count += missing[part];
                 if (first == SIZE_MAX && first_missing[part] != SIZE_MAX) {
-                    first = before + first_missing[part];
+                    first = before + first_missing[part] / static_cast<std::size_t>(nodes_each);
                     first_label = first_missing_label[part];
                 }
             }
-            before += total;
-        });
+            before += size;
+        };
+        const bool shaped = std::any_of(elements.sources.begin(), elements.sources.end(),
+                                        [](const Element_Source& s) { return s.shape != Element_Shape::other; });
+        if (!shaped)
+            read_elements_again(elements, per, [&](const std::int32_t* nodes, std::size_t size) { scan(nodes, size, per); });
+        else
+            read_shaped_elements_again(elements, mesh.solid ? Element_Shape::hexahedron8 : Element_Shape::quadrilateral4,
+                                       [&](Element_Shape shape, const std::int32_t* nodes, std::size_t size) {
+                                           scan(nodes, size, shape_nodes(shape));
+                                       });
         if (count > 0) {
-            std::size_t element = first / static_cast<std::size_t>(per);
             add_cases(mesh.missing_nodes, count * mesh.multiplicity[p],
                       "node " + std::to_string(first_label) + " of element " +
-                          std::to_string(elements.labels[element]) + " of " + piece_title(model, static_cast<int>(p)));
+                          std::to_string(elements.labels[first]) + " of " + piece_title(model, static_cast<int>(p)));
         }
     }
 

@@ -16,6 +16,7 @@
 #include "whole_model/Model_Building.hpp"
 #include "whole_model/Model_Label_Maps.hpp"
 #include "whole_model/Model_Materials.hpp"
+#include "whole_model/Mesh_Refinement.hpp"
 #include "whole_model/Model_Mesh.hpp"
 #include "record/Record_Fields.hpp"
 #include "record/Record_File.hpp"
@@ -76,12 +77,19 @@ private:
 
 // The records of each piece are composed window by window as its blocks
 // are read again.
-void write_node_file(std::string_view path, std::string_view elem_path, const Model& model, const Model_Mesh& mesh) {
+void write_node_file(std::string_view path, std::string_view elem_path, const Model& model, const Model_Mesh& mesh,
+                     const Mesh_Refinement* refinement) {
     const int columns = mesh.coordinates();
     const std::size_t record_size = static_cast<std::size_t>(columns) * record::exponent_field_width + 2;
-    progress::Stage writing("Writing the node file", mesh.node_count, progress::Unit::records);
+    progress::Stage writing("Writing the node file", refinement ? refinement->node_count() : mesh.node_count,
+                            progress::Unit::records);
     Output_File output(path, elem_path);
     record::Record_File& file = output.records();
+    if (refinement) {
+        refinement->write_nodes(file);
+        output.finish();
+        return;
+    }
     for (const auto& segment : mesh.node_segments) {
         if (segment.count == 0) continue;
         read_nodes_again(model.pieces[static_cast<std::size_t>(segment.piece)], [&](const double* xyz, std::size_t count) {
@@ -102,12 +110,18 @@ void write_node_file(std::string_view path, std::string_view elem_path, const Mo
 }
 
 void write_element_file(std::string_view path, const Model& model, const Model_Mesh& mesh,
-                        const Material_Numbers& materials) {
+                        const Material_Numbers& materials, const Mesh_Refinement* refinement) {
     const int per = mesh.nodes_per_element();
     const std::size_t record_size = static_cast<std::size_t>(per + 1) * field_width + 2;
-    progress::Stage writing("Writing the element file", mesh.element_count, progress::Unit::records);
+    progress::Stage writing("Writing the element file", refinement ? refinement->element_count() : mesh.element_count,
+                            progress::Unit::records);
     Output_File output(path);
     record::Record_File& file = output.records();
+    if (refinement) {
+        refinement->write_elements(file);
+        output.finish();
+        return;
+    }
     for (std::size_t s = 0; s < mesh.element_segments.size(); ++s) {
         const auto& segment = mesh.element_segments[s];
         if (segment.count == 0) continue;
@@ -136,17 +150,21 @@ void write_element_file(std::string_view path, const Model& model, const Model_M
     output.finish();
 }
 
-void say_element_notes(const Run_Context& run, const Model_Mesh& mesh) {
+void say_element_notes(const Run_Context& run, const Model_Mesh& mesh, bool every_continuum) {
     for (const auto& type : mesh.left_out)
         run.note(plural(type.count, "element", "elements") + " of type " + (type.type.empty() ? "(none)" : type.type) +
-                 " left out: Morvex holds 4-node quadrilaterals and 8-node hexahedra only");
+                 (every_continuum ? " left out: not a continuum element that splits into quadrilaterals or hexahedra"
+                                  : " left out: Morvex holds 4-node quadrilaterals and 8-node hexahedra only"));
     if (mesh.quadrilaterals_left_out > 0)
-        run.note(plural(mesh.quadrilaterals_left_out, "quadrilateral", "quadrilaterals") +
-                 " left out: the model has hexahedra, so its mesh is solid");
+        run.note(every_continuum ? plural(mesh.quadrilaterals_left_out, "plane element", "plane elements") +
+                                       " left out: the model has solid elements, so its mesh is solid"
+                                 : plural(mesh.quadrilaterals_left_out, "quadrilateral", "quadrilaterals") +
+                                       " left out: the model has hexahedra, so its mesh is solid");
     if (mesh.missing_nodes.count > 0)
-        run.note(plural(mesh.missing_nodes.count, "element node names", "element nodes name") +
-                 " no node and " + (mesh.missing_nodes.count == 1 ? "is" : "are") + " written as 0 (the first: " +
-                 mesh.missing_nodes.first + ")");
+        run.note(plural(mesh.missing_nodes.count, "element node names", "element nodes name") + " no node and " +
+                 (every_continuum ? std::string("their elements are left out")
+                                  : std::string(mesh.missing_nodes.count == 1 ? "is" : "are") + " written as 0") +
+                 " (the first: " + mesh.missing_nodes.first + ")");
     if (mesh.repeated_node_labels.count > 0)
         run.note(plural(mesh.repeated_node_labels.count, "node label is", "node labels are") +
                  " defined again; the first definition counts (the first: " + mesh.repeated_node_labels.first + ")");
@@ -160,9 +178,12 @@ void say_element_notes(const Run_Context& run, const Model_Mesh& mesh) {
 // instance's name, and the instance of each node record.
 class Model_Names : public Mesh_Names {
 public:
-    Model_Names(const Model& model, const Model_Mesh& mesh) : model_(model), mesh_(mesh) {}
+    Model_Names(const Model& model, const Model_Mesh& mesh, const Mesh_Refinement* refinement)
+        : model_(model), mesh_(mesh), refinement_(refinement) {}
 
     std::string element(std::size_t record) const override {
+        // A split element's children are named by it.
+        if (refinement_) record = refinement_->parent_of(record);
         const auto& segments = mesh_.element_segments;
         auto at = std::upper_bound(segments.begin(), segments.end(), record,
                                    [](std::size_t r, const Element_Segment& s) { return r < s.first; });
@@ -192,19 +213,20 @@ public:
 private:
     const Model& model_;
     const Model_Mesh& mesh_;
+    const Mesh_Refinement* refinement_;
 };
 
 void convert(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
-             const After_Files& after_files);
+             const After_Files& after_files, Mesh_Refinement* refinement);
 
 }  // namespace
 
 void Convert_Whole_Model(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
-                         const After_Files& after_files) {
+                         const After_Files& after_files, Mesh_Refinement* refinement) {
     // The model's tables grow with the deck; memory that cannot be had ends
     // the run as a table that cannot be allocated does.
     try {
-        convert(run, node_path, elem_path, after_files);
+        convert(run, node_path, elem_path, after_files, refinement);
     } catch (const std::bad_alloc&) {
         Runtime_Error("Error allocating memory for the whole model: Cannot allocate memory", "building the whole model",
                       1);
@@ -214,7 +236,7 @@ void Convert_Whole_Model(const Run_Context& run, std::string_view node_path, std
 namespace {
 
 void convert(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
-             const After_Files& after_files) {
+             const After_Files& after_files, Mesh_Refinement* refinement) {
     run.progress("    ");
     run.progress("    Extracting node coordinates....");
     Deck_Text deck;
@@ -222,36 +244,42 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
     Check_Run_Files(run, deck.file_paths(), node_path, elem_path);
     // The model keeps where the deck's blocks stand: the files are read
     // again for the nodes and elements when they are written.
-    Model model = build_model(deck);
+    Model model = build_model(deck, refinement != nullptr);
     Model_Mesh mesh = lay_out_mesh(model);
     const auto source = run.options.materials == Materials_Mode::elsets ? Material_Source::elset_blocks
                                                                          : Material_Source::sections;
     Material_Numbers materials = number_materials(model, mesh, source);
 
+    if (refinement) refinement->prepare(model, mesh, materials);
+    const std::size_t node_count = refinement ? refinement->node_count() : mesh.node_count;
+    const std::size_t element_count = refinement ? refinement->element_count() : mesh.element_count;
+
     for (const auto& note : model.reading_notes) run.note(note);
     if (!model.reading_info.empty()) run.progress("    Info :: " + model.reading_info);
     const std::int32_t num_dim = mesh.solid ? 3 : 2;
-    const std::int32_t num_node = console_count(static_cast<std::int64_t>(mesh.node_count));
+    const std::int32_t num_node = console_count(static_cast<std::int64_t>(node_count));
     run.progress_count("    Dimension: ", num_dim);
-    if (mesh.node_count == 0) {
+    if (node_count == 0) {
         say("    Error :: no legal nodes found in Abaqus *.inp file!");
         Warning_Message("S", " ");
     }
     run.progress_count("    Number of nodes: ", num_node);
-    if (mesh.nodes_off_plane.count > 0)
+    if (refinement) refinement->say_node_notes(run);
+    else if (mesh.nodes_off_plane.count > 0)
         run.note(plural(mesh.nodes_off_plane.count, "node has", "nodes have") +
                  " a z other than 0 in a plane model; the node file keeps x and y (the first: " +
                  mesh.nodes_off_plane.first + ")");
     run.progress("    Saving node file to *.node....");
-    write_node_file(node_path, elem_path, model, mesh);
+    write_node_file(node_path, elem_path, model, mesh, refinement);
 
     run.progress("    Extracting element nodes....");
-    say_element_notes(run, mesh);
-    if (mesh.element_count == 0) {
+    say_element_notes(run, mesh, refinement != nullptr);
+    if (refinement) refinement->say_element_notes(run);
+    if (element_count == 0) {
         say("    Error :: no legal elements found in Abaqus *.inp file!");
         Warning_Message("S", " ");
     }
-    run.progress_count("    Number of elements: ", console_count(static_cast<std::int64_t>(mesh.element_count)));
+    run.progress_count("    Number of elements: ", console_count(static_cast<std::int64_t>(element_count)));
     run.progress_count("    Number of DOFs: ", static_cast<std::int64_t>(num_dim) * num_node);
     if (materials.unknown_sets.count > 0)
         run.note(plural(materials.unknown_sets.count, "section names an element set", "sections name element sets") +
@@ -264,10 +292,10 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
                  (source == Material_Source::sections ? "no section covers it" : "no element set names it") +
                  "; written as 0; the first: " + materials.without.first + ")");
     run.progress("    Saving elem file to *.elem....");
-    write_element_file(elem_path, model, mesh, materials);
+    write_element_file(elem_path, model, mesh, materials, refinement);
     if (run.options.label_maps) {
         run.progress("    Saving label maps to *.node.map and *.elem.map....");
-        Write_Model_Label_Maps(model, mesh, node_path, elem_path);
+        Write_Model_Label_Maps(model, mesh, node_path, elem_path, refinement);
     }
 
     run.progress(source == Material_Source::sections ? "    Materials (from sections):"
@@ -282,7 +310,7 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
         record::append_integer_field(line, console_count(materials.counts[k + 1]), 11);
         run.progress(line.append("  ").append(materials.names[k]));
     }
-    if (after_files) after_files(Model_Names(model, mesh));
+    if (after_files) after_files(Model_Names(model, mesh, refinement));
 }
 
 }  // namespace

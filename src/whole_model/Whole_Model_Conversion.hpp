@@ -11,13 +11,17 @@
 
 namespace a2m {
 
+class Mesh_Refinement;
+
 // Called when both files are written and the material table is printed,
 // with the names of the model's elements and instances.
 using After_Files = std::function<void(const Mesh_Names& names)>;
 
 // Reads the run's deck, prints the node and element stages with
-// their notes and the material table, and writes both files.
+// their notes and the material table, and writes both files. With a
+// refinement, the model keeps continuum elements of every shape and the
+// refinement builds the mesh and composes both files.
 void Convert_Whole_Model(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
-                         const After_Files& after_files = {});
+                         const After_Files& after_files = {}, Mesh_Refinement* refinement = nullptr);
 
 }  // namespace a2m

@@ -495,7 +495,7 @@ TEST(Command_Line_Runs, Help) {
             return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
         };
         for (const char* form : {"  -i DECK ", "  -o, --output-dir DIR ", "      --batch ", "      --quiet ",
-                                 "      --ignore-case ", "      --whole-model ", "      --materials=MODE ",
+                                 "      --ignore-case ", "      --whole-model ", "      --materials=MODE ", "      --split ",
                                  "      --preview FILE.png ", "      --preview-size WxH ", "      --vtu FILE.vtu ",
                                  "      --map ", "      --report FILE ", "      --progress ", "      --no-progress ",
                                  "  -h, --help ", "      --version ", "      -- "})

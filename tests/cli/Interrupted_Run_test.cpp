@@ -69,8 +69,8 @@ std::vector<std::string> folder_names(const Scratch_Directory& dir) {
 // and error go to files of `logs`.
 class Running_Program {
 public:
-    Running_Program(const Scratch_Directory& dir, const Scratch_Directory& logs, const std::vector<std::string>& arguments,
-                    const std::string& stall)
+    Running_Program(const Scratch_Directory& dir, const Scratch_Directory& logs,
+                    const std::vector<std::string>& arguments, const std::string& stall)
         : mark_(logs.file("stalled")), out_(logs.file("out")), err_(logs.file("err")) {
         std::filesystem::remove(mark_);
         std::vector<std::string> words = {program_path()};
@@ -125,8 +125,7 @@ public:
     // The exit status: 128 + the signal's number when a signal ended it.
     int wait() {
         int status = 0;
-        while (waitpid(pid_, &status, 0) < 0) {
-        }
+        while (waitpid(pid_, &status, 0) < 0) {}
         ended_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
@@ -188,10 +187,8 @@ TEST(Interrupted_Run, SignalsInEachStageRemoveTheNewFiles) {
                 // An element file beside a node file of this run is either
                 // this run's or empty.
                 const std::string elements = dir.read("model.elem");
-                if (stage.elements_new)
-                    EXPECT_EQ(elements.size(), static_cast<std::size_t>(strip.count - 3) * 52);
-                else
-                    EXPECT_EQ(elements, stage.nodes_new ? "" : earlier_elements);
+                if (stage.elements_new) EXPECT_EQ(elements.size(), static_cast<std::size_t>(strip.count - 3) * 52);
+                else EXPECT_EQ(elements, stage.nodes_new ? "" : earlier_elements);
                 EXPECT_EQ(dir.read("model.vtu"), earlier_view);
             }
         }

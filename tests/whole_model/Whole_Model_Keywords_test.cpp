@@ -493,3 +493,40 @@ TEST(Whole_Model_Keywords, MissingDataFileEndsTheRunNamingIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Data files are held to the rules of include files: no line longer than a
+// deck's, and no more openings than a deck may make.
+TEST(Whole_Model_Keywords, HostileDataFilesEndTheRunWithAReport) {
+    std::string many = "*Node\n1, 0., 0.\n";
+    for (int k = 0; k < 10'001; ++k) many += "*Nset, nset=A, input=one.inp\n";
+    const struct Case {
+        const char* name;
+        std::string deck;
+        std::uint64_t sparse_size;  // of data.bin: zero bytes, made sparse
+        std::string message;
+    } cases[] = {
+        {"a sparse data file of 1 GB without a line end", "*Node, input=data.bin\n", std::uint64_t{1} << 30,
+         "The file 'data.bin' has a line longer than 1048576 bytes (from byte 0 on): it is not the text of a deck"},
+        {"a data file opened over and over", many, 0,
+         "The deck opens include and data files more than 10000 times (the last: 'one.inp')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch_Directory dir;
+        dir.write("model.inp", c.deck);
+        dir.write("one.inp", "1\n");
+        dir.write("data.bin", "");
+        std::filesystem::resize_file(dir.file("data.bin"), c.sparse_size);
+        Run_Options options;
+        options.time_limit_seconds = 60;
+        const Child_Result result =
+            run_program({"--batch", "--quiet", "--whole-model", "model.inp"}, "", dir.path(), options);
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_NE(result.err.find("Run-time error: " + c.message), std::string::npos) << result.err;
+        EXPECT_FALSE(dir.exists("model.node"));
+    }
+}
+
+}  // namespace
