@@ -44,7 +44,7 @@ struct Buckets {
     template <class Hash>
     void fill(std::size_t count, const Hash& hash) {
         std::size_t size = 1;
-        while (size < 2 * count) size <<= 1;
+        while (size < count) size <<= 1;
         mask = size - 1;
         std::unique_ptr<std::atomic<std::uint32_t>[]> counts(new std::atomic<std::uint32_t>[size + 1]);
         for_each_share(size + 1, [&](unsigned, std::size_t first, std::size_t last) {
@@ -113,9 +113,10 @@ std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double sh
     for (int c = 0; c < 3; ++c)
         if (low[c] <= high[c]) diagonal = std::hypot(diagonal, high[c] - low[c]);
     const double tolerance = share * diagonal;
-    // Cells of 16 tolerances: a node needs the next cell along an axis only
-    // when it lies within a tolerance of that side.
-    const double cell = tolerance > 0 ? 16 * tolerance : 1.0;
+    // Cells of 1024 tolerances (still far smaller than any element): a node
+    // needs the next cell along an axis only when it lies within a
+    // tolerance of that side, which is rare.
+    const double cell = tolerance > 0 ? 1024 * tolerance : 1.0;
     auto cell_of = [&](std::size_t n, int c) {
         const double v = xyz[n * 3 + static_cast<std::size_t>(c)];
         const double q = std::isfinite(v) ? std::floor((v - (low[c] <= high[c] ? low[c] : 0)) / cell) : -1;
@@ -173,25 +174,25 @@ std::vector<Repeated_Element> repeated_elements(const Mesh_Arrays& mesh) {
             out[at] = n[k];
         }
     };
-    auto hash_of = [&](const std::int32_t* nodes) {
-        std::uint64_t h = 0x9E3779B97F4A7C15ULL;
-        for (int k = 0; k < per; ++k) h = mix(h ^ static_cast<std::uint32_t>(nodes[k]));
-        return h;
+    // A hash of the node numbers that does not depend on their order: no
+    // sorting but where two elements meet in a bucket.
+    auto hash_of = [&](std::size_t e) {
+        const std::int32_t* n = mesh.element(e);
+        std::uint64_t h = 0;
+        for (int k = 0; k < per; ++k) h += mix(static_cast<std::uint32_t>(n[k]) + 0x9E3779B97F4A7C15ULL);
+        return mix(h);
     };
     Buckets buckets;
-    buckets.fill(mesh.elements, [&](std::size_t e) {
-        std::int32_t nodes[8];
-        sorted_nodes(e, nodes);
-        return hash_of(nodes);
-    });
+    buckets.fill(mesh.elements, hash_of);
     std::vector<std::vector<Repeated_Element>> parts(parts_for(mesh.elements));
     for_each_share(mesh.elements, [&](unsigned part, std::size_t first, std::size_t last) {
         for (std::size_t e = first; e < last; ++e) {
             std::int32_t nodes[8], other[8];
-            sorted_nodes(e, nodes);
+            bool sorted = false;
             std::size_t earliest = e;
-            buckets.visit(hash_of(nodes), [&](std::uint32_t f) {
+            buckets.visit(hash_of(e), [&](std::uint32_t f) {
                 if (f >= earliest) return;
+                if (!sorted) sorted_nodes(e, nodes), sorted = true;
                 sorted_nodes(f, other);
                 if (std::equal(nodes, nodes + per, other)) earliest = f;
             });

@@ -24,8 +24,8 @@ struct Coincident_Node {
 
 // Nodes closer than `share` of the diagonal of the nodes' bounding box to an
 // earlier node record (with a diagonal of 0, every node after the first),
-// in record order. Cells of the tolerance's size hashed into a table of
-// about two entries per node find the candidates.
+// in record order. Cells of 1024 tolerances hashed into a table of about
+// one entry per node find the candidates.
 std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double share);
 
 // Element records whose node numbers, as a set, are those of an earlier

@@ -31,7 +31,7 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 }
 
 std::string percent(std::size_t part, std::size_t whole) {
-    if (whole == 0) return "0 %";
+    if (whole == 0) return "0.0 %";
     char text[32];
     std::snprintf(text, sizeof text, "%.1f %%", 100.0 * static_cast<double>(part) / static_cast<double>(whole));
     return text;

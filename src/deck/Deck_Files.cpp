@@ -1,5 +1,7 @@
 #include "deck/Deck_Files.hpp"
 
+#include "base/Progress_Line.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +93,11 @@ void Deck_File::read(const std::string& path, std::string_view doing, const Wind
     platform::File file;
     auto status = platform::open_for_reading(source, file);
     if (!status) Runtime_Error("Cannot open file '" + path + "': " + status.reason, doing);
+    // The progress line follows the deck's own file (read as a copy when it
+    // must be: then the copy's size), not its include files.
+    std::uint64_t bytes = 0;
+    if (!platform::file_size(file, bytes)) bytes = 0;
+    progress::Stage reading("Reading the deck", bytes, progress::Unit::bytes);
     size_ = read_windows(file, 0, 0, true, body, [&](const std::string& reason) {
         platform::close_file(file);
         Runtime_Error("Cannot read file '" + path + "': " + reason, doing);

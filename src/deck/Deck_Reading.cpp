@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "base/Parallel.hpp"
-#include "base/Platform.hpp"
 #include "base/Runtime_Error.hpp"
 
 namespace a2m {
@@ -104,14 +103,6 @@ void Deck_Text::load(const std::string& path) {
     blocks_.clear();
     include_openings_ = 0;
     std::vector<std::string> open_files{normal_path(path)};
-    // The progress line follows the deck's own file (of a compressed deck
-    // the size of its text is not known: no share). The size is looked up
-    // without opening the file: a named pipe opened and closed here would
-    // lose what its writer wrote meanwhile.
-    const platform::File_Identity identity = platform::file_identity(path);
-    std::uint64_t bytes = identity.regular ? identity.size : 0;
-    if (path.size() >= 3 && path.compare(path.size() - 3, 3, ".gz") == 0) bytes = 0;
-    progress::Stage reading("Reading the deck", bytes, progress::Unit::bytes);
     walk(*files_.emplace_back(std::make_unique<Deck_File>()), path, "opening the deck", open_files);
 }
 

@@ -260,8 +260,7 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
     const std::int32_t num_node = console_count(static_cast<std::int64_t>(node_count));
     run.progress_count("    Dimension: ", num_dim);
     if (node_count == 0) {
-        say("    Error :: no legal nodes found in Abaqus *.inp file!");
-        Warning_Message("S", " ");
+        run.problem("    Error :: no legal nodes found in Abaqus *.inp file!");
     }
     run.progress_count("    Number of nodes: ", num_node);
     if (refinement) refinement->say_node_notes(run);
@@ -276,8 +275,7 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
     say_element_notes(run, mesh, refinement != nullptr);
     if (refinement) refinement->say_element_notes(run);
     if (element_count == 0) {
-        say("    Error :: no legal elements found in Abaqus *.inp file!");
-        Warning_Message("S", " ");
+        run.problem("    Error :: no legal elements found in Abaqus *.inp file!");
     }
     run.progress_count("    Number of elements: ", console_count(static_cast<std::int64_t>(element_count)));
     run.progress_count("    Number of DOFs: ", static_cast<std::int64_t>(num_dim) * num_node);

@@ -55,6 +55,12 @@ TEST(Deck_Sequence, MixedStatusesAndTheTable) {
           "    UP.INP             4             1  0 converted"},
          {"a.node", "a.elem", "UP.node", "UP.elem"}},
         {"one deck: no table", {"--batch", "a.inp"}, 0, {}, {"a.node", "a.elem"}},
+        // The whole model: a deck without elements is a deck with a problem.
+        {"whole model, no elements", {"--batch", "--whole-model", "a.inp", "nodes.inp"}, 3,
+         {"    Deck              Nodes      Elements  Status",
+          "    a.inp                 4             1  3 converted with problems",
+          "    nodes.inp             1             0  3 converted with problems"},
+         {"a.node", "nodes.node"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,6 +69,7 @@ TEST(Deck_Sequence, MixedStatusesAndTheTable) {
         dir.write("UP.INP", clean_deck);
         dir.write("p.inp", problem_deck);
         dir.write("bad.inp", bad_number_deck);
+        dir.write("nodes.inp", "*Node\n1, 0., 0.\n");
         auto result = run_program(c.arguments, "", dir.path());
         EXPECT_EQ(result.status, c.status);
         std::string table;
@@ -78,11 +85,12 @@ TEST(Deck_Sequence, MixedStatusesAndTheTable) {
         } else {
             EXPECT_EQ(result.out.find("    Deck "), std::string::npos) << result.out;
         }
+        // The files of the clean decks byte for byte, the others there.
         for (const auto& name : c.written) {
-            bool first_kind = name.ends_with(".node");
-            std::string expected = name[0] == 'p' ? "" : first_kind ? clean_node : clean_elem;
-            if (name[0] != 'p') EXPECT_EQ(dir.read(name), expected) << name;
-            else EXPECT_TRUE(dir.exists(name)) << name;
+            if (name.starts_with("a.") || name.starts_with("UP."))
+                EXPECT_EQ(dir.read(name), name.ends_with(".node") ? clean_node : clean_elem) << name;
+            else
+                EXPECT_TRUE(dir.exists(name)) << name;
         }
         EXPECT_FALSE(dir.exists("bad.node.part"));
         EXPECT_FALSE(dir.exists("bad.elem"));
