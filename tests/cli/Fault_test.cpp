@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -796,6 +797,16 @@ std::vector<std::string> folder_names(const Scratch_Directory& dir) {
     return names;
 }
 
+// The folder as the program under test names it: its canonical path, or
+// under a launcher (a Windows build under Wine) that path on drive Z: with
+// backslashes, the form a Windows program's working folder takes there.
+std::string folder_as_the_program_names_it(const Scratch_Directory& dir) {
+    std::string folder = std::filesystem::canonical(dir.path()).string();
+    if (!under_launcher()) return folder;
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    return "Z:" + folder;
+}
+
 std::string absolute(const Scratch_Directory& dir, const std::string& name) {
     return std::filesystem::canonical(dir.path()).string() + "/" + name;
 }
@@ -854,24 +865,24 @@ TEST(Fault, OutputsThatAreTheDeckOrEachOther) {
         const char* what;
         const char* deck;                    // the deck's name
         std::vector<std::string> arguments;  // after --batch -i DECK
-        const char* message;                 // the report, with DIR for the folder
+        const char* message;                 // the report, with {dir} for the folder
         bool linux_only = false;
     };
     const Case cases[] = {
         {"a deck named as its node file", "beam.node", {},
-         "Cannot write the node file 'DIR/beam.node': it is the same file as the deck 'beam.node'"},
+         "Cannot write the node file '{dir}/beam.node': it is the same file as the deck 'beam.node'"},
         {"a deck named as its element file, whole model", "beam.elem", {"--whole-model"},
-         "Cannot write the element file 'DIR/beam.elem': it is the same file as the deck 'beam.elem'"},
+         "Cannot write the element file '{dir}/beam.elem': it is the same file as the deck 'beam.elem'"},
         {"the VTK file over the deck", "beam.inp", {"--vtu", "beam.inp"},
          "Cannot write the VTK file 'beam.inp': it is the same file as the deck 'beam.inp'"},
         {"the picture over the node file", "beam.inp", {"--preview", "./sub/../beam.node"},
-         "Cannot write the node file 'DIR/beam.node': it is the same file as the picture './sub/../beam.node'"},
+         "Cannot write the node file '{dir}/beam.node': it is the same file as the picture './sub/../beam.node'"},
         {"the VTK file over the element file, whole model", "beam.inp", {"--whole-model", "--vtu", "beam.elem"},
-         "Cannot write the element file 'DIR/beam.elem': it is the same file as the VTK file 'beam.elem'"},
+         "Cannot write the element file '{dir}/beam.elem': it is the same file as the VTK file 'beam.elem'"},
         {"the VTK file and the picture on one name", "beam.inp", {"--vtu", "view", "--preview", "view"},
          "Cannot write the VTK file 'view': it is the same file as the picture 'view'"},
         {"the VTK file on a name of the node file's new file", "beam.inp", {"--vtu", "beam.node.part-7"},
-         "Cannot write the node file 'DIR/beam.node': its new file would take the name of the VTK file "
+         "Cannot write the node file '{dir}/beam.node': its new file would take the name of the VTK file "
          "'beam.node.part-7'"},
         {"an included file as the VTK file, whole model", "beam.inp", {"--whole-model", "--vtu", "mesh.inc"},
          "Cannot write the VTK file 'mesh.inc': it is the same file as the included file 'mesh.inc'"},
@@ -894,23 +905,7 @@ TEST(Fault, OutputsThatAreTheDeckOrEachOther) {
         std::vector<std::string> arguments = {"--batch", "-i", c.deck};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         auto result = run_program(arguments, "", dir.path());
-        if (under_launcher()) {
-            // A Windows build names the folder under a drive letter: the
-            // report's words around it.
-            EXPECT_EQ(result.status, 2) << result.err;
-            std::string rest = c.message;
-            std::size_t at = 0;
-            for (std::size_t cut = rest.find("DIR"); !rest.empty(); cut = rest.find("DIR")) {
-                const std::string piece = rest.substr(0, cut);
-                at = result.err.find(piece, at);
-                EXPECT_NE(at, std::string::npos) << piece << "\n" << result.err;
-                if (at == std::string::npos || cut == std::string::npos) break;
-                rest = rest.substr(cut + 3);
-            }
-        } else {
-            const std::string folder = std::filesystem::canonical(dir.path()).string();
-            expect_report(result, 2, replaced(replaced(c.message, "DIR", folder), "DIR", folder));
-        }
+        expect_report(result, 2, replaced(c.message, "{dir}", folder_as_the_program_names_it(dir)));
         EXPECT_EQ(folder_names(dir), before);
         EXPECT_EQ(dir.read(c.deck), included ? "*Include, input=mesh.inc\n" : deck);
         if (included) {
