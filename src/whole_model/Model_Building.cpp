@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <unordered_set>
 #include <tuple>
@@ -12,6 +11,7 @@
 #include "base/Runtime_Error.hpp"
 #include "deck/Data_Lines.hpp"
 #include "record/Record_List_Reading.hpp"
+#include "whole_model/Angles.hpp"
 #include "whole_model/Keyword_Kinds.hpp"
 #include "whole_model/Model_Generation.hpp"
 
@@ -138,23 +138,6 @@ void make_room(Table& table, std::size_t more) {
     const std::size_t needed = table.size() + more;
     if (needed <= table.capacity()) return;
     table.reserve(std::max(needed, table.capacity() + table.capacity() / 2));
-}
-
-// The cosine and sine of an angle in degrees, exact at multiples of 90
-// degrees (a node at theta = 90 lies on the y axis, on every platform): the
-// angle is first brought within 45 degrees of the nearest right angle.
-std::array<double, 2> cos_sin_degrees(double degrees) {
-    double turn = std::fmod(degrees, 360.0);
-    if (turn < 0.0) turn += 360.0;
-    const double quarter = std::floor((turn + 45.0) / 90.0);
-    const double a = (turn - 90.0 * quarter) * (std::numbers::pi / 180.0);
-    const double c = std::cos(a), s = std::sin(a);
-    switch (static_cast<int>(quarter) % 4) {
-        case 1: return {0.0 - s, c};
-        case 2: return {0.0 - c, 0.0 - s};
-        case 3: return {s, 0.0 - c};
-        default: return {c, s};
-    }
 }
 
 // Turns the coordinates of `count` nodes of a source into x, y, z and

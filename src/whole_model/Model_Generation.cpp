@@ -5,13 +5,13 @@
 #include <climits>
 #include <cmath>
 #include <functional>
-#include <numbers>
 #include <unordered_map>
 #include <vector>
 
 #include "base/Runtime_Error.hpp"
 #include "deck/Data_Lines.hpp"
 #include "record/Record_List_Reading.hpp"
+#include "whole_model/Angles.hpp"
 #include "whole_model/Model_Building.hpp"
 #include "whole_model/Transform.hpp"
 
@@ -194,13 +194,17 @@ std::string generate_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
                    " lies in no one plane: its normal is needed";
         n = {n[0] / length, n[1] / length, n[2] / length};
         const Point e2 = cross(n, e1);
-        double angle = std::atan2(dot(w, e2), dot(w, e1));
-        if (angle <= 0.0) angle += 2.0 * std::numbers::pi;
+        // The arc's angle in degrees, in (0, 360]: a half or a quarter
+        // circle is 180 or 90 degrees exactly, and so are the steps that
+        // fall on right angles, which then lie on the axes on every
+        // platform.
+        double angle = degrees_of_radians(std::atan2(dot(w, e2), dot(w, e1)));
+        if (angle <= 0.0) angle += 360.0;
         for (std::int64_t k = 1; k < steps; ++k) {
             labels.push_back(static_cast<std::int32_t>(run.first + k * run.step));
             const double t = static_cast<double>(k) / static_cast<double>(steps);
-            const double r = ra + t * (rb - ra), turn = t * angle;
-            const double cs = std::cos(turn), sn = std::sin(turn);
+            const double r = ra + t * (rb - ra);
+            const auto [cs, sn] = cos_sin_degrees(angle * static_cast<double>(k) / static_cast<double>(steps));
             for (std::size_t d = 0; d < 3; ++d) xyz.push_back(c[d] + r * (cs * e1[d] + sn * e2[d]));
         }
     }

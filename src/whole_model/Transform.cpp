@@ -3,8 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
-#include <numbers>
 #include <string_view>
+
+#include "whole_model/Angles.hpp"
 
 namespace a2m {
 
@@ -78,8 +79,10 @@ Transform make_transform(const std::array<double, 3>& translation, const std::ar
         return t;
     }
     for (double& c : u) c /= length;
-    double theta = angle * std::numbers::pi / 180.0;
-    double c = std::cos(theta), s = std::sin(theta), v = 1.0 - c;
+    // Exact at right angles: a quarter or half turn moves no node off the
+    // axes by a rounding of pi, alike on every platform.
+    const auto [c, s] = cos_sin_degrees(angle);
+    const double v = 1.0 - c;
     // Rodrigues: R = c I + s [u]x + (1 - c) u u^T.
     t.rotates = true;
     t.axis_point = {rotation[0], rotation[1], rotation[2]};

@@ -104,6 +104,47 @@ const Case cases[] = {
          record({" -0.500000000000E+00", "  0.866025403784E+00"}),
      elements({1, 8, 9, 10, 1}),
      {}},
+    // Arcs and turns of right angles put their nodes on the axes, exactly
+    // and alike on every platform: half a circle in two steps, three
+    // quarters (the longer way about the normal) in three; instances turned
+    // by 90, 180 and -90 degrees about z.
+    {"NGEN arcs of right angles",
+     "*Node\n1, 1., 0.\n5, -1., 0.\n9, 0., 0.\n21, 1., 0.\n24, 0., -1.\n*NGEN, line=C\n"
+     "1, 5, 2, , 0., 0., 0., 0., 0., 1.\n21, 24, 1, , 0., 0., 0., 0., 0., 1.\n"
+     "*Element, type=CPS4, elset=E\n1, 1, 3, 5, 9\n" + steel,
+     {},
+     0,
+     record({"  0.100000000000E+01", "  0.000000000000E+00"}) + record({" -0.100000000000E+01", "  0.000000000000E+00"}) +
+         record({"  0.000000000000E+00", "  0.000000000000E+00"}) +
+         record({"  0.100000000000E+01", "  0.000000000000E+00"}) +
+         record({"  0.000000000000E+00", " -0.100000000000E+01"}) +
+         record({"  0.000000000000E+00", "  0.100000000000E+01"}) +
+         record({"  0.000000000000E+00", "  0.100000000000E+01"}) +
+         record({" -0.100000000000E+01", "  0.000000000000E+00"}),
+     elements({1, 6, 2, 3, 1}),
+     {}},
+    {"instances turned by right angles",
+     "*Part, name=P\n*Node\n1, 1., 0.\n2, 2., 0.\n3, 2., 1.\n4, 1., 1.\n*Element, type=CPS4, elset=E\n"
+     "1, 1, 2, 3, 4\n*Solid Section, elset=E, material=M\n*End Part\n*Assembly, name=A\n"
+     "*Instance, name=I, part=P\n0., 0., 0.\n0., 0., 0., 0., 0., 1., 90.\n*End Instance\n"
+     "*Instance, name=J, part=P\n0., 0., 0.\n0., 0., 0., 0., 0., 1., 180.\n*End Instance\n"
+     "*Instance, name=K, part=P\n0., 0., 0.\n0., 0., 0., 0., 0., 1., -90.\n*End Instance\n"
+     "*End Assembly\n*Material, name=M\n",
+     {},
+     0,
+     record({"  0.000000000000E+00", "  0.100000000000E+01"}) + record({"  0.000000000000E+00", "  0.200000000000E+01"}) +
+         record({" -0.100000000000E+01", "  0.200000000000E+01"}) +
+         record({" -0.100000000000E+01", "  0.100000000000E+01"}) +
+         record({" -0.100000000000E+01", "  0.000000000000E+00"}) +
+         record({" -0.200000000000E+01", "  0.000000000000E+00"}) +
+         record({" -0.200000000000E+01", " -0.100000000000E+01"}) +
+         record({" -0.100000000000E+01", " -0.100000000000E+01"}) +
+         record({"  0.000000000000E+00", " -0.100000000000E+01"}) +
+         record({"  0.000000000000E+00", " -0.200000000000E+01"}) +
+         record({"  0.100000000000E+01", " -0.200000000000E+01"}) +
+         record({"  0.100000000000E+01", " -0.100000000000E+01"}),
+     elements({1, 2, 3, 4, 1}) + elements({5, 6, 7, 8, 1}) + elements({9, 10, 11, 12, 1}),
+     {}},
     // The ends given in a *System, the line made between them, the part
     // placed by an instance shifted and turned by 30 degrees about z.
     {"NGEN under a System in a turned instance",

@@ -117,3 +117,15 @@ pts += [[2*math.cos(math.radians(22.5*k)), 2*math.sin(math.radians(22.5*k))] for
 pts += [[(1 + 2*k/4)*math.cos(math.radians(22.5*k)), (1 + 2*k/4)*math.sin(math.radians(22.5*k))] for k in (1, 2, 3)]
 pts += [[math.cos(math.radians(60*k)), math.sin(math.radians(60*k))] for k in (1, 2)]
 show('ngen arcs', pts, 2)
+
+# K2: arcs of right angles: half a circle from (1, 0) to (-1, 0) in two
+# steps, three quarters from (1, 0) to (0, -1) about the normal (0, 0, 1) in
+# three; with the right angles exact as the converter makes them.
+pts = [[1, 0], [-1, 0], [0, 0], [1, 0], [0, -1], [cosd(90), sind(90)], [cosd(90), sind(90)], [cosd(180), sind(180)]]
+show('ngen arcs of right angles', pts, 2)
+
+# K3: the part (1,0) (2,0) (2,1) (1,1) turned by 90, 180 and -90 degrees
+# about z.
+part = [[1, 0], [2, 0], [2, 1], [1, 1]]
+show('instances turned by right angles',
+     [[x*cosd(t) - y*sind(t), x*sind(t) + y*cosd(t)] for t in (90, 180, -90) for (x, y) in part], 2)
