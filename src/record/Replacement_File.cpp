@@ -57,13 +57,26 @@ struct Replacement_Registry {
         platform::close_file(file.lock_);
     }
 
+    // Removes a listed new file while the process ends. Its descriptor stays
+    // open where an open file can be removed: another thread may still be
+    // writing into it, and a descriptor closed under it could be reused for
+    // another file before that write. The writes then go into a file no
+    // longer named anywhere, which goes with the process. Called with the
+    // mutex held.
+    static void remove_while_ending(Replacement_File& file) {
+#if defined(_WIN32)
+        platform::close_file(file.file_);
+#endif
+        platform::remove_file(file.new_path_);
+        platform::close_file(file.lock_);
+    }
+
     // Runs on the reporting thread once the report is written, or on the
-    // thread that took a signal. Another thread that writes into a new file
-    // meanwhile sees its write fail and waits for the end of the process.
+    // thread that took a signal, just before the process ends.
     static void cleanup() {
         auto& registry = get();
         std::lock_guard lock(registry.mutex);
-        for (Replacement_File* file : registry.open_files) close_and_remove(*file);
+        for (Replacement_File* file : registry.open_files) remove_while_ending(*file);
         registry.open_files.clear();
         for (const std::string& path : registry.run_files) platform::remove_file(path);
         registry.run_files.clear();

@@ -82,6 +82,19 @@ struct Line_Failure {
                                                 block.file->path() + "', line \"" + Quoted_Line(failure.line) + "\"");
 }
 
+// The run "first, last, step" of a GENERATE line of a set block (step 1
+// when missing or below 1), added unless it is empty.
+template <typename Items>
+void add_generated_run(std::string_view line, const Items& items, const Keyword_Block& block, Label_Runs& runs) {
+    std::int32_t numbers[3] = {0, 0, 1};
+    for (std::size_t k = 0; k < std::min<std::size_t>(items.size(), 3); ++k)
+        if (record::parse_integer(items[k], numbers[k]) != record::Integer_Parse::ok)
+            report_failure({true, {record::List_Error::bad_integer, static_cast<int>(k + 1)}, std::string(line)},
+                           block);
+    if (numbers[2] < 1) numbers[2] = 1;
+    if (numbers[0] <= numbers[1]) runs.push_back({numbers[0], numbers[1], numbers[2]});
+}
+
 // Rows before each chunk (rows[c]) and in all (rows.back()), counted by
 // count(chunk) in parallel.
 template <typename Count>
@@ -488,14 +501,7 @@ private:
         for_each_block_line(block, [&](std::string_view line) {
             auto items = line_items(line);
             if (generate) {
-                std::int32_t numbers[3] = {0, 0, 1};
-                for (std::size_t k = 0; k < std::min<std::size_t>(items.size(), 3); ++k)
-                    if (record::parse_integer(items[k], numbers[k]) != record::Integer_Parse::ok)
-                        report_failure({true, {record::List_Error::bad_integer, static_cast<int>(k + 1)},
-                                        std::string(line)},
-                                       block);
-                if (numbers[2] < 1) numbers[2] = 1;
-                if (numbers[0] <= numbers[1]) set.elements.push_back({numbers[0], numbers[1], numbers[2]});
+                add_generated_run(line, items, block, set.elements);
                 return true;
             }
             bool names_unknown = false;
@@ -687,14 +693,7 @@ private:
         for_each_block_line(block, [&](std::string_view line) {
             auto items = line_items(line);
             if (generate) {
-                std::int32_t numbers[3] = {0, 0, 1};
-                for (std::size_t k = 0; k < std::min<std::size_t>(items.size(), 3); ++k)
-                    if (record::parse_integer(items[k], numbers[k]) != record::Integer_Parse::ok)
-                        report_failure({true, {record::List_Error::bad_integer, static_cast<int>(k + 1)},
-                                        std::string(line)},
-                                       block);
-                if (numbers[2] < 1) numbers[2] = 1;
-                if (numbers[0] <= numbers[1]) set.push_back({numbers[0], numbers[1], numbers[2]});
+                add_generated_run(line, items, block, set);
                 return true;
             }
             for (auto item : items) {

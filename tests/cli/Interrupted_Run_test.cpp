@@ -75,14 +75,12 @@ public:
         std::filesystem::remove(mark_);
         std::vector<std::string> words = {program_path()};
         words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-        environment.push_back("LD_PRELOAD=" A2M_FAULTY_IO_LIBRARY);
-        environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+        std::vector<std::string> extra = {"LD_PRELOAD=" A2M_FAULTY_IO_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0"};
         if (!stall.empty()) {
-            environment.push_back("A2M_STALL_WRITE=" + stall);
-            environment.push_back("A2M_STALL_MARK=" + mark_);
+            extra.push_back("A2M_STALL_WRITE=" + stall);
+            extra.push_back("A2M_STALL_MARK=" + mark_);
         }
+        std::vector<std::string> environment = environment_with(extra);
         std::vector<char*> argv, envp;
         for (auto& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);

@@ -6,6 +6,7 @@
 // kept.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,7 +113,19 @@ TEST(Deck_Copy, DecksReadThroughACopyGiveTheFilesOfThePlainDeck) {
             break;
         case Way::named_pipe:
             ASSERT_EQ(mkfifo(dir.file("model.inp").c_str(), 0600), 0);
-            writer = std::thread([&] { std::ofstream(dir.file("model.inp"), std::ios::binary) << deck; });
+            // The write end is opened close-on-exec: a program started
+            // while this thread holds it open must not inherit it, or the
+            // program would wait for an end of the pipe that never comes.
+            writer = std::thread([&] {
+                const int end = open(dir.file("model.inp").c_str(), O_WRONLY | O_CLOEXEC);
+                if (end < 0) return;
+                for (std::size_t at = 0; at < deck.size();) {
+                    const ssize_t wrote = write(end, deck.data() + at, deck.size() - at);
+                    if (wrote <= 0) break;
+                    at += static_cast<std::size_t>(wrote);
+                }
+                close(end);
+            });
             arguments.push_back("model.inp");
             break;
         case Way::process_substitution:

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -134,6 +135,21 @@ std::string program_text_end() {
     return windows ? "\r\n" : "\n";
 }
 
+std::vector<std::string> environment_with(const std::vector<std::string>& extra) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+    for (const std::string& entry : extra) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        const bool option_list = name == "ASAN_OPTIONS=" || name == "UBSAN_OPTIONS=" || name == "TSAN_OPTIONS=";
+        auto same = std::find_if(environment.begin(), environment.end(),
+                                 [&](const std::string& present) { return present.starts_with(name); });
+        if (same == environment.end()) environment.push_back(entry);
+        else if (option_list && same->size() > name.size()) *same += ":" + entry.substr(name.size());
+        else *same = entry;
+    }
+    return environment;
+}
+
 std::string test_entry_path() {
     std::string path = program_path();
     const std::size_t name = path.find_last_of("/\\") + 1;
@@ -220,9 +236,7 @@ Child_Result run_program(const std::vector<std::string>& arguments, const std::s
     for (auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     const char* directory_path = directory.c_str();
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+    const std::vector<std::string> environment = environment_with(options.environment);
     std::vector<char*> envp;
     for (auto& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);

@@ -78,6 +78,12 @@ std::string test_entry_path();
 // ending in .exe), LF otherwise.
 std::string program_text_end();
 
+// This process's environment with `extra` ("NAME=value" entries) over it: an
+// entry replaces the variable of its name, except that the sanitizers'
+// option lists (ASAN_OPTIONS, UBSAN_OPTIONS, TSAN_OPTIONS) are joined, the
+// extra options last, so that they win and the suite's own options stay.
+std::vector<std::string> environment_with(const std::vector<std::string>& extra);
+
 // A fresh empty directory under the system's temporary folder, removed with
 // its content when the object goes.
 class Scratch_Directory {
