@@ -188,6 +188,22 @@ measure() {
     done
 }
 
+# The I/O floor of the deck and the output's bytes: the best wall time of
+# $runs runs of a2m_io_floor (reads $deck, writes $node_bytes and $elem_bytes),
+# into floor_wall.
+measure_floor() {
+    floor_wall=""
+    local r t0 t1
+    for ((r = 1; r <= runs; r++)); do
+        rm -f "$scratch/floor/out.node" "$scratch/floor/out.elem"
+        settle
+        t0=$EPOCHREALTIME
+        "${pin[@]}" "$io_floor" "$deck" "$scratch/floor/out.node" "$node_bytes" "$scratch/floor/out.elem" "$elem_bytes"
+        t1=$EPOCHREALTIME
+        floor_wall=$(best_of "$floor_wall" "$(seconds_between "$t0" "$t1")")
+    done
+}
+
 output_sums() { # DIR -> "node_sha elem_sha"
     local a b
     a=$(sha256sum < "$1/$name.node" | cut -d' ' -f1)
@@ -239,15 +255,7 @@ if [[ -n $split_sizes ]]; then
         [[ $status -eq 0 && $(output_sums "$scratch/whole") == "$sums" ]] || check=DIFFERS-ON-2-CORES
         rm -f "$scratch/whole/$name.node" "$scratch/whole/$name.elem"
         note "$name: I/O floor, $runs run(s)"
-        floor_wall=""
-        for ((r = 1; r <= runs; r++)); do
-            rm -f "$scratch/floor/out.node" "$scratch/floor/out.elem"
-            settle
-            t0=$EPOCHREALTIME
-            "${pin[@]}" "$io_floor" "$deck" "$scratch/floor/out.node" "$node_bytes" "$scratch/floor/out.elem" "$elem_bytes"
-            t1=$EPOCHREALTIME
-            floor_wall=$(best_of "$floor_wall" "$(seconds_between "$t0" "$t1")")
-        done
+        measure_floor
         rm -f "$scratch/floor/out.node" "$scratch/floor/out.elem" "$scratch/run/$name.node" "$scratch/run/$name.elem"
         awk -v s="$size" -v n="$nodes" -v t="$tets" -v h="$hexes" -v c="$best_wall" -v u="$best_cpu" -v f="$floor_wall" \
             -v rss="$peak_kb" -v chk="$check" 'BEGIN {
@@ -413,15 +421,7 @@ for size in "${size_list[@]}"; do
         fi
 
         note "$name: I/O floor, $runs run(s)"
-        floor_wall=""
-        for ((r = 1; r <= runs; r++)); do
-            rm -f "$scratch/floor/out.node" "$scratch/floor/out.elem"
-            settle
-            t0=$EPOCHREALTIME
-            "${pin[@]}" "$io_floor" "$deck" "$scratch/floor/out.node" "$node_bytes" "$scratch/floor/out.elem" "$elem_bytes"
-            t1=$EPOCHREALTIME
-            floor_wall=$(best_of "$floor_wall" "$(seconds_between "$t0" "$t1")")
-        done
+        measure_floor
         rm -f "$scratch/floor/out.node" "$scratch/floor/out.elem"
         [[ $keep -eq 0 ]] && rm -f "$scratch/run/$name.node" "$scratch/run/$name.elem"
         [[ $keep -eq 0 && " ${generated[*]} " == *" $deck "* ]] && rm -f "$deck"
