@@ -154,7 +154,7 @@ void BM_element_record_from_digits(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         const Plain_Element_Line line =
-            Read_Plain_Element_Line(text.data() + starts[i], end, columns, 2147483647, materials, 1, record);
+            read_plain_element_line(text.data() + starts[i], end, columns, 2147483647, materials, 1, record);
         if (!line.written) state.SkipWithError("an element line not written from its digits");
         benchmark::DoNotOptimize(line.end);
         benchmark::ClobberMemory();

@@ -181,7 +181,7 @@ struct Run_Way {
     // The program writes its files into the working directory.
     if (chdir(work_dir.c_str()) != 0) fail("cannot enter the scratch directory");
     if (way.general_lines) a2m::general_line_reading_forced() = true;
-    if (way.window != 0) a2m::Set_Read_Window_Bytes(way.window);
+    if (way.window != 0) a2m::set_read_window_bytes(way.window);
     if (way.one_processor) {
         // The program splits its work over the processors it may run on;
         // confined to one, it does everything in order on one thread.

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     if (std::string text; a2m::platform::environment_value("A2M_WINDOW_BYTES", text)) {
         char* stop = nullptr;
         const unsigned long long bytes = std::strtoull(text.c_str(), &stop, 10);
-        if (stop != text.c_str() && *stop == '\0') a2m::Set_Read_Window_Bytes(static_cast<std::size_t>(bytes));
+        if (stop != text.c_str() && *stop == '\0') a2m::set_read_window_bytes(static_cast<std::size_t>(bytes));
     }
     // And the progress line shown after A2M_PROGRESS_DELAY seconds.
     if (std::string text; a2m::platform::environment_value("A2M_PROGRESS_DELAY", text)) {

@@ -15,7 +15,7 @@ namespace {
 
 }  // namespace
 
-Range_Read Read_File_Range_Here(platform::File file, std::uint64_t offset, char* out, std::size_t size) {
+Range_Read read_file_range_here(platform::File file, std::uint64_t offset, char* out, std::size_t size) {
     Range_Read read;
     while (read.got < size) {
         std::size_t got = 0;
@@ -30,14 +30,14 @@ Range_Read Read_File_Range_Here(platform::File file, std::uint64_t offset, char*
     return read;
 }
 
-Range_Read Read_File_Range(platform::File file, std::uint64_t offset, char* out, std::size_t size) {
+Range_Read read_file_range(platform::File file, std::uint64_t offset, char* out, std::size_t size) {
     const unsigned parts = parallel::parts_for_bytes(size);
     std::vector<std::size_t> part_end(parts);
     std::vector<std::string> reasons(parts);
     parallel::run(parts, [&](unsigned part) {
         const std::size_t at = parallel::share_begin(size, part, parts);
         const std::size_t stop = parallel::share_begin(size, part + 1, parts);
-        Range_Read piece = Read_File_Range_Here(file, offset + at, out + at, stop - at);
+        Range_Read piece = read_file_range_here(file, offset + at, out + at, stop - at);
         reasons[part] = std::move(piece.reason);
         part_end[part] = at + piece.got;
     });
@@ -53,7 +53,7 @@ Range_Read Read_File_Range(platform::File file, std::uint64_t offset, char* out,
     return read;
 }
 
-Whole_File Read_Whole_File(platform::File file, std::string_view doing, Source_Place where) {
+Whole_File read_whole_file(platform::File file, std::string_view doing, Source_Place where) {
     std::uint64_t expected = 0;
     platform::file_size(file, expected);
     const std::size_t known = static_cast<std::size_t>(expected);
@@ -64,7 +64,7 @@ Whole_File Read_Whole_File(platform::File file, std::string_view doing, Source_P
     if (whole.data == nullptr) Runtime_Error_Allocation(whole.room, doing, where);
 
     // The file ends where the read of its known size fell short.
-    Range_Read read = Read_File_Range(file, 0, whole.data, known);
+    Range_Read read = read_file_range(file, 0, whole.data, known);
     whole.size = read.got;
     if (whole.size < known) return whole;
 
@@ -89,9 +89,9 @@ namespace {
 std::size_t window_bytes = std::size_t{16} << 20;
 }
 
-std::size_t Read_Window_Bytes() { return window_bytes; }
+std::size_t read_window_bytes() { return window_bytes; }
 
-void Set_Read_Window_Bytes(std::size_t bytes) {
+void set_read_window_bytes(std::size_t bytes) {
     window_bytes = std::clamp<std::size_t>(bytes, 1024, std::size_t{1} << 30);
 }
 

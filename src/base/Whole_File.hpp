@@ -22,10 +22,10 @@ struct Range_Read {
 
 // Reads `size` bytes at `offset` into `out`, in parallel positioned reads
 // when they are many.
-Range_Read Read_File_Range(platform::File file, std::uint64_t offset, char* out, std::size_t size);
+Range_Read read_file_range(platform::File file, std::uint64_t offset, char* out, std::size_t size);
 // The same on the calling thread alone, one positioned read after the other
 // (for worker threads: no memory is taken but a failure's reason).
-Range_Read Read_File_Range_Here(platform::File file, std::uint64_t offset, char* out, std::size_t size);
+Range_Read read_file_range_here(platform::File file, std::uint64_t offset, char* out, std::size_t size);
 
 struct Whole_File {
     char* data = nullptr;   // from std::malloc: the caller releases it with std::free
@@ -37,13 +37,13 @@ struct Whole_File {
 // happened, as its end does. Memory that cannot be had ends the run with the
 // allocation report, `doing` saying what it was for, at the caller's place.
 // The file stays open.
-Whole_File Read_Whole_File(platform::File file, std::string_view doing,
+Whole_File read_whole_file(platform::File file, std::string_view doing,
                            Source_Place where = Source_Place::current());
 
 // Bytes of a deck's file that its readers take at once: 16 MB, unless the
 // program's test entry set another size before the run (at least 1024, at
 // most 1 GB), so that tests can make every block span many windows.
-std::size_t Read_Window_Bytes();
-void Set_Read_Window_Bytes(std::size_t bytes);
+std::size_t read_window_bytes();
+void set_read_window_bytes(std::size_t bytes);
 
 }  // namespace a2m

@@ -33,7 +33,7 @@ int run_converter(int argc, char** argv) {
     if (status < 0) {
         set_console_unattended(run_options().batch);
         enable_progress_line();
-        status = Convert_Decks();
+        status = convert_decks();
     }
     std::string reason;
     if (!record::flush_all_units(reason)) Runtime_Error("Cannot write standard output: " + reason, "ending the run");

@@ -44,12 +44,12 @@ std::vector<Output_File> outputs_of(const Deck_Outputs& outputs, const Run_Optio
 
 }  // namespace
 
-std::int64_t Count_Records(const std::string& path) {
-    File_Facts facts = Read_File_Facts(path, false, false);
+std::int64_t count_file_records(const std::string& path) {
+    File_Facts facts = read_file_facts(path, false, false);
     return facts.read ? facts.records : -1;
 }
 
-std::vector<std::string> Deck_Table(const std::vector<Deck_Result>& results) {
+std::vector<std::string> deck_table(const std::vector<Deck_Result>& results) {
     std::size_t width = 4;
     for (const auto& result : results) width = std::max(width, result.deck.size());
     auto row = [&](const std::string& deck, const std::string& nodes, const std::string& elements,
@@ -67,7 +67,7 @@ std::vector<std::string> Deck_Table(const std::vector<Deck_Result>& results) {
     return lines;
 }
 
-int Convert_Decks() {
+int convert_decks() {
     Run_Options& options = run_options();
     const bool several = options.decks.size() > 1;
     const bool reported = !options.report_path.empty();
@@ -90,7 +90,7 @@ int Convert_Decks() {
         Deck_Outputs outputs;
         try {
             Deck_Recovery recovery;
-            Convert_Deck(outputs);
+            convert_deck(outputs);
             report.status = deck_problems().exit_status();
         } catch (const Deck_Abandoned& abandoned) {
             report.status = abandoned.status;
@@ -109,7 +109,7 @@ int Convert_Decks() {
             report.outputs = outputs_of(outputs, options);
             for (auto& output : report.outputs)
                 if (reported || output.role == "node" || output.role == "elem")
-                    output.facts = Read_File_Facts(output.path, output.role == "elem", reported);
+                    output.facts = read_file_facts(output.path, output.role == "elem", reported);
             result.nodes = report.outputs[0].facts.read ? report.outputs[0].facts.records : -1;
             result.elements = report.outputs[1].facts.read ? report.outputs[1].facts.records : -1;
         }
@@ -119,11 +119,11 @@ int Convert_Decks() {
         reports.push_back(std::move(report));
     }
     if (several && !options.quiet) {
-        for (const auto& line : Deck_Table(results)) say(line);
+        for (const auto& line : deck_table(results)) say(line);
         say(" ");
     }
-    if (reported) Write_Run_Report(options.report_path, options, reports, worst, seconds_since(run_start));
-    Closing_Pause();
+    if (reported) write_run_report(options.report_path, options, reports, worst, seconds_since(run_start));
+    closing_pause();
     return worst;
 }
 

@@ -18,12 +18,12 @@ struct Deck_Result {
 
 // Converts every deck; returns the run's exit status, the largest of the
 // decks'.
-int Convert_Decks();
+int convert_decks();
 
 // The closing table's lines, for these results.
-std::vector<std::string> Deck_Table(const std::vector<Deck_Result>& results);
+std::vector<std::string> deck_table(const std::vector<Deck_Result>& results);
 
 // Records (lines) of a written file; -1 when it cannot be read.
-std::int64_t Count_Records(const std::string& path);
+std::int64_t count_file_records(const std::string& path);
 
 }  // namespace a2m

@@ -70,7 +70,7 @@ void check_existence_and_suffix(const std::string& name) {
     }
     std::string_view path = fixed_text::trimmed(name);
     // A compressed deck is named for the deck it holds.
-    if (Is_Compressed_Name(path)) path.remove_suffix(3);
+    if (is_compressed_name(path)) path.remove_suffix(3);
     // With --ignore-case the suffix may be written in any case (MODEL.INP).
     std::string suffix(path.substr(path.size() < 4 ? 0 : path.size() - 4));
     if (run_options().ignore_case)
@@ -82,7 +82,7 @@ void check_existence_and_suffix(const std::string& name) {
 
 // The folder of -o, made with its parents when missing; without its
 // trailing separators, since the output path adds one.
-std::string Output_Folder(const std::string& folder) {
+std::string output_folder(const std::string& folder) {
     auto status = platform::create_directories(folder);
     if (!status) Runtime_Error("Cannot create folder '" + folder + "': " + status.reason, "making the output folder");
     std::string path = folder;
@@ -92,7 +92,7 @@ std::string Output_Folder(const std::string& folder) {
 
 }  // namespace
 
-std::string Output_Base_Name(std::string_view inp_file_name) {
+std::string output_base_name(std::string_view inp_file_name) {
     std::int32_t slash = std::max(Tool_chrpak_ch_index_last(inp_file_name, '/'),
                                   Tool_chrpak_ch_index_last(inp_file_name, '\\'));
     std::int32_t start = slash < 0 ? 0 : slash;  // the base name begins at start + 1
@@ -103,7 +103,7 @@ std::string Output_Base_Name(std::string_view inp_file_name) {
     return fixed_text::sized(base, base_name_length);
 }
 
-std::string Output_Path(const Input_Names& names, std::string_view suffix) {
+std::string output_path(const Input_Names& names, std::string_view suffix) {
     std::string path = names.work_dir;
     path += '/';
     path += fixed_text::trimmed(names.out_base_name);
@@ -111,7 +111,7 @@ std::string Output_Path(const Input_Names& names, std::string_view suffix) {
     return path;
 }
 
-Input_Names Acquire_Input_File() {
+Input_Names acquire_input_file() {
     Input_Names names;
     const a2m::Run_Options& options = a2m::run_options();
     if (options.deck_named) {
@@ -123,8 +123,8 @@ Input_Names Acquire_Input_File() {
     check_existence_and_suffix(names.inp_file_name);
 
     std::string_view deck = fixed_text::trimmed(names.inp_file_name);
-    if (Is_Compressed_Name(deck)) deck.remove_suffix(3);
-    names.out_base_name = Output_Base_Name(deck);
+    if (is_compressed_name(deck)) deck.remove_suffix(3);
+    names.out_base_name = output_base_name(deck);
     std::string_view base = fixed_text::trimmed(names.out_base_name);
     if (!options.quiet)
         record::write_list_line(record::unit_stdout,
@@ -135,7 +135,7 @@ Input_Names Acquire_Input_File() {
         if (!status)
             Runtime_Error("Cannot read the working directory: " + status.reason, "finding the folder of the output files");
     } else {
-        names.work_dir = Output_Folder(options.output_dir);
+        names.work_dir = output_folder(options.output_dir);
     }
     return names;
 }

@@ -16,13 +16,13 @@ struct Input_Names {
 
 // Finds, checks and announces the deck. Every failed check is reported and
 // the run goes on.
-Input_Names Acquire_Input_File();
+Input_Names acquire_input_file();
 
 // The base name between the last directory separator and the last dot of a
 // deck name (blank when it has no dot), cut to 200 characters.
-std::string Output_Base_Name(std::string_view inp_file_name);
+std::string output_base_name(std::string_view inp_file_name);
 
 // Working directory, "/", base name and suffix (".node", ".elem"); never cut.
-std::string Output_Path(const Input_Names& names, std::string_view suffix);
+std::string output_path(const Input_Names& names, std::string_view suffix);
 
 }  // namespace a2m

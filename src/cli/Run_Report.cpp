@@ -123,7 +123,7 @@ ordered_json deck_json(const Deck_Report& deck, const Run_Options& options) {
 
 }  // namespace
 
-File_Facts Read_File_Facts(const std::string& path, bool materials, bool hash_it) {
+File_Facts read_file_facts(const std::string& path, bool materials, bool hash_it) {
     File_Facts facts;
     platform::File file;
     if (!platform::open_for_reading(path, file)) return facts;
@@ -170,7 +170,7 @@ File_Facts Read_File_Facts(const std::string& path, bool materials, bool hash_it
     return facts;
 }
 
-void Write_Run_Report(const std::string& path, const Run_Options& options, const std::vector<Deck_Report>& decks,
+void write_run_report(const std::string& path, const Run_Options& options, const std::vector<Deck_Report>& decks,
                       int status, double seconds) {
     ordered_json document;
     document["program"] = "Abaqus2Morvex";

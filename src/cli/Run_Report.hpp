@@ -25,7 +25,7 @@ struct File_Facts {
     std::vector<std::int64_t> per_material;  // [k]: records ending in material k
 };
 // Without `hash` the SHA-256 is left empty.
-File_Facts Read_File_Facts(const std::string& path, bool materials, bool hash = true);
+File_Facts read_file_facts(const std::string& path, bool materials, bool hash = true);
 
 struct Output_File {
     std::string role;  // "node", "elem", "node map", "elem map", "preview", "vtu"
@@ -45,7 +45,7 @@ struct Deck_Report {
 };
 
 // Writes the document to `path` (every line a CR LF record).
-void Write_Run_Report(const std::string& path, const Run_Options& options, const std::vector<Deck_Report>& decks,
+void write_run_report(const std::string& path, const Run_Options& options, const std::vector<Deck_Report>& decks,
                       int status, double seconds);
 
 }  // namespace a2m

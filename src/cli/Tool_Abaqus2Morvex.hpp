@@ -20,9 +20,9 @@ struct Deck_Outputs {
 // One deck's section of the console, from "Reading inp file...." to the
 // closing lines, without the banner and the closing pause: the deck named
 // in run_options().deck. `outputs` is filled once the paths are known.
-void Convert_Deck(Deck_Outputs& outputs);
+void convert_deck(Deck_Outputs& outputs);
 
 // The closing pause of an attended run.
-void Closing_Pause();
+void closing_pause();
 
 }  // namespace a2m

@@ -56,7 +56,7 @@ inline bool& general_line_reading_forced() {
 // A line that cannot be read ends the run with a report of the first such
 // line of the block, before window_done sees its window.
 template <typename Value, int max_values, typename Check_Line, typename Window_Done>
-void Read_Block_Lines(const Deck_Store& deck, const Deck_Block& block, int columns, std::string_view block_name,
+void read_block_lines(const Deck_Store& deck, const Deck_Block& block, int columns, std::string_view block_name,
                       Check_Line&& check_line, Window_Done&& window_done) {
     if (block.run == nullptr || block.records == 0) return;
     struct Line_Failure {
@@ -257,7 +257,7 @@ struct Piece_Reader {
 
 // Reads each data line of an outlined deck's block once, with the values,
 // the item counts and the report of the first line that cannot be read that
-// Read_Block_Lines gives, and writes a record for each: compose(worker, row,
+// read_block_lines gives, and writes a record for each: compose(worker, row,
 // values, wanted, out) puts the record of line `row` (counted from 0;
 // `record_size` bytes) at `out`, `worker` below parallel::worker_count().
 // Before that, fast_line(worker, row, p, end, out) sees the line as the file
@@ -275,7 +275,7 @@ struct Piece_Reader {
 // writing but not the reading, so that a line that cannot be read is still
 // the one reported; the failure is handed back.
 template <typename Value, int max_values, typename Fast_Line, typename Compose>
-Block_Writing Write_Block_Records(const Deck_Store& deck, const Deck_Block& block, std::string_view block_name,
+Block_Writing write_block_records(const Deck_Store& deck, const Deck_Block& block, std::string_view block_name,
                                   platform::File output, std::size_t record_size, Fast_Line&& fast_line,
                                   Compose&& compose) {
     using namespace block_reading;

@@ -55,7 +55,7 @@ std::vector<const char*> keyword_lines(const char* deck_begin, const char* from,
 
 }  // namespace
 
-const char* Find_Line_Starting_With(const Deck_Store& deck, std::string_view text, const char* from) {
+const char* find_line_starting_with(const Deck_Store& deck, std::string_view text, const char* from) {
     const char* begin = deck.data();
     const char* end = begin + deck.bytes();
     if (from == nullptr) from = begin;
@@ -70,11 +70,11 @@ const char* Find_Line_Starting_With(const Deck_Store& deck, std::string_view tex
     return nullptr;
 }
 
-Deck_Block Find_Deck_Block(const Deck_Store& deck, std::string_view keyword) {
+Deck_Block find_deck_block(const Deck_Store& deck, std::string_view keyword) {
     Deck_Block block;
     const char* deck_begin = deck.data();
     const char* deck_end = deck_begin + deck.bytes();
-    const char* header = a2m::Find_Header_Line(deck, keyword);
+    const char* header = a2m::find_header_line(deck, keyword);
     if (header == nullptr) return block;
     const char* first = after_line(header, deck_end);
     const char* end = next_keyword_line(deck_begin, first, deck_end);
@@ -91,7 +91,7 @@ Deck_Block Find_Deck_Block(const Deck_Store& deck, std::string_view keyword) {
     return block;
 }
 
-std::string Block_Line(const Deck_Store& deck, const Deck_Block& block, std::int32_t row) {
+std::string block_line(const Deck_Store& deck, const Deck_Block& block, std::int32_t row) {
     if (block.run == nullptr) return {};
     // Only the stretch between the marks around the row is read.
     const auto& marks = block.run->marks;
@@ -114,7 +114,7 @@ std::string Block_Line(const Deck_Store& deck, const Deck_Block& block, std::int
     return found;
 }
 
-Block_Count_Shape Outline_Shape(const Deck_Block& block, bool element_lines) {
+Block_Count_Shape outline_shape(const Deck_Block& block, bool element_lines) {
     Block_Count_Shape shape;
     if (block.run == nullptr) return shape;
     shape.num_dim = element_lines ? block.run->element_dim : block.run->node_dim;
@@ -122,7 +122,7 @@ Block_Count_Shape Outline_Shape(const Deck_Block& block, bool element_lines) {
     return shape;
 }
 
-Further_Blocks Count_Further_Blocks(const Deck_Store& deck, const Deck_Block& block, std::string_view keyword) {
+Further_Blocks count_further_blocks(const Deck_Store& deck, const Deck_Block& block, std::string_view keyword) {
     Further_Blocks further;
     if (block.header == nullptr) return further;
     const char* deck_begin = deck.data();
@@ -136,7 +136,7 @@ Further_Blocks Count_Further_Blocks(const Deck_Store& deck, const Deck_Block& bl
         bool same = true;
         for (const char* p = line; p < next && *p != ',' && *p != '\n'; ++p) {
             if (*p == ' ') continue;
-            if (at >= keyword.size() || !a2m::Same_Header_Letter(deck, *p, keyword[at])) {
+            if (at >= keyword.size() || !a2m::same_header_letter(deck, *p, keyword[at])) {
                 same = false;
                 break;
             }

@@ -28,11 +28,11 @@ struct Deck_Block {
 
 // Finds the first line beginning with `keyword` (in exact case, or in any
 // case when the deck matches headers so) and its run of data lines.
-Deck_Block Find_Deck_Block(const Deck_Store& deck, std::string_view keyword);
+Deck_Block find_deck_block(const Deck_Store& deck, std::string_view keyword);
 
 // The text of data line `row` (0-based) of the block, read again from the
 // deck's file.
-std::string Block_Line(const Deck_Store& deck, const Deck_Block& block, std::int32_t row);
+std::string block_line(const Deck_Store& deck, const Deck_Block& block, std::int32_t row);
 
 // The blocks after `block` whose header keyword (the text before the first
 // comma, blanks removed) is exactly `keyword`, and their data lines. Other
@@ -41,10 +41,10 @@ struct Further_Blocks {
     std::int64_t blocks = 0;
     std::int64_t lines = 0;
 };
-Further_Blocks Count_Further_Blocks(const Deck_Store& deck, const Deck_Block& block, std::string_view keyword);
+Further_Blocks count_further_blocks(const Deck_Store& deck, const Deck_Block& block, std::string_view keyword);
 
 // The first line of the deck beginning with `text`, or null.
-const char* Find_Line_Starting_With(const Deck_Store& deck, std::string_view text, const char* from = nullptr);
+const char* find_line_starting_with(const Deck_Store& deck, std::string_view text, const char* from = nullptr);
 
 // The dimension and the number of lines of illegal item count of a block of
 // an outlined deck, read as node lines or as element lines.
@@ -52,6 +52,6 @@ struct Block_Count_Shape {
     std::int32_t num_dim = 0;
     std::int64_t illegal_lines = 0;
 };
-Block_Count_Shape Outline_Shape(const Deck_Block& block, bool element_lines);
+Block_Count_Shape outline_shape(const Deck_Block& block, bool element_lines);
 
 }  // namespace a2m

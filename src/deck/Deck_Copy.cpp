@@ -49,7 +49,7 @@ private:
             if (data[k] == '\n' || data[k] == '\r') {
                 line_start_ = offset_ + k + 1;
             } else if (offset_ + k - line_start_ >= longest_line_) {
-                Report_Long_Line(source_, line_start_, longest_line_, doing_);
+                report_long_line(source_, line_start_, longest_line_, doing_);
             }
         }
     }
@@ -140,9 +140,9 @@ void copy_inflated(platform::File file, const std::string& path, std::string_vie
 
 }  // namespace
 
-void Set_Deck_Copy_Folder(std::string_view folder) { copy_folder().assign(folder); }
+void set_deck_copy_folder(std::string_view folder) { copy_folder().assign(folder); }
 
-bool Is_Compressed_Name(std::string_view path) { return path.size() > 3 && path.substr(path.size() - 3) == ".gz"; }
+bool is_compressed_name(std::string_view path) { return path.size() > 3 && path.substr(path.size() - 3) == ".gz"; }
 
 Deck_Copy::Deck_Copy() = default;
 Deck_Copy::~Deck_Copy() { release(); }
@@ -160,7 +160,7 @@ const std::string& Deck_Copy::make(const std::string& path, std::string_view doi
     platform::File file;
     auto status = platform::open_for_reading(path, file);
     if (!status) Runtime_Error("Cannot open file '" + path + "': " + status.reason, doing);
-    const bool compressed = Is_Compressed_Name(path);
+    const bool compressed = is_compressed_name(path);
     if (!compressed && platform::is_regular_file(file)) {
         platform::close_file(file);
         read_path_ = path;

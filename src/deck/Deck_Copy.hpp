@@ -19,10 +19,10 @@ class Replacement_File;
 
 // The folder where copies are made: the folder of the outputs. Until it is
 // set, the folder of the file copied.
-void Set_Deck_Copy_Folder(std::string_view folder);
+void set_deck_copy_folder(std::string_view folder);
 
 // True when the name ends in ".gz".
-bool Is_Compressed_Name(std::string_view path);
+bool is_compressed_name(std::string_view path);
 
 class Deck_Copy {
 public:

@@ -48,7 +48,7 @@ struct Buffer {
 template <typename Fail>
 std::uint64_t read_windows(platform::File file, std::uint64_t begin, std::uint64_t end, bool to_end,
                            const Deck_File::Window_Body& body, Fail&& fail) {
-    const std::size_t window = Read_Window_Bytes();
+    const std::size_t window = read_window_bytes();
     Buffer buffer;
     // A small file or range needs no full window.
     std::uint64_t known = end - begin;
@@ -64,7 +64,7 @@ std::uint64_t read_windows(platform::File file, std::uint64_t begin, std::uint64
         if (have == buffer.room) buffer.grow(buffer.room * 2);
         std::size_t want = buffer.room - have;
         if (!to_end) want = static_cast<std::size_t>(std::min<std::uint64_t>(want, end - (base + have)));
-        Range_Read read = Read_File_Range(file, base + have, buffer.data + have, want);
+        Range_Read read = read_file_range(file, base + have, buffer.data + have, want);
         if (read.got < want) {
             if (!read.reason.empty() || !to_end) fail(read.reason);
             at_end = true;
@@ -136,7 +136,7 @@ std::int64_t Deck_File::line_at(std::uint64_t offset) const {
     bool after_cr = counted_after_cr_;
     for (std::uint64_t at = lines_counted_to_; at < offset;) {
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), offset - at));
-        Range_Read read = Read_File_Range_Here(file, at, buffer.data(), want);
+        Range_Read read = read_file_range_here(file, at, buffer.data(), want);
         if (read.got < want) {
             platform::close_file(file);
             Runtime_Error(read.reason.empty() ? "The file '" + path_ + "' ended early: it changed while it was converted"
@@ -157,14 +157,14 @@ std::int64_t Deck_File::line_at(std::uint64_t offset) const {
     return ends + 1;
 }
 
-void Report_Long_Line(std::string_view path, std::uint64_t offset, std::size_t longest, std::string_view doing) {
+void report_long_line(std::string_view path, std::uint64_t offset, std::size_t longest, std::string_view doing) {
     std::string message = "The file '";
     message.append(path).append("' has a line longer than ").append(std::to_string(longest));
     message.append(" bytes (from byte ").append(std::to_string(offset)).append(" on): it is not the text of a deck");
     Runtime_Error(message, doing);
 }
 
-std::string Quoted_Line(std::string_view line) {
+std::string quoted_line(std::string_view line) {
     constexpr std::size_t most = 200;
     if (line.size() <= most) return std::string(line);
     std::size_t cut = most;

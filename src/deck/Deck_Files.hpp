@@ -68,12 +68,12 @@ inline constexpr std::size_t longest_deck_line = std::size_t{1} << 20;
 
 // Ends the run with the report of a line longer than `longest` bytes that
 // starts at byte `offset` of the file `path` (status 2).
-[[noreturn]] void Report_Long_Line(std::string_view path, std::uint64_t offset, std::size_t longest,
+[[noreturn]] void report_long_line(std::string_view path, std::uint64_t offset, std::size_t longest,
                                    std::string_view doing);
 
 // At most the first 200 bytes of a line, for a report, "..." after them
 // when the line is longer (never cutting a UTF-8 character).
-std::string Quoted_Line(std::string_view line);
+std::string quoted_line(std::string_view line);
 
 // The folder part of a path with its last separator ("/" or "\"), or "" when
 // it has none.

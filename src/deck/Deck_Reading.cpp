@@ -157,13 +157,13 @@ void Deck_Text::read_data_file(const Deck_File& including, const std::vector<std
             if (!at_end) {
                 while (end > first && end[-1] != '\n') --end;
                 if (static_cast<std::size_t>(last - end) > longest_deck_line)
-                    Report_Long_Line(data.path(), offset + static_cast<std::uint64_t>(end - first), longest_deck_line,
+                    report_long_line(data.path(), offset + static_cast<std::uint64_t>(end - first), longest_deck_line,
                                      doing);
             }
             std::int64_t lines = 0;
             for_each_line_text(first, end, [&](std::string_view line) {
                 if (line.size() > longest_deck_line)
-                    Report_Long_Line(data.path(), offset + static_cast<std::uint64_t>(line.data() - first),
+                    report_long_line(data.path(), offset + static_cast<std::uint64_t>(line.data() - first),
                                      longest_deck_line, doing);
                 if (!trim_blanks(line).empty()) ++lines;
             });
@@ -182,7 +182,7 @@ void Deck_Text::walk(Deck_File& file, const std::string& path, std::string_view 
             const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(last - p)));
             const char* stop = lf ? lf : last;
             if (static_cast<std::size_t>(stop - p) > longest_deck_line)
-                Report_Long_Line(file.path(), offset + static_cast<std::uint64_t>(p - first), longest_deck_line, doing);
+                report_long_line(file.path(), offset + static_cast<std::uint64_t>(p - first), longest_deck_line, doing);
             if (lf == nullptr) break;
             p = lf + 1;
         }

@@ -213,7 +213,7 @@ void for_each_raw_window(platform::File file, std::uint64_t begin, std::uint64_t
     std::unique_ptr<char, void (*)(char*)> buffer(allocate(window + Deck_Store::line_length + 2),
                                                  [](char* p) { std::free(p); });
     std::string reason;
-    auto read = [&](std::uint64_t offset, char* out, std::size_t size) { return Read_File_Range(file, offset, out, size); };
+    auto read = [&](std::uint64_t offset, char* out, std::size_t size) { return read_file_range(file, offset, out, size); };
     if (!scan_raw_windows(buffer.get(), window, begin, end, to_file_end, read, body, reason,
                           !to_file_end || platform::is_regular_file(file))) {
         if (to_file_end) Runtime_Error("Cannot read file '" + std::string(name) + "': " + reason, "reading the deck");
@@ -367,7 +367,7 @@ bool summarise_lines(const Raw_Window& window, const char* read, const char* end
 
 }  // namespace
 
-std::size_t Deck_Store::window_bytes() { return Read_Window_Bytes(); }
+std::size_t Deck_Store::window_bytes() { return read_window_bytes(); }
 
 void Deck_Store::load_outline(std::string_view path, std::size_t window_size) {
     release();
@@ -469,7 +469,7 @@ platform::File Deck_Store::open_again() const {
 bool Deck_Store::read_raw_lines(platform::File file, std::uint64_t begin, std::uint64_t end, char* buffer,
                                 std::size_t window, Raw_Lines_Body body, void* context, std::string& reason) {
     auto read = [&](std::uint64_t offset, char* out, std::size_t size) {
-        return Read_File_Range_Here(file, offset, out, size);
+        return read_file_range_here(file, offset, out, size);
     };
     return scan_raw_windows(buffer, window, begin, end, false, read,
                             [&](const Raw_Window& lines) { body(context, lines.begin, lines.end); }, reason);

@@ -91,26 +91,26 @@ std::int64_t file_line_of(const std::string& path, std::string_view keyword, std
 
 }  // namespace
 
-std::int64_t Header_File_Line(const Deck_Store& deck, std::string_view keyword, std::string& failure) {
+std::int64_t header_file_line(const Deck_Store& deck, std::string_view keyword, std::string& failure) {
     return file_line_of(deck.path(), keyword, failure, !deck.headers_in_any_case());
 }
 
-const char* Find_Header_Line(const Deck_Store& deck, std::string_view keyword, const char* from) {
+const char* find_header_line(const Deck_Store& deck, std::string_view keyword, const char* from) {
     if (deck.headers_in_any_case()) return find_any_case(deck, keyword, from);
-    return Find_Line_Starting_With(deck, keyword, from);
+    return find_line_starting_with(deck, keyword, from);
 }
 
-bool Is_Header(const Deck_Store& deck, std::string_view line, std::string_view keyword) {
+bool is_header(const Deck_Store& deck, std::string_view line, std::string_view keyword) {
     if (deck.headers_in_any_case()) return starts_any_case(line, keyword);
     return line.substr(0, keyword.size()) == keyword;
 }
 
-bool Same_Header_Letter(const Deck_Store& deck, char deck_char, char keyword_char) {
+bool same_header_letter(const Deck_Store& deck, char deck_char, char keyword_char) {
     return deck.headers_in_any_case() ? lower(deck_char) == lower(keyword_char) : deck_char == keyword_char;
 }
 
-void Note_Header_Case(const Run_Context& run, const Deck_Store& deck, std::string_view keyword) {
-    if (deck.headers_in_any_case() || Find_Line_Starting_With(deck, keyword) != nullptr) return;
+void note_header_case(const Run_Context& run, const Deck_Store& deck, std::string_view keyword) {
+    if (deck.headers_in_any_case() || find_line_starting_with(deck, keyword) != nullptr) return;
     const char* header = find_any_case(deck, keyword, nullptr);
     if (header == nullptr) return;
     std::string_view line = deck.at(header).line();
@@ -126,11 +126,11 @@ void Note_Header_Case(const Run_Context& run, const Deck_Store& deck, std::strin
     run.note(note);
 }
 
-void Report_Missing_Block(const Run_Context& run, std::string_view error_line, const Deck_Store& deck,
+void report_missing_block(const Run_Context& run, std::string_view error_line, const Deck_Store& deck,
                           std::string_view keyword) {
     say(error_line);
     run.problems.note("error", error_line);
-    Note_Header_Case(run, deck, keyword);
+    note_header_case(run, deck, keyword);
     Warning_Message("S", " ");
 }
 

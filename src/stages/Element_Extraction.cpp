@@ -54,7 +54,7 @@ Elset_Range read_range_line(std::string_view line) {
 }
 
 bool is_accepted_elset_header(const Deck_Store& deck, std::string_view line) {
-    return a2m::Is_Header(deck, line, "*Elset") && Tool_chrpak_s_indexi(line, "instance") == 0;
+    return a2m::is_header(deck, line, "*Elset") && Tool_chrpak_s_indexi(line, "instance") == 0;
 }
 
 // Element lines that name a node no node line carries: how many, and the
@@ -80,7 +80,7 @@ Plain_Element_Line plain_element_values(const char* p, const char* end) {
 }
 
 template <int columns>
-Plain_Element_Line read_plain_element_line(const char* p, const char* end, std::int32_t identity_nodes,
+Plain_Element_Line read_plain_element_columns(const char* p, const char* end, std::int32_t identity_nodes,
                                            const record::Integer_Field_Table<field_width>& material_fields,
                                            std::int32_t material, char* out) {
     if (identity_nodes <= 0) return plain_element_values(p, end);
@@ -123,18 +123,18 @@ Plain_Element_Line read_plain_element_line(const char* p, const char* end, std::
 
 }  // namespace
 
-Plain_Element_Line Read_Plain_Element_Line(const char* p, const char* end, int columns, std::int32_t identity_nodes,
+Plain_Element_Line read_plain_element_line(const char* p, const char* end, int columns, std::int32_t identity_nodes,
                                            const record::Integer_Field_Table<10>& material_fields,
                                            std::int32_t material, char* out) {
-    if (columns == 8) return read_plain_element_line<8>(p, end, identity_nodes, material_fields, material, out);
-    if (columns == 4) return read_plain_element_line<4>(p, end, identity_nodes, material_fields, material, out);
+    if (columns == 8) return read_plain_element_columns<8>(p, end, identity_nodes, material_fields, material, out);
+    if (columns == 4) return read_plain_element_columns<4>(p, end, identity_nodes, material_fields, material, out);
     return {};
 }
 
-std::vector<Elset_Range> Read_Elset_Ranges(const Deck_Store& deck) {
+std::vector<Elset_Range> read_elset_ranges(const Deck_Store& deck) {
     std::vector<Elset_Range> ranges;
-    for (const char* header = a2m::Find_Header_Line(deck, "*Elset"); header != nullptr;
-         header = a2m::Find_Header_Line(deck, "*Elset", header + 1)) {
+    for (const char* header = a2m::find_header_line(deck, "*Elset"); header != nullptr;
+         header = a2m::find_header_line(deck, "*Elset", header + 1)) {
         auto cursor = deck.at(header);
         if (!is_accepted_elset_header(deck, cursor.line())) continue;
         auto range_line = cursor;
@@ -146,15 +146,15 @@ std::vector<Elset_Range> Read_Elset_Ranges(const Deck_Store& deck) {
     return ranges;
 }
 
-std::vector<std::string> Read_Elset_Names(const Deck_Store& deck) {
+std::vector<std::string> read_elset_names(const Deck_Store& deck) {
     std::vector<std::string> names;
     auto trimmed = [](std::string_view text) {
         const auto first = text.find_first_not_of(" \t\r\"");
         if (first == std::string_view::npos) return std::string_view{};
         return text.substr(first, text.find_last_not_of(" \t\r\"") - first + 1);
     };
-    for (const char* header = a2m::Find_Header_Line(deck, "*Elset"); header != nullptr;
-         header = a2m::Find_Header_Line(deck, "*Elset", header + 1)) {
+    for (const char* header = a2m::find_header_line(deck, "*Elset"); header != nullptr;
+         header = a2m::find_header_line(deck, "*Elset", header + 1)) {
         std::string_view line = deck.at(header).line();
         if (!is_accepted_elset_header(deck, line)) continue;
         std::string& name = names.emplace_back();
@@ -177,7 +177,7 @@ std::vector<std::string> Read_Elset_Names(const Deck_Store& deck) {
     return names;
 }
 
-void Number_Materials(const std::vector<Elset_Range>& ranges, std::int32_t* elem_mat, std::int32_t num_elem) {
+void number_elset_materials(const std::vector<Elset_Range>& ranges, std::int32_t* elem_mat, std::int32_t num_elem) {
     // Ranges are clipped to the elements that exist. Marking them in order is
     // direct; when they overlap heavily, they are marked from the last one
     // back instead, each element only once, skipping marked runs.
@@ -218,16 +218,16 @@ void Number_Materials(const std::vector<Elset_Range>& ranges, std::int32_t* elem
     }
 }
 
-void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32_t num_node, const Label_Map& numbering,
+void extract_elements(const Run_Context& run, const Deck_Store& deck, std::int32_t num_node, const Label_Map& numbering,
                       std::string_view elem_path, std::int32_t node_dim) {
     run.progress("    Extracting element nodes....");
-    Deck_Block block = Find_Deck_Block(deck, "*Element");
-    Block_Count_Shape shape = Outline_Shape(block, true);
+    Deck_Block block = find_deck_block(deck, "*Element");
+    Block_Count_Shape shape = outline_shape(block, true);
     a2m::report_illegal_lines(run, shape.illegal_lines);
     const std::int32_t num_dim = shape.num_dim;
     const std::int32_t num_elem = block.records;
     if (num_elem == 0)
-        a2m::Report_Missing_Block(run, "    Error :: no legal elements found in Abaqus *.inp file!", deck, "*Element");
+        a2m::report_missing_block(run, "    Error :: no legal elements found in Abaqus *.inp file!", deck, "*Element");
     run.progress_count("    Number of elements: ", num_elem);
 
     // Only the node numbers that the element file shows are kept: four for a
@@ -264,8 +264,8 @@ void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32
     auto report_after_reading = [&] {
         if (num_dim == 2 || num_dim == 3)
             run.progress_count("    Number of DOFs: ", std::int64_t{num_dim} * num_node);
-        Note_Element_Shape(run, deck, block, num_dim, node_dim);
-        a2m::note_further_blocks(run, Count_Further_Blocks(deck, block, "*Element"), "*Element", "element", "elements");
+        note_element_shape(run, deck, block, num_dim, node_dim);
+        a2m::note_further_blocks(run, count_further_blocks(deck, block, "*Element"), "*Element", "element", "elements");
 
         // The parts of the windows see rows in increasing order: the first
         // missing row of the block is the smallest of the parts' first rows.
@@ -278,13 +278,13 @@ void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32
             run.problem("    Error :: " + std::to_string(all.lines) +
                                      (all.lines == 1 ? " element line refers" : " element lines refer") +
                                      " to nodes that no *Node line defines, the first: \"" +
-                                     Block_Line(deck, block, all.first_row) + "\"");
+                                     block_line(deck, block, all.first_row) + "\"");
     };
     auto name_materials = [&] {
         // The picture's legend and the report name each material by its
         // element set.
         if ((!run.options.preview_path.empty() || !run.options.report_path.empty()) && !run.options.whole_model) {
-            const std::vector<std::string> names = Read_Elset_Names(deck);
+            const std::vector<std::string> names = read_elset_names(deck);
             for (std::size_t k = 0; k < names.size(); ++k)
                 run.materials.set(static_cast<std::int32_t>(k + 1), names[k]);
         }
@@ -301,8 +301,8 @@ void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32
     if (columns > 0 && block.run != nullptr) {
         materials.reset(static_cast<std::int32_t*>(std::calloc(static_cast<std::size_t>(num_elem), sizeof(std::int32_t))));
         if (materials && replacement.open(elem_path)) {
-            const std::vector<Elset_Range> ranges = Read_Elset_Ranges(deck);
-            Number_Materials(ranges, materials.get(), num_elem);
+            const std::vector<Elset_Range> ranges = read_elset_ranges(deck);
+            number_elset_materials(ranges, materials.get(), num_elem);
             const std::int32_t* material = materials.get();
             const record::Integer_Field_Table<field_width> material_fields(
                 static_cast<std::int32_t>(std::min<std::size_t>(ranges.size(), tabled_materials)));
@@ -323,11 +323,11 @@ void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32
             auto fast_line = [&](unsigned worker, std::int64_t row, const char* p, const char* end,
                                  char* out) -> const char* {
                 const Plain_Element_Line line =
-                    Read_Plain_Element_Line(p, end, columns, identity_nodes, material_fields, material[row], out);
+                    read_plain_element_line(p, end, columns, identity_nodes, material_fields, material[row], out);
                 if (line.end != nullptr && !line.written) compose(worker, row, line.values, line.count, out);
                 return line.end;
             };
-            const Block_Writing writing = Write_Block_Records<std::int32_t, values_per_line>(
+            const Block_Writing writing = write_block_records<std::int32_t, values_per_line>(
                 deck, block, "*Element", replacement.file(), record_size, fast_line, compose);
             report_after_reading();
             name_materials();
@@ -343,7 +343,7 @@ void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32
 
     // Otherwise the block is read twice: once to check every line before the
     // file is opened, once to write it.
-    Read_Block_Lines<std::int32_t, values_per_line>(
+    read_block_lines<std::int32_t, values_per_line>(
         deck, block, columns, "*Element",
         [&](unsigned part, std::int32_t row, const std::int32_t*, std::int32_t wanted, std::int32_t* kept) {
             if (!to_positions(wanted, kept) && missing[part].lines++ == 0) missing[part].first_row = row;
@@ -352,14 +352,14 @@ void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32
     report_after_reading();
 
     Mesh_Table<std::int32_t> elem_mat(static_cast<std::size_t>(num_elem), "allocating the element materials");
-    Number_Materials(Read_Elset_Ranges(deck), elem_mat.data(), num_elem);
+    number_elset_materials(read_elset_ranges(deck), elem_mat.data(), num_elem);
     name_materials();
 
     run.progress("    Saving elem file to *.elem....");
     record::Record_File file;
     file.open(elem_path, record::Record_File::Start::replace);
     if (columns > 0) {
-        Read_Block_Lines<std::int32_t, values_per_line>(
+        read_block_lines<std::int32_t, values_per_line>(
             deck, block, columns, "*Element",
             [&](unsigned, std::int32_t, const std::int32_t*, std::int32_t wanted, std::int32_t* kept) {
                 to_positions(wanted, kept);

@@ -23,15 +23,15 @@ struct Elset_Range {
 
 // The ranges of the accepted element-set blocks ("*Elset" headers that name
 // no instance), in deck order; block k gives material k.
-std::vector<Elset_Range> Read_Elset_Ranges(const Deck_Store& deck);
+std::vector<Elset_Range> read_elset_ranges(const Deck_Store& deck);
 
 // The names of the accepted element-set blocks (their "elset=" value, empty
 // when the header has none), in deck order: name k belongs to material k.
-std::vector<std::string> Read_Elset_Names(const Deck_Store& deck);
+std::vector<std::string> read_elset_names(const Deck_Store& deck);
 
 // Material number of each element 1 to num_elem (0 where no range covers
 // it); a later range overrides an earlier one.
-void Number_Materials(const std::vector<Elset_Range>& ranges, std::int32_t* elem_mat, std::int32_t num_elem);
+void number_elset_materials(const std::vector<Elset_Range>& ranges, std::int32_t* elem_mat, std::int32_t num_elem);
 
 // An element line of the shape nearly every line has, read as the file
 // holds it.
@@ -55,7 +55,7 @@ struct Plain_Element_Line {
 // them lies within 1 to `identity_nodes`, it writes the line's record at
 // `out` (the node numbers and `material` in 10 characters each, CR LF),
 // copying each number's digits; it may write up to 3 bytes after it.
-Plain_Element_Line Read_Plain_Element_Line(const char* p, const char* end, int columns, std::int32_t identity_nodes,
+Plain_Element_Line read_plain_element_line(const char* p, const char* end, int columns, std::int32_t identity_nodes,
                                            const record::Integer_Field_Table<10>& material_fields,
                                            std::int32_t material, char* out);
 
@@ -63,7 +63,7 @@ Plain_Element_Line Read_Plain_Element_Line(const char* p, const char* end, int c
 // each node label turned into the node's record position in the node file.
 // `node_dim` is the node stage's dimension (0: not known), for the note of
 // element lines of another dimension.
-void Extract_Elements(const Run_Context& run, const Deck_Store& deck, std::int32_t num_node, const Label_Map& numbering,
+void extract_elements(const Run_Context& run, const Deck_Store& deck, std::int32_t num_node, const Label_Map& numbering,
                       std::string_view elem_path, std::int32_t node_dim = 0);
 
 }  // namespace a2m

@@ -66,7 +66,7 @@ std::string with_nodes(const Named_Shape& shape) {
 
 }  // namespace
 
-std::optional<Named_Shape> Known_Element_Shape(std::string_view type) {
+std::optional<Named_Shape> known_element_shape(std::string_view type) {
     std::string name;
     for (char c : type) name += upper(c);
     for (const Family_Name& family : families) {
@@ -87,7 +87,7 @@ std::optional<Named_Shape> Known_Element_Shape(std::string_view type) {
     return std::nullopt;
 }
 
-std::string Element_Type_Parameter(std::string_view header) {
+std::string element_type_parameter(std::string_view header) {
     for (std::size_t comma = header.find(','); comma != std::string_view::npos;) {
         const std::size_t next = header.find(',', comma + 1);
         const std::string_view parameter =
@@ -103,19 +103,19 @@ std::string Element_Type_Parameter(std::string_view header) {
     return {};
 }
 
-void Note_Element_Shape(const Run_Context& run, const Deck_Store& deck, const Deck_Block& block,
+void note_element_shape(const Run_Context& run, const Deck_Store& deck, const Deck_Block& block,
                         std::int32_t element_dim, std::int32_t node_dim) {
     if (block.header == nullptr || (element_dim != 2 && element_dim != 3)) return;
     const Named_Shape written = element_dim == 2 ? Named_Shape{4, "quadrilaterals"} : Named_Shape{8, "hexahedra"};
-    const std::string type = Element_Type_Parameter(deck.at(block.header).line());
-    const std::optional<Named_Shape> named = Known_Element_Shape(type);
+    const std::string type = element_type_parameter(deck.at(block.header).line());
+    const std::optional<Named_Shape> named = known_element_shape(type);
     const bool other_shape = named && (named->nodes != written.nodes || named->elements != written.elements);
     const bool other_dimension = (node_dim == 2 || node_dim == 3) && node_dim != element_dim;
     if (!other_shape && !other_dimension) return;
 
     std::string text = "the *Element block";
     std::string failure;
-    if (const std::int64_t line = Header_File_Line(deck, "*Element", failure); line > 0)
+    if (const std::int64_t line = header_file_line(deck, "*Element", failure); line > 0)
         text += " at line " + std::to_string(line);
     if (named) text += " holds " + type + " elements (" + with_nodes(*named) + "),";
     else if (!type.empty()) text += " holds " + type + " elements,";

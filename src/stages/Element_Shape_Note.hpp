@@ -24,16 +24,16 @@ struct Named_Shape {
     int nodes = 0;
     std::string_view elements;
 };
-std::optional<Named_Shape> Known_Element_Shape(std::string_view type);
+std::optional<Named_Shape> known_element_shape(std::string_view type);
 
 // The value of the type= parameter of a keyword line, as written (blanks
 // around it removed); empty when it has none.
-std::string Element_Type_Parameter(std::string_view header);
+std::string element_type_parameter(std::string_view header);
 
 // The note of the first *Element block: `element_dim` is the dimension its
 // lines' item counts give, `node_dim` the node lines' (either 0 when none
 // was found).
-void Note_Element_Shape(const Run_Context& run, const Deck_Store& deck, const Deck_Block& block,
+void note_element_shape(const Run_Context& run, const Deck_Store& deck, const Deck_Block& block,
                         std::int32_t element_dim, std::int32_t node_dim);
 
 }  // namespace a2m

@@ -34,12 +34,12 @@ void for_each_label(const Deck_Store& deck, const Deck_Block& block, Row&& row) 
 
 }  // namespace
 
-void Write_Default_Label_Maps(const Run_Context& run, const Deck_Store& deck, std::string_view node_path,
+void write_default_label_maps(const Run_Context& run, const Deck_Store& deck, std::string_view node_path,
                               std::string_view elem_path) {
     run.progress("    Saving label maps to *.node.map and *.elem.map....");
     std::string position;
     {
-        const Deck_Block nodes = Find_Deck_Block(deck, "*Node");
+        const Deck_Block nodes = find_deck_block(deck, "*Node");
         record::Map_File map(std::string(node_path) + ".map", record::Map_Kind::nodes);
         for_each_label(deck, nodes, [&](std::int64_t at, std::string_view label) {
             position = std::to_string(at);
@@ -47,7 +47,7 @@ void Write_Default_Label_Maps(const Run_Context& run, const Deck_Store& deck, st
         });
         map.finish();
     }
-    const Deck_Block elements = Find_Deck_Block(deck, "*Element");
+    const Deck_Block elements = find_deck_block(deck, "*Element");
     std::string type;
     if (elements.header != nullptr) {
         std::string_view header = deck.at(elements.header).line();

@@ -14,7 +14,7 @@
 
 namespace a2m {
 
-void Write_Default_Label_Maps(const Run_Context& run, const Deck_Store& deck, std::string_view node_path,
+void write_default_label_maps(const Run_Context& run, const Deck_Store& deck, std::string_view node_path,
                               std::string_view elem_path);
 
 }  // namespace a2m

@@ -45,7 +45,7 @@ std::int32_t element_label(double label) {
 // ... in block order.
 std::vector<std::int32_t> read_labels(const Deck_Store& deck, const Deck_Block& block) {
     std::vector<std::int32_t> labels(static_cast<std::size_t>(block.records));
-    Read_Block_Lines<double, values_per_line>(
+    read_block_lines<double, values_per_line>(
         deck, block, 0, "*Node",
         [&](unsigned, std::int32_t row, const double* values, std::int32_t, double*) {
             labels[static_cast<std::size_t>(row)] = element_label(values[0]);
@@ -56,23 +56,23 @@ std::vector<std::int32_t> read_labels(const Deck_Store& deck, const Deck_Block& 
 
 }  // namespace
 
-Node_Stage_Result Extract_Nodes(const Run_Context& run, const Deck_Store& deck, std::string_view node_path,
+Node_Stage_Result extract_nodes(const Run_Context& run, const Deck_Store& deck, std::string_view node_path,
                                 std::string_view elem_path) {
     run.progress("    ");
     run.progress("    Extracting node coordinates....");
     Node_Stage_Result result;
 
-    Deck_Block block = Find_Deck_Block(deck, "*Node");
-    Block_Count_Shape shape = Outline_Shape(block, false);
+    Deck_Block block = find_deck_block(deck, "*Node");
+    Block_Count_Shape shape = outline_shape(block, false);
     a2m::report_illegal_lines(run, shape.illegal_lines);
     result.num_dim = shape.num_dim;
     result.num_node = block.records;
 
     run.progress_count("    Dimension: ", result.num_dim);
     if (result.num_node == 0)
-        a2m::Report_Missing_Block(run, "    Error :: no legal nodes found in Abaqus *.inp file!", deck, "*Node");
+        a2m::report_missing_block(run, "    Error :: no legal nodes found in Abaqus *.inp file!", deck, "*Node");
     run.progress_count("    Number of nodes: ", result.num_node);
-    a2m::note_further_blocks(run, Count_Further_Blocks(deck, block, "*Node"), "*Node", "node", "nodes");
+    a2m::note_further_blocks(run, count_further_blocks(deck, block, "*Node"), "*Node", "node", "nodes");
 
     // Only the coordinates that the node file shows are kept: x and y of a
     // plane mesh, x, y and z of a solid one. Whether the labels run 1, 2, 3,
@@ -153,7 +153,7 @@ Node_Stage_Result Extract_Nodes(const Run_Context& run, const Deck_Store& deck, 
             if (!label_in_order) labels_in_order[worker] = 0;
             return line_end;
         };
-        const Block_Writing writing = Write_Block_Records<double, values_per_line>(
+        const Block_Writing writing = write_block_records<double, values_per_line>(
             deck, block, "*Node", replacement.file(), record_size, fast_line, compose);
         number_nodes();
         run.progress("    Saving node file to *.node....");
@@ -167,7 +167,7 @@ Node_Stage_Result Extract_Nodes(const Run_Context& run, const Deck_Store& deck, 
     // Where the node file cannot be replaced so (a device, a link), the
     // block is read twice: once to check every line before the file is
     // opened, once to write it.
-    Read_Block_Lines<double, values_per_line>(
+    read_block_lines<double, values_per_line>(
         deck, block, columns, "*Node",
         [&](unsigned part, std::int32_t row, const double* values, std::int32_t, double*) {
             if (values[0] != static_cast<double>(row) + 1) labels_in_order[part] = 0;
@@ -180,7 +180,7 @@ Node_Stage_Result Extract_Nodes(const Run_Context& run, const Deck_Store& deck, 
     record::Record_File file;
     file.open(node_path, record::Record_File::Start::replace);
     if (columns > 0) {
-        Read_Block_Lines<double, values_per_line>(
+        read_block_lines<double, values_per_line>(
             deck, block, columns, "*Node", [](unsigned, std::int32_t, const double*, std::int32_t, double*) {},
             [&](std::int64_t, std::int64_t rows, const double* table) {
                 file.write_fixed_records(static_cast<std::size_t>(rows), record_size,

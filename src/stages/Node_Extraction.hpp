@@ -22,7 +22,7 @@ struct Node_Stage_Result {
 // Extracts the nodes and writes them to the file at `node_path`. Once the
 // node file changed, a run that ends before the element file at
 // `elem_path` is complete empties that file (record::empty_if_run_ends).
-Node_Stage_Result Extract_Nodes(const Run_Context& run, const Deck_Store& deck, std::string_view node_path,
+Node_Stage_Result extract_nodes(const Run_Context& run, const Deck_Store& deck, std::string_view node_path,
                                 std::string_view elem_path = {});
 
 }  // namespace a2m

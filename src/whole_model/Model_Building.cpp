@@ -79,7 +79,7 @@ struct Line_Failure {
 
 [[noreturn]] void report_failure(const Line_Failure& failure, const Keyword_Block& block) {
     Runtime_Error(failure.result.message(), "reading the *" + block.line.keyword + " block of '" +
-                                                block.file->path() + "', line \"" + Quoted_Line(failure.line) + "\"");
+                                                block.file->path() + "', line \"" + quoted_line(failure.line) + "\"");
 }
 
 // The run "first, last, step" of a GENERATE line of a set block (step 1
@@ -299,7 +299,7 @@ void read_elements(const Keyword_Block& block, Element_List& list, int nodes) {
     list.sources.back().end = list.labels.size();
 }
 
-std::int64_t count_records(const Keyword_Block& block) {
+std::int64_t count_block_records(const Keyword_Block& block) {
     std::int64_t records = 0;
     for_each_data_window(block, true, 0, [&](const std::vector<Data_Chunk>& chunks) {
         auto rows = chunk_rows(chunks, [](const Data_Chunk& chunk) {
@@ -462,7 +462,7 @@ private:
         Element_Shape shape = every_continuum_ ? continuum_shape(upper_case(type)) : element_shape(upper_case(type));
         Mesh_Piece& piece = target();
         if (shape == Element_Shape::other) {
-            std::int64_t count = count_records(block);
+            std::int64_t count = count_block_records(block);
             auto same = std::find_if(piece.left_out.begin(), piece.left_out.end(), [&](const Left_Out_Type& t) {
                 return upper_case(t.type) == upper_case(type);
             });

@@ -15,7 +15,7 @@ std::string_view instance_name(const Model& model, int instance) {
 
 }  // namespace
 
-void Write_Model_Label_Maps(const Model& model, const Model_Mesh& mesh, std::string_view node_path,
+void write_model_label_maps(const Model& model, const Model_Mesh& mesh, std::string_view node_path,
                             std::string_view elem_path, const Mesh_Refinement* refinement) {
     std::string position, label;
     {

@@ -17,7 +17,7 @@ namespace a2m {
 // With a refinement (elements split), the new nodes follow with their
 // position only, and each element's children carry its label, as their
 // parent's when it was split.
-void Write_Model_Label_Maps(const Model& model, const Model_Mesh& mesh, std::string_view node_path,
+void write_model_label_maps(const Model& model, const Model_Mesh& mesh, std::string_view node_path,
                             std::string_view elem_path, const Mesh_Refinement* refinement = nullptr);
 
 }  // namespace a2m

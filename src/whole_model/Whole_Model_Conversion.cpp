@@ -221,7 +221,7 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
 
 }  // namespace
 
-void Convert_Whole_Model(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
+void convert_whole_model(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
                          const After_Files& after_files, Mesh_Refinement* refinement) {
     // The model's tables grow with the deck; memory that cannot be had ends
     // the run as a table that cannot be allocated does.
@@ -241,7 +241,7 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
     run.progress("    Extracting node coordinates....");
     Deck_Text deck;
     deck.load(run.deck_path);
-    Check_Run_Files(run, deck.file_paths(), node_path, elem_path);
+    check_deck_run_files(run, deck.file_paths(), node_path, elem_path);
     // The model keeps where the deck's blocks stand: the files are read
     // again for the nodes and elements when they are written.
     Model model = build_model(deck, refinement != nullptr);
@@ -293,7 +293,7 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
     write_element_file(elem_path, model, mesh, materials, refinement);
     if (run.options.label_maps) {
         run.progress("    Saving label maps to *.node.map and *.elem.map....");
-        Write_Model_Label_Maps(model, mesh, node_path, elem_path, refinement);
+        write_model_label_maps(model, mesh, node_path, elem_path, refinement);
     }
 
     run.progress(source == Material_Source::sections ? "    Materials (from sections):"

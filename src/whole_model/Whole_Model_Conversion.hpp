@@ -21,7 +21,7 @@ using After_Files = std::function<void(const Mesh_Names& names)>;
 // their notes and the material table, and writes both files. With a
 // refinement, the model keeps continuum elements of every shape and the
 // refinement builds the mesh and composes both files.
-void Convert_Whole_Model(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
+void convert_whole_model(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
                          const After_Files& after_files = {}, Mesh_Refinement* refinement = nullptr);
 
 }  // namespace a2m

@@ -27,7 +27,7 @@ bool under_launcher() {
     return launcher != nullptr && *launcher != '\0';
 }
 
-TEST(Output_Base_Name, BetweenLastSeparatorAndLastDot) {
+TEST(OutputBaseName, BetweenLastSeparatorAndLastDot) {
     struct Case {
         const char* name;
         const char* base;
@@ -47,21 +47,21 @@ TEST(Output_Base_Name, BetweenLastSeparatorAndLastDot) {
     };
     for (const auto& c : cases) {
         std::string name = fixed_text::sized(c.name, 256);
-        std::string base = Output_Base_Name(name);
+        std::string base = output_base_name(name);
         EXPECT_EQ(base.size(), 200u);
         EXPECT_EQ(fixed_text::trimmed(base), c.base) << c.name;
     }
     std::string long_name = std::string(250, 'x') + ".inp";
-    EXPECT_EQ(Output_Base_Name(fixed_text::sized(long_name, 256)), std::string(200, 'x'));
+    EXPECT_EQ(output_base_name(fixed_text::sized(long_name, 256)), std::string(200, 'x'));
 }
 
-TEST(Output_Path, WorkingDirectoryWholeAndNeverCut) {
+TEST(OutputPath, WorkingDirectoryWholeAndNeverCut) {
     Input_Names names;
     names.work_dir = "/" + std::string(300, 'd');
     names.out_base_name = fixed_text::sized("beam", 200);
-    EXPECT_EQ(Output_Path(names, ".node"), names.work_dir + "/beam.node");
+    EXPECT_EQ(output_path(names, ".node"), names.work_dir + "/beam.node");
     names.out_base_name = fixed_text::sized("", 200);
-    EXPECT_EQ(Output_Path(names, ".elem"), names.work_dir + "/.elem");
+    EXPECT_EQ(output_path(names, ".elem"), names.work_dir + "/.elem");
 }
 
 const std::string deck =

@@ -127,7 +127,7 @@ TEST(Real_Decks, FiguresOfEveryDeck) {
 
         Deck_Store store;
         store.load_outline(path.string());
-        EXPECT_EQ(Read_Elset_Ranges(store).size(), static_cast<std::size_t>(deck.accepted_sets));
+        EXPECT_EQ(read_elset_ranges(store).size(), static_cast<std::size_t>(deck.accepted_sets));
     }
 }
 

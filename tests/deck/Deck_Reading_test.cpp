@@ -107,7 +107,7 @@ TEST(Deck_Reading, ReportsQuoteAtMost200BytesOfALine) {
         {std::string(199, 'a') + accents, std::string(199, 'a') + "..."},
         {std::string(198, 'a') + accents, std::string(198, 'a') + "\xc3\xa9..."},
     };
-    for (const auto& c : cases) EXPECT_EQ(a2m::Quoted_Line(c.line), c.quoted) << c.line.size();
+    for (const auto& c : cases) EXPECT_EQ(a2m::quoted_line(c.line), c.quoted) << c.line.size();
 
     // A data line that cannot be read, 1000 bytes long, in the report.
     Scratch_Directory dir;

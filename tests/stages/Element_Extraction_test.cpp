@@ -99,7 +99,7 @@ TEST(Element_Lines, FromDigitsOrByValues) {
             std::unique_ptr<char[]> out(new char[record_size + 3]);
             std::memset(out.get(), '@', record_size + 3);
             const Plain_Element_Line line =
-                Read_Plain_Element_Line(input.get(), end, c.columns, c.identity_nodes, materials, c.material, out.get());
+                read_plain_element_line(input.get(), end, c.columns, c.identity_nodes, materials, c.material, out.get());
             if (c.outcome == Outcome::declined) {
                 EXPECT_EQ(line.end, nullptr);
                 continue;

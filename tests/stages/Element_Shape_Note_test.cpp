@@ -35,7 +35,7 @@ TEST(Element_Shape_Note, ShapesOfAbaqusTypeNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        const auto shape = a2m::Known_Element_Shape(c.type);
+        const auto shape = a2m::known_element_shape(c.type);
         ASSERT_EQ(shape.has_value(), c.nodes != 0);
         if (!shape) continue;
         EXPECT_EQ(shape->nodes, c.nodes);
@@ -44,10 +44,10 @@ TEST(Element_Shape_Note, ShapesOfAbaqusTypeNames) {
 }
 
 TEST(Element_Shape_Note, TypeParameterOfTheHeader) {
-    EXPECT_EQ(a2m::Element_Type_Parameter("*Element, type=C3D4"), "C3D4");
-    EXPECT_EQ(a2m::Element_Type_Parameter("*Element, elset=E,  TYPE = s4r ,x=1"), "s4r");
-    EXPECT_EQ(a2m::Element_Type_Parameter("*Element, elset=type"), "");
-    EXPECT_EQ(a2m::Element_Type_Parameter("*Element"), "");
+    EXPECT_EQ(a2m::element_type_parameter("*Element, type=C3D4"), "C3D4");
+    EXPECT_EQ(a2m::element_type_parameter("*Element, elset=E,  TYPE = s4r ,x=1"), "s4r");
+    EXPECT_EQ(a2m::element_type_parameter("*Element, elset=type"), "");
+    EXPECT_EQ(a2m::element_type_parameter("*Element"), "");
 }
 
 const std::string plane_nodes = "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n";
