@@ -88,7 +88,8 @@ std::string_view coordinate_text(char* out, double exact, std::uint64_t h) {
     if (form < 50) {
         // Shortest exact form: "3", "-2.25", "0.125", "-0"; some integers as "3.".
         p = std::to_chars(out, end, exact).ptr;
-        if (((h >> 40) & 3) == 0 && exact == std::floor(exact) && std::memchr(out, 'e', static_cast<std::size_t>(p - out)) == nullptr)
+        if (((h >> 40) & 3) == 0 && exact == std::floor(exact) &&
+            std::memchr(out, 'e', static_cast<std::size_t>(p - out)) == nullptr)
             *p++ = '.';
     } else if (form < 88) {
         // Eleven significant digits: "0.49999997671", "-1.7346234567e-11".
@@ -165,9 +166,9 @@ void write_elements(Writer& w, const Deck_Shape& shape) {
     for (std::int64_t k = 0; k + 1 < shape.nz; ++k) {
         for (std::int64_t j = 0; j + 1 < shape.ny; ++j) {
             for (std::int64_t i = 0; i + 1 < shape.nx; ++i) {
-                std::int64_t n[8] = {node(i, j, k),         node(i + 1, j, k),         node(i + 1, j + 1, k),
-                                     node(i, j + 1, k),     node(i, j, k + 1),         node(i + 1, j, k + 1),
-                                     node(i + 1, j + 1, k + 1), node(i, j + 1, k + 1)};
+                std::int64_t n[8] = {
+                    node(i, j, k),     node(i + 1, j, k),     node(i + 1, j + 1, k),     node(i, j + 1, k),
+                    node(i, j, k + 1), node(i + 1, j, k + 1), node(i + 1, j + 1, k + 1), node(i, j + 1, k + 1)};
                 w.integer(++label);
                 for (std::int64_t v : n) {
                     w.text(", ");

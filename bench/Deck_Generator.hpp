@@ -21,7 +21,7 @@ enum class Mesh_Kind { plane, solid };
 struct Deck_Shape {
     Mesh_Kind kind = Mesh_Kind::plane;
     std::int64_t nx = 0, ny = 0, nz = 1;  // nodes along each axis (nz is 1 for a plane mesh)
-    bool crlf = false;                     // lines end with CR LF instead of LF
+    bool crlf = false;                    // lines end with CR LF instead of LF
 
     std::int64_t nodes() const { return nx * ny * nz; }
     std::int64_t elements() const {

@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     ::close(in);
 
     // Output of the converter's shape: fields of blanks and digits, CR LF.
-    for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = (i % 50 == 48) ? '\r' : (i % 50 == 49) ? '\n' : (i % 10 == 9) ? '7' : ' ';
+    for (std::size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = (i % 50 == 48) ? '\r' : (i % 50 == 49) ? '\n' : (i % 10 == 9) ? '7' : ' ';
     for (int a = 2; a + 1 < argc; a += 2) {
         char* end = nullptr;
         unsigned long long bytes = std::strtoull(argv[a + 1], &end, 10);

@@ -167,10 +167,10 @@ BENCHMARK(BM_element_record_from_digits)->ArgName("dim")->Arg(2)->Arg(3);
 
 // Single node-line shapes, each on its own.
 const char* const node_shapes[] = {
-    "12345, 3, -2, 0",                                 // integers
-    "12345, 0.49999997671, -2.25, -3",                 // typical mix
-    "12345, 1.25E-03, -4.5e+02, 3.0000001E-5",         // exponent forms
-    "  12345,          0.5,        -2.25,          -0.",  // padded layout
+    "12345, 3, -2, 0",                                              // integers
+    "12345, 0.49999997671, -2.25, -3",                              // typical mix
+    "12345, 1.25E-03, -4.5e+02, 3.0000001E-5",                      // exponent forms
+    "  12345,          0.5,        -2.25,          -0.",            // padded layout
     "9876543, -123.45678901234, 0.000123456789012, 98765.4321098",  // long decimals
 };
 void BM_read_list_node_shape(benchmark::State& state) {
@@ -243,9 +243,8 @@ BENCHMARK(BM_write_integer_field);
 // The generated deck (arg: dimension) written to a file in the system's
 // temporary folder; empty when it cannot be written.
 std::string deck_file(benchmark::State& state, const std::string& deck) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("a2m_micro_outline_" + std::to_string(state.range(0)) + ".inp"))
-                                 .string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("a2m_micro_outline_" + std::to_string(state.range(0)) + ".inp")).string();
     std::ofstream file(path, std::ios::binary);
     file << deck;
     if (!file) {

@@ -123,8 +123,8 @@ long long announced(const std::string& out, std::string_view label) {
 
 bool exponent_field(std::string_view f) {
     // Right-justified "0." + 12 digits + exponent part, or NaN / Infinity.
-    std::string_view t = f.substr(f.find_first_not_of(' ') == std::string_view::npos ? f.size()
-                                                                                       : f.find_first_not_of(' '));
+    std::string_view t =
+        f.substr(f.find_first_not_of(' ') == std::string_view::npos ? f.size() : f.find_first_not_of(' '));
     if (t == "NaN" || t == "Infinity" || t == "-Infinity") return true;
     if (!t.empty() && t[0] == '-') t.remove_prefix(1);
     if (t.size() != 18 || f.size() - t.size() < 1 || !t.starts_with("0.")) return false;
@@ -156,8 +156,8 @@ void check_file(const std::string& name, long long records, int fields, int widt
     std::string bytes = read_all(path(name.c_str()));
     const std::size_t record_size = static_cast<std::size_t>(fields * width + 2);
     if (bytes.size() != static_cast<std::size_t>(records) * record_size)
-        fail("output file has not the announced records", name + ": " + std::to_string(bytes.size()) + " bytes, " +
-                                                              std::to_string(records) + " records expected");
+        fail("output file has not the announced records",
+             name + ": " + std::to_string(bytes.size()) + " bytes, " + std::to_string(records) + " records expected");
     for (std::size_t at = 0; at < bytes.size(); at += record_size) {
         std::string_view record(bytes.data() + at, record_size);
         if (!record.ends_with("\r\n")) fail("record without CR LF", name);

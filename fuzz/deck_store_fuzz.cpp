@@ -75,7 +75,8 @@ void check(std::string_view bytes, const std::string& path, std::size_t window) 
     const std::vector<std::string_view> model = model_lines(bytes);
     Deck_Store deck;
     deck.load_outline(path, window);
-    if (deck.size() != static_cast<std::int32_t>(model.size())) fail("size() is not the number of kept lines", model.size());
+    if (deck.size() != static_cast<std::int32_t>(model.size()))
+        fail("size() is not the number of kept lines", model.size());
 
     // The model's runs: the lines after each keyword line.
     std::string outline;

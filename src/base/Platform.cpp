@@ -34,9 +34,7 @@ Status write_stream(Stream stream, const char* data, std::size_t size) {
     return write_file(file, data, size);
 }
 
-Status read_stream(char* data, std::size_t size, std::size_t& got) {
-    return read_file(File{0}, data, size, got);
-}
+Status read_stream(char* data, std::size_t size, std::size_t& got) { return read_file(File{0}, data, size, got); }
 
 Status read_stream_line(char* data, std::size_t size, std::size_t& got) {
     got = 0;

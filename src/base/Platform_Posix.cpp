@@ -109,16 +109,15 @@ void start(int argc, char** argv) {
         // The signals keep their default action: a run ended by one leaves
         // its new files, which a later run removes.
         pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-        const char text[] = "Warning: signals cannot be caught (no thread to take them); an interrupted run leaves its .part files\r\n";
+        const char text[] =
+            "Warning: signals cannot be caught (no thread to take them); an interrupted run leaves its .part files\r\n";
         write_stream(Stream::error, text, sizeof text - 1);
     }
 }
 
 void set_interrupt_cleanup(Interrupt_Cleanup cleanup) { interrupt_cleanup = cleanup; }
 
-bool stream_is_console(Stream stream) {
-    return isatty(static_cast<int>(stream)) != 0;
-}
+bool stream_is_console(Stream stream) { return isatty(static_cast<int>(stream)) != 0; }
 
 std::string_view text_line_end() { return "\n"; }
 
@@ -295,8 +294,8 @@ Replaceable replaceable_file(std::string_view path) {
     }
     result.exists = true;
     result.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
-    result.ok = S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid() &&
-                access(name.c_str(), W_OK) == 0;
+    result.ok =
+        S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid() && access(name.c_str(), W_OK) == 0;
     return result;
 }
 
@@ -506,8 +505,6 @@ unsigned processor_count() {
     return online > 0 ? static_cast<unsigned>(online) : 1u;
 }
 
-void exit_process(int status) {
-    std::_Exit(status);
-}
+void exit_process(int status) { std::_Exit(status); }
 
 }  // namespace a2m::platform

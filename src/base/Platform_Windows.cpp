@@ -77,25 +77,18 @@ int error_number_of(DWORD error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH:
-        return ENOENT;
+    case ERROR_BAD_NETPATH: return ENOENT;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return EACCES;
+    case ERROR_LOCK_VIOLATION: return EACCES;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return ENOSPC;
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
     case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-        return EPIPE;
-    case ERROR_INVALID_HANDLE:
-        return EBADF;
+    case ERROR_NO_DATA: return EPIPE;
+    case ERROR_INVALID_HANDLE: return EBADF;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-        return ENOMEM;
-    default:
-        return EIO;
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    default: return EIO;
     }
 }
 
@@ -137,9 +130,9 @@ std::atomic<Interrupt_Cleanup> interrupt_cleanup{nullptr};
 BOOL WINAPI take_console_event(DWORD event) {
     int status = 0;
     switch (event) {
-    case CTRL_C_EVENT: status = 128 + 2; break;       // SIGINT
-    case CTRL_BREAK_EVENT: status = 128 + 3; break;   // SIGQUIT
-    case CTRL_CLOSE_EVENT: status = 128 + 1; break;   // SIGHUP
+    case CTRL_C_EVENT: status = 128 + 2; break;      // SIGINT
+    case CTRL_BREAK_EVENT: status = 128 + 3; break;  // SIGQUIT
+    case CTRL_CLOSE_EVENT: status = 128 + 1; break;  // SIGHUP
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT: status = 128 + 15; break;  // SIGTERM
     default: return FALSE;
@@ -178,9 +171,7 @@ void start(int argc, char** argv) {
     console::show_escape_sequences();
 }
 
-bool stream_is_console(Stream stream) {
-    return console::is_console(static_cast<int>(stream));
-}
+bool stream_is_console(Stream stream) { return console::is_console(static_cast<int>(stream)); }
 
 std::string_view text_line_end() { return "\r\n"; }
 
@@ -427,8 +418,8 @@ File_Identity file_identity(std::string_view path) {
     BY_HANDLE_FILE_INFORMATION information{};
     if (GetFileInformationByHandle(handle, &information)) {
         identity.known = true;
-        identity.regular = GetFileType(handle) == FILE_TYPE_DISK &&
-                           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        identity.regular =
+            GetFileType(handle) == FILE_TYPE_DISK && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
         identity.device = information.dwVolumeSerialNumber;
         if (identity.regular)
             identity.size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;

@@ -96,7 +96,7 @@ Status write_console(HANDLE console, std::intptr_t descriptor, const char* data,
 // console's code page. A line that begins with Ctrl+Z is the end of input,
 // as for every console program on Windows.
 struct Console_Input {
-    std::string pending;       // converted text not yet handed out
+    std::string pending;         // converted text not yet handed out
     wchar_t high_surrogate = 0;  // the first half of a character split by a read
     bool at_line_start = true;
     bool at_end = false;

@@ -28,17 +28,16 @@ Range_Read read_file_range(platform::File file, std::uint64_t offset, char* out,
 Range_Read read_file_range_here(platform::File file, std::uint64_t offset, char* out, std::size_t size);
 
 struct Whole_File {
-    char* data = nullptr;   // from std::malloc: the caller releases it with std::free
-    std::size_t size = 0;   // the bytes read
-    std::size_t room = 0;   // the block's size: always at least size + 1
+    char* data = nullptr;  // from std::malloc: the caller releases it with std::free
+    std::size_t size = 0;  // the bytes read
+    std::size_t room = 0;  // the block's size: always at least size + 1
 };
 
 // Reads `file` from its start. A read that fails ends the file where it
 // happened, as its end does. Memory that cannot be had ends the run with the
 // allocation report, `doing` saying what it was for, at the caller's place.
 // The file stays open.
-Whole_File read_whole_file(platform::File file, std::string_view doing,
-                           Source_Place where = Source_Place::current());
+Whole_File read_whole_file(platform::File file, std::string_view doing, Source_Place where = Source_Place::current());
 
 // Bytes of a deck's file that its readers take at once: 16 MB, unless the
 // program's test entry set another size before the run (at least 1024, at

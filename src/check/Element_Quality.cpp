@@ -63,7 +63,8 @@ Element_Quality element_quality(const Mesh_Arrays& mesh, std::size_t e) {
         Vector3 p[4];
         corners(mesh, e, p);
         const Quad_Measures m = quad_measures(p);
-        const double values[] = {m.scaled_jacobian, m.jacobian, m.edge_ratio, m.aspect_ratio, m.skew, m.warpage, m.area};
+        const double values[] = {m.scaled_jacobian, m.jacobian, m.edge_ratio, m.aspect_ratio, m.skew,
+                                 m.warpage,         m.area};
         for (int k = 0; k < 7; ++k) q.value[k] = values[k];
         q.validity = quad_validity(p, mesh.plane);
     }

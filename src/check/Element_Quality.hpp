@@ -21,7 +21,9 @@ struct Mesh_Arrays {
     int per_element = 0;  // 4 or 8; 0 when the element file holds no record
     std::size_t elements = 0;
 
-    const std::int32_t* element(std::size_t e) const { return element_nodes + e * static_cast<std::size_t>(per_element); }
+    const std::int32_t* element(std::size_t e) const {
+        return element_nodes + e * static_cast<std::size_t>(per_element);
+    }
     // Every node number of the element names a node record.
     bool is_complete(std::size_t e) const;
 };

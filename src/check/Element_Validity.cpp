@@ -26,9 +26,12 @@ void quad_derivatives(const Vector3 p[4], double s, double t, Vector3& ds, Vecto
 // the four edges along its direction.
 double hex_determinant(const Vector3 p[8], double r, double s, double t) {
     const double rm = 1 - r, rp = 1 + r, sm = 1 - s, sp = 1 + s, tm = 1 - t, tp = 1 + t;
-    const Vector3 dr = (sm * tm) * (p[1] - p[0]) + (sp * tm) * (p[2] - p[3]) + (sm * tp) * (p[5] - p[4]) + (sp * tp) * (p[6] - p[7]);
-    const Vector3 ds = (rm * tm) * (p[3] - p[0]) + (rp * tm) * (p[2] - p[1]) + (rm * tp) * (p[7] - p[4]) + (rp * tp) * (p[6] - p[5]);
-    const Vector3 dt = (rm * sm) * (p[4] - p[0]) + (rp * sm) * (p[5] - p[1]) + (rp * sp) * (p[6] - p[2]) + (rm * sp) * (p[7] - p[3]);
+    const Vector3 dr =
+        (sm * tm) * (p[1] - p[0]) + (sp * tm) * (p[2] - p[3]) + (sm * tp) * (p[5] - p[4]) + (sp * tp) * (p[6] - p[7]);
+    const Vector3 ds =
+        (rm * tm) * (p[3] - p[0]) + (rp * tm) * (p[2] - p[1]) + (rm * tp) * (p[7] - p[4]) + (rp * tp) * (p[6] - p[5]);
+    const Vector3 dt =
+        (rm * sm) * (p[4] - p[0]) + (rp * sm) * (p[5] - p[1]) + (rp * sp) * (p[6] - p[2]) + (rm * sp) * (p[7] - p[3]);
     return dot(dr, cross(ds, dt));
 }
 
@@ -62,7 +65,8 @@ Validity hex_validity(const Vector3 p[8]) {
                 if (!(hex_determinant(p, r, s, t) > 0)) return Validity::invalid;
     // At a corner the determinant is that of its three edges.
     for (const auto& k : hex_corner_edges)
-        if (!(dot(p[k[0]] - p[k[1]], cross(p[k[2]] - p[k[3]], p[k[4]] - p[k[5]])) > 0)) return Validity::corner_negative;
+        if (!(dot(p[k[0]] - p[k[1]], cross(p[k[2]] - p[k[3]], p[k[4]] - p[k[5]])) > 0))
+            return Validity::corner_negative;
     return Validity::valid;
 }
 

@@ -14,7 +14,8 @@ namespace {
 
 // The parts of a parallel pass over `count` items.
 unsigned parts_for(std::size_t count) {
-    return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(parallel::worker_count(), count / 16384 + 1)));
+    return static_cast<unsigned>(
+        std::max<std::size_t>(1, std::min<std::size_t>(parallel::worker_count(), count / 16384 + 1)));
 }
 
 template <class Each>
@@ -123,7 +124,8 @@ std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double sh
         return static_cast<std::int64_t>(std::clamp(q, -1.0, 9.0e18));
     };
     auto hash_cell = [](std::int64_t i, std::int64_t j, std::int64_t k) {
-        return mix(static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ULL ^ mix(static_cast<std::uint64_t>(j) + 0x632BE59BD9B4E019ULL) ^
+        return mix(static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ULL ^
+                   mix(static_cast<std::uint64_t>(j) + 0x632BE59BD9B4E019ULL) ^
                    mix(static_cast<std::uint64_t>(k) * 0x85EBCA77C2B2AE63ULL + 1));
     };
     Buckets buckets;
@@ -148,7 +150,8 @@ std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double sh
                             if (m >= earliest) return;
                             const double* q = xyz + static_cast<std::size_t>(m) * 3;
                             const double dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
-                            if (std::sqrt(dx * dx + dy * dy + dz * dz) < tolerance || (tolerance == 0 && dx == 0 && dy == 0 && dz == 0))
+                            if (std::sqrt(dx * dx + dy * dy + dz * dz) < tolerance ||
+                                (tolerance == 0 && dx == 0 && dy == 0 && dz == 0))
                                 earliest = m;
                         });
             if (earliest < n) parts[part].push_back({n, earliest});

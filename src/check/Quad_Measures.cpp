@@ -56,7 +56,8 @@ Quad_Measures quad_measures(const Vector3 p[4]) {
     m.edge_ratio = shortest < tiny ? huge : bounded(std::sqrt(longest / shortest));
 
     const double denominator = length(cross(e[0], e[1])) + length(cross(e[2], e[3]));
-    m.aspect_ratio = denominator < tiny ? huge : bounded(0.5 * std::sqrt(longest) * (l[0] + l[1] + l[2] + l[3]) / denominator);
+    m.aspect_ratio =
+        denominator < tiny ? huge : bounded(0.5 * std::sqrt(longest) * (l[0] + l[1] + l[2] + l[3]) / denominator);
 
     Vector3 axis0 = p[1] + p[2] - p[3] - p[0];
     Vector3 axis1 = p[2] + p[3] - p[0] - p[1];

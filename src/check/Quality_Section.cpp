@@ -104,7 +104,8 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, cons
             }
             const Element_Quality q = element_quality(mesh, e);
             ++s.measured;
-            for (int k = 0; k < measure_count; ++k) s.outside[k] += outside_range(info[static_cast<std::size_t>(k)], q.value[k]);
+            for (int k = 0; k < measure_count; ++k)
+                s.outside[k] += outside_range(info[static_cast<std::size_t>(k)], q.value[k]);
             values[e] = q.value[0];
             if (q.validity == Validity::invalid) ++s.invalid, keep_worst(s.worst_invalid, {q.value[0], e});
             else if (q.validity == Validity::corner_negative)
@@ -123,7 +124,8 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, cons
     }
 
     const char* shape = mesh.per_element == 8 ? "hexahedra" : "quadrilaterals";
-    run.progress("    Element quality of " + plural(all.measured, mesh.per_element == 8 ? "hexahedron" : "quadrilateral", shape) +
+    run.progress("    Element quality of " +
+                 plural(all.measured, mesh.per_element == 8 ? "hexahedron" : "quadrilateral", shape) +
                  " (minimum, quartiles, maximum; outside the acceptable range):");
     for (int k = 0; k < measure_count && all.measured > 0; ++k) {
         if (k > 0) {
@@ -133,16 +135,19 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, cons
             });
         }
         if (all.measured < elements)
-            values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return std::isnan(v); }), values.end());
+            values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return std::isnan(v); }),
+                         values.end());
         const Measure_Summary s = summarise(values);
         values.resize(elements);
         const Measure_Info& m = info[static_cast<std::size_t>(k)];
         std::string line = "    " + std::string(m.title) + ":";
         line = line + std::string(line.size() < 27 ? 27 - line.size() : 1, ' ');
-        for (double v : {s.minimum, s.lower_quartile, s.median, s.upper_quartile, s.maximum}) line += padded(number(v), 13);
+        for (double v : {s.minimum, s.lower_quartile, s.median, s.upper_quartile, s.maximum})
+            line += padded(number(v), 13);
         if (m.has_range) {
-            line += (m.high > 1e299 ? "   below " + number(m.low) : "   outside " + number(m.low) + " to " + number(m.high)) + ": " +
-                    std::to_string(all.outside[k]) + " (" + percent(all.outside[k], all.measured) + ")";
+            line +=
+                (m.high > 1e299 ? "   below " + number(m.low) : "   outside " + number(m.low) + " to " + number(m.high)) +
+                ": " + std::to_string(all.outside[k]) + " (" + percent(all.outside[k], all.measured) + ")";
         }
         run.progress(line);
     }
@@ -160,8 +165,8 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, cons
     name_worst(all.worst_corner_negative);
 
     const std::size_t unused = mesh.per_element == 0 ? mesh.nodes : count_unused_nodes(mesh);
-    run.progress("    Nodes that no element uses: " + std::to_string(unused) + " of " + std::to_string(mesh.nodes) + " (" +
-                 percent(unused, mesh.nodes) + ")");
+    run.progress("    Nodes that no element uses: " + std::to_string(unused) + " of " + std::to_string(mesh.nodes) +
+                 " (" + percent(unused, mesh.nodes) + ")");
 
     const std::vector<Coincident_Node> coincident = coincident_nodes(mesh, coincidence_share);
     run.progress("    Nodes at an earlier node (closer than 1e-10 of the model's diagonal): " +
@@ -182,7 +187,8 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, cons
                          (key.first == key.second ? " among themselves" : " at nodes of " + instance(key.second)));
         }
         if (named && order.size() > 10)
-            run.progress("      and " + plural(order.size() - 10, "further pair of instances", "further pairs of instances"));
+            run.progress("      and " +
+                         plural(order.size() - 10, "further pair of instances", "further pairs of instances"));
         if (!coincident.empty())
             run.progress("      the first: node record " + std::to_string(coincident[0].node + 1) + " at node record " +
                          std::to_string(coincident[0].earlier + 1));

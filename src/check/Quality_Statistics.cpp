@@ -46,7 +46,8 @@ double select_rank(const std::vector<double>& values, std::size_t rank) {
         parallel::run(parts, [&](unsigned part) {
             std::vector<std::uint32_t>& count = counts[part];
             count.assign(digits, 0);
-            const std::size_t first = parallel::share_begin(n, part, parts), last = parallel::share_begin(n, part + 1, parts);
+            const std::size_t first = parallel::share_begin(n, part, parts),
+                              last = parallel::share_begin(n, part + 1, parts);
             for (std::size_t i = first; i < last; ++i) {
                 const std::uint64_t key = ordered_key(values[i]);
                 if ((key & mask) == prefix) ++count[(key >> shift) & (digits - 1)];
@@ -67,7 +68,8 @@ double select_rank(const std::vector<double>& values, std::size_t rank) {
         const std::uint64_t kept_mask = ~std::uint64_t{0} << shift;
         std::vector<std::vector<std::uint64_t>> kept(parts);
         parallel::run(parts, [&](unsigned part) {
-            const std::size_t first = parallel::share_begin(n, part, parts), last = parallel::share_begin(n, part + 1, parts);
+            const std::size_t first = parallel::share_begin(n, part, parts),
+                              last = parallel::share_begin(n, part + 1, parts);
             for (std::size_t i = first; i < last; ++i) {
                 const std::uint64_t key = ordered_key(values[i]);
                 if ((key & kept_mask) == prefix) kept[part].push_back(key);

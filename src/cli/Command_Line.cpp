@@ -44,24 +44,11 @@ struct Long_Option {
     bool takes_value;
 };
 constexpr Long_Option long_options[] = {
-    {"--batch", false},
-    {"--quiet", false},
-    {"--ignore-case", false},
-    {"--output-dir", true},
-    {"--whole-model", false},
-    {"--split", false},
-    {"--materials", true},
-    {"--preview", true},
-    {"--preview-size", true},
-    {"--vtu", true},
-    {"--color", true},
-    {"--check", false},
-    {"--progress", false},
-    {"--no-progress", false},
-    {"--report", true},
-    {"--map", false},
-    {"--help", false},
-    {"--version", false},
+    {"--batch", false},       {"--quiet", false},       {"--ignore-case", false}, {"--output-dir", true},
+    {"--whole-model", false}, {"--split", false},       {"--materials", true},    {"--preview", true},
+    {"--preview-size", true}, {"--vtu", true},          {"--color", true},        {"--check", false},
+    {"--progress", false},    {"--no-progress", false}, {"--report", true},       {"--map", false},
+    {"--help", false},        {"--version", false},
 };
 
 // The picture encoder handles pictures whose bytes an int can count.
@@ -249,7 +236,8 @@ public:
         else if (options.split && !options.whole_model) fail("option '--split' needs '--whole-model'");
         else if (size_given && options.preview_path.empty()) fail("option '--preview-size' needs '--preview'");
         else if (colours_given && options.preview_path.empty()) fail("option '--color' needs '--preview'");
-        else if (options.batch && !options.deck_named) fail("option '--batch' needs a deck: there is no prompt in batch mode");
+        else if (options.batch && !options.deck_named)
+            fail("option '--batch' needs a deck: there is no prompt in batch mode");
         return result;
     }
 
@@ -341,17 +329,13 @@ int apply_command_line() {
     for (int n = 1; n < platform::argument_count(); ++n) arguments.push_back(platform::argument(n));
     Command_Line line = parse_command_line(arguments, run_options());
     switch (line.action) {
-    case Command_Line::Action::run:
-        return -1;
+    case Command_Line::Action::run: return -1;
     case Command_Line::Action::help:
         for (const auto& text : help_lines()) write_text_line(text);
         return 0;
-    case Command_Line::Action::version:
-        write_text_line(version_line);
-        return 0;
+    case Command_Line::Action::version: write_text_line(version_line); return 0;
     case Command_Line::Action::usage_error:
-        record::write_record(record::unit_stderr,
-                             "Abaqus2Morvex: " + line.error + "; see 'Abaqus2Morvex --help'.");
+        record::write_record(record::unit_stderr, "Abaqus2Morvex: " + line.error + "; see 'Abaqus2Morvex --help'.");
         return exit_usage;
     }
     return exit_usage;

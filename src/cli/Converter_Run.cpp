@@ -19,9 +19,8 @@ namespace {
 // --no-progress decide it either way.
 void enable_progress_line() {
     const Run_Options& options = run_options();
-    bool on = options.progress == Progress_Mode::on ||
-              (options.progress == Progress_Mode::automatic && !options.quiet &&
-               platform::stream_is_console(platform::Stream::error));
+    bool on = options.progress == Progress_Mode::on || (options.progress == Progress_Mode::automatic && !options.quiet &&
+                                                        platform::stream_is_console(platform::Stream::error));
     progress::enable(on);
 }
 

@@ -10,10 +10,10 @@
 namespace a2m {
 
 struct Deck_Result {
-    std::string deck;          // as named
-    std::int64_t nodes = -1;   // records of the node file; -1 when it was not written
+    std::string deck;         // as named
+    std::int64_t nodes = -1;  // records of the node file; -1 when it was not written
     std::int64_t elements = -1;
-    int status = 0;            // the deck's own exit status
+    int status = 0;  // the deck's own exit status
 };
 
 // Converts every deck; returns the run's exit status, the largest of the

@@ -93,8 +93,8 @@ std::string output_folder(const std::string& folder) {
 }  // namespace
 
 std::string output_base_name(std::string_view inp_file_name) {
-    std::int32_t slash = std::max(Tool_chrpak_ch_index_last(inp_file_name, '/'),
-                                  Tool_chrpak_ch_index_last(inp_file_name, '\\'));
+    std::int32_t slash =
+        std::max(Tool_chrpak_ch_index_last(inp_file_name, '/'), Tool_chrpak_ch_index_last(inp_file_name, '\\'));
     std::int32_t start = slash < 0 ? 0 : slash;  // the base name begins at start + 1
     std::int32_t dot = Tool_chrpak_ch_index_last(inp_file_name, '.');
     std::string base;
@@ -133,7 +133,8 @@ Input_Names acquire_input_file() {
         // Without it the files would go to the root of the file system.
         auto status = platform::current_directory(names.work_dir);
         if (!status)
-            Runtime_Error("Cannot read the working directory: " + status.reason, "finding the folder of the output files");
+            Runtime_Error("Cannot read the working directory: " + status.reason,
+                          "finding the folder of the output files");
     } else {
         names.work_dir = output_folder(options.output_dir);
     }

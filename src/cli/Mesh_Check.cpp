@@ -48,15 +48,18 @@ void Mesh_Check::write_views() {
             quality.names.emplace_back(info.array_name);
         quality.in_file = options.check;
     }
-    write_mesh_views(run_, node_path_, elem_path_, [this]() -> const View_Mesh& { return mesh(); }, quality);
+    write_mesh_views(
+        run_, node_path_, elem_path_, [this]() -> const View_Mesh& { return mesh(); }, quality);
 }
 
-Element_Line_Names::Element_Line_Names(const Deck_Store& deck) : deck_(deck), block_(find_deck_block(deck, "*Element")) {}
+Element_Line_Names::Element_Line_Names(const Deck_Store& deck)
+    : deck_(deck), block_(find_deck_block(deck, "*Element")) {}
 
 std::string Element_Line_Names::element(std::size_t record) const {
     const std::string line = block_line(deck_, block_, static_cast<std::int32_t>(record));
     const std::size_t comma = line.find(',');
-    const std::string label(fixed_text::trimmed(comma == std::string::npos ? std::string_view(line) : std::string_view(line).substr(0, comma)));
+    const std::string label(fixed_text::trimmed(comma == std::string::npos ? std::string_view(line)
+                                                                           : std::string_view(line).substr(0, comma)));
     return label.empty() ? "on line " + std::to_string(record + 1) + " of the block" : label;
 }
 

@@ -70,10 +70,10 @@ ordered_json options_json(const Run_Options& options) {
     json["materials"] = options.materials == Materials_Mode::elsets ? "elsets" : "sections";
     json["map"] = options.label_maps;
     json["preview"] = options.preview_path.empty() ? ordered_json(nullptr) : ordered_json(options.preview_path);
-    json["preview_size"] = options.preview_path.empty()
-                               ? ordered_json(nullptr)
-                               : ordered_json(std::to_string(options.preview_width) + "x" +
-                                              std::to_string(options.preview_height));
+    json["preview_size"] =
+        options.preview_path.empty()
+            ? ordered_json(nullptr)
+            : ordered_json(std::to_string(options.preview_width) + "x" + std::to_string(options.preview_height));
     json["vtu"] = options.vtu_path.empty() ? ordered_json(nullptr) : ordered_json(options.vtu_path);
     return json;
 }
@@ -105,7 +105,8 @@ ordered_json deck_json(const Deck_Report& deck, const Run_Options& options) {
         }
     json["materials"] = materials;
     ordered_json messages = ordered_json::array();
-    for (const auto& message : deck.messages) messages.push_back(message_json(message.kind, message.text, message.times));
+    for (const auto& message : deck.messages)
+        messages.push_back(message_json(message.kind, message.text, message.times));
     if (!deck.run_time_error.empty()) messages.push_back(message_json("run-time error", deck.run_time_error, 1));
     json["messages"] = messages;
     ordered_json outputs = ordered_json::array();

@@ -18,7 +18,7 @@ namespace a2m {
 // records and, for an element file, the elements of each material number
 // (the last field of each record).
 struct File_Facts {
-    bool read = false;         // false: missing or unreadable
+    bool read = false;  // false: missing or unreadable
     std::uint64_t bytes = 0;
     std::string sha256;
     std::int64_t records = 0;
@@ -41,7 +41,7 @@ struct Deck_Report {
     std::string run_time_error;  // empty: none
     std::vector<Output_File> outputs;
     Material_Names materials;
-    bool counted = false;        // the node and element files belong to this run
+    bool counted = false;  // the node and element files belong to this run
 };
 
 // Writes the document to `path` (every line a CR LF record).

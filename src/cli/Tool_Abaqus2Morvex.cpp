@@ -48,9 +48,9 @@ void convert_deck(Deck_Outputs& outputs) {
         // With --split the whole model's elements are split as the files
         // are written.
         a2m::split::Split_Mesh split;
-        a2m::convert_whole_model(run, node_path, elem_path,
-                                 [&](const a2m::Mesh_Names& names) { mesh_check.print_check(names); },
-                                 options.split ? &split : nullptr);
+        a2m::convert_whole_model(
+            run, node_path, elem_path, [&](const a2m::Mesh_Names& names) { mesh_check.print_check(names); },
+            options.split ? &split : nullptr);
     } else {
         a2m::check_deck_run_files(run, {run.deck_path}, node_path, elem_path);
         Deck_Store deck;

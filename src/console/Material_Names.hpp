@@ -13,8 +13,8 @@
 namespace a2m {
 
 struct Material_Names {
-    std::string deck_name;            // the deck's file name, without its folder
-    std::vector<std::string> names;   // names[k]: the name of material k; empty when unknown
+    std::string deck_name;           // the deck's file name, without its folder
+    std::vector<std::string> names;  // names[k]: the name of material k; empty when unknown
 
     void set(std::int32_t material, std::string_view name);
     std::string_view name_of(std::int32_t material) const;

@@ -16,7 +16,7 @@ struct Run_Options {
     // The deck named on the command line (-i DECK or DECK alone); without
     // one, the program asks for it at the prompt.
     bool deck_named = false;
-    std::string deck;          // as given; may be blank (-i as the last argument)
+    std::string deck;  // as given; may be blank (-i as the last argument)
     // Every deck named, in the order given; the driver converts them one
     // after another, each in turn as `deck`.
     std::vector<std::string> decks;
@@ -28,18 +28,18 @@ struct Run_Options {
 
     bool whole_model = false;  // every part, instance and block of the deck
     Materials_Mode materials = Materials_Mode::sections;
-    bool split = false;        // with whole_model: every continuum element split into Morvex's shapes
+    bool split = false;  // with whole_model: every continuum element split into Morvex's shapes
 
     std::string preview_path;  // empty: no picture
     int preview_width = 1200;
     int preview_height = 900;
-    std::string vtu_path;      // empty: no VTK file
+    std::string vtu_path;  // empty: no VTK file
     Picture_Colours preview_colours = Picture_Colours::material;
-    bool check = false;        // the mesh check's section after the element stage
+    bool check = false;  // the mesh check's section after the element stage
 
     Progress_Mode progress = Progress_Mode::automatic;  // automatic: on a terminal only
-    std::string report_path;   // empty: no JSON report
-    bool label_maps = false;   // <base>.node.map and <base>.elem.map
+    std::string report_path;                            // empty: no JSON report
+    bool label_maps = false;                            // <base>.node.map and <base>.elem.map
 };
 
 }  // namespace a2m

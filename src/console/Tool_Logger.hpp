@@ -11,9 +11,9 @@
 namespace Tool_Logger {
 
 // Module state; the initial values hold from the start of the run.
-extern bool logger_stoponerror;          // misuse reports end the run
-extern std::int32_t log_stdout;          // unit of the screen channel (-1: the screen)
-extern std::int32_t log_fileunit;        // unit of the file channel
+extern bool logger_stoponerror;    // misuse reports end the run
+extern std::int32_t log_stdout;    // unit of the screen channel (-1: the screen)
+extern std::int32_t log_fileunit;  // unit of the file channel
 extern bool activate_screen;
 extern bool activate_file;
 extern bool log_timestamp;

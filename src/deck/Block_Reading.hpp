@@ -177,7 +177,9 @@ struct Piece_Reader {
     bool stopped = false;
     bool too_many = false;
 
-    static void take(void* self, const char* first, const char* last) { static_cast<Piece_Reader*>(self)->lines(first, last); }
+    static void take(void* self, const char* first, const char* last) {
+        static_cast<Piece_Reader*>(self)->lines(first, last);
+    }
 
     void write_stretch() {
         if (stretch_used > 0 && !write_failed.load(std::memory_order_relaxed)) {
@@ -302,7 +304,9 @@ Block_Writing write_block_records(const Deck_Store& deck, const Deck_Block& bloc
     std::vector<std::unique_ptr<char[]>> memory(workers);
     for (auto& own : memory) {
         own.reset(new (std::nothrow) char[worker_bytes]);
-        if (!own) Runtime_Error_Allocation(worker_bytes, "allocating the reading of the " + std::string(block_name) + " block");
+        if (!own)
+            Runtime_Error_Allocation(worker_bytes,
+                                     "allocating the reading of the " + std::string(block_name) + " block");
     }
     std::vector<Failed_Line> failed(workers);
     struct Read_Failure {
@@ -319,9 +323,18 @@ Block_Writing write_block_records(const Deck_Store& deck, const Deck_Block& bloc
     std::atomic<std::size_t> next_piece{0};
     platform::File input = deck.open_again();
     parallel::run(workers, [&](unsigned worker) {
-        Piece_Reader<Value, max_values, Fast_Line, Compose> reader{worker, fast_line, compose, output, record_size, records_per_stretch,
-                                                        memory[worker].get() + window_room, write_failed, write_lock, reason_lock,
-                                                        writing.write_reason, failed[worker]};
+        Piece_Reader<Value, max_values, Fast_Line, Compose> reader{worker,
+                                                                   fast_line,
+                                                                   compose,
+                                                                   output,
+                                                                   record_size,
+                                                                   records_per_stretch,
+                                                                   memory[worker].get() + window_room,
+                                                                   write_failed,
+                                                                   write_lock,
+                                                                   reason_lock,
+                                                                   writing.write_reason,
+                                                                   failed[worker]};
         for (std::size_t k = next_piece++; k < pieces.size(); k = next_piece++) {
             const Piece& piece = pieces[k];
             if (piece.first_row > first_failure.load()) break;
@@ -347,8 +360,7 @@ Block_Writing write_block_records(const Deck_Store& deck, const Deck_Block& bloc
             }
             if (failing_row >= 0) {
                 std::int64_t known = first_failure.load();
-                while (failing_row < known && !first_failure.compare_exchange_weak(known, failing_row)) {
-                }
+                while (failing_row < known && !first_failure.compare_exchange_weak(known, failing_row)) {}
                 break;
             }
         }

@@ -38,8 +38,8 @@ std::int64_t count_lines(const char* begin, const char* end) {
 // block, the largest part of the deck.
 std::vector<const char*> keyword_lines(const char* deck_begin, const char* from, const char* end) {
     const std::size_t bytes = static_cast<std::size_t>(end - from);
-    const unsigned parts = static_cast<unsigned>(
-        std::clamp<std::size_t>(bytes / parallel::parallel_bytes, 1, parallel::worker_count()));
+    const unsigned parts =
+        static_cast<unsigned>(std::clamp<std::size_t>(bytes / parallel::parallel_bytes, 1, parallel::worker_count()));
     std::vector<std::vector<const char*>> found(parts);
     parallel::run(parts, [&](unsigned part) {
         const char* begin = from + parallel::share_begin(bytes, part, parts);

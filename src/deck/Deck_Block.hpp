@@ -18,7 +18,7 @@ namespace a2m {
 inline constexpr std::int32_t max_block_records = 2'147'483'647;
 
 struct Deck_Block {
-    std::int32_t records = 0;  // 0 when there is no header or no data line
+    std::int32_t records = 0;      // 0 when there is no header or no data line
     const char* header = nullptr;  // the header line; null when there is none
     const char* end = nullptr;     // one past the block's last data line
     // Where the data lines lie in the file (they are read again with

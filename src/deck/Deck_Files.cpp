@@ -85,8 +85,7 @@ bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 }  // namespace
 
-void Deck_File::read(const std::string& path, std::string_view doing, const Window_Body& body,
-                     std::size_t longest_line) {
+void Deck_File::read(const std::string& path, std::string_view doing, const Window_Body& body, std::size_t longest_line) {
     path_ = path;
     copy_ = std::make_shared<Deck_Copy>();
     const std::string& source = copy_->make(path, doing, longest_line);

@@ -34,8 +34,7 @@ public:
     // fails. A compressed file, or one that can be read only once, is read
     // from its copy (Deck_Copy), which goes with this object; a line longer
     // than `longest_line` bytes ends that copy with a report.
-    void read(const std::string& path, std::string_view doing, const Window_Body& body,
-              std::size_t longest_line = 0);
+    void read(const std::string& path, std::string_view doing, const Window_Body& body, std::size_t longest_line = 0);
     // Reads the bytes [begin, end) of the file again; a file that cannot be
     // opened or read again, or that ends before `end`, ends the run with a
     // report.

@@ -125,9 +125,7 @@ void Deck_Text::add_data(const Deck_File& file, std::uint64_t begin, std::uint64
     block.data.push_back({&file, begin, end, lines});
 }
 
-std::string Keyword_Block::place() const {
-    return "line " + std::to_string(file->line_at(at)) + " of " + file->path();
-}
+std::string Keyword_Block::place() const { return "line " + std::to_string(file->line_at(at)) + " of " + file->path(); }
 
 void Deck_Text::read_data_file(const Deck_File& including, const std::vector<std::string>& open_files) {
     std::string name(blocks_.back().line.value("INPUT"));
@@ -175,89 +173,93 @@ void Deck_Text::read_data_file(const Deck_File& including, const std::vector<std
 
 void Deck_Text::walk(Deck_File& file, const std::string& path, std::string_view doing,
                      std::vector<std::string>& open_files) {
-    file.read(path, doing, [&](char* first, char* last, std::uint64_t offset, bool at_end) -> std::size_t {
-        // Whole lines only, but at the end; none longer than a deck's line
-        // may be (the rest of a window without a line end counts as a line).
-        for (const char* p = first; p < last;) {
-            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(last - p)));
-            const char* stop = lf ? lf : last;
-            if (static_cast<std::size_t>(stop - p) > longest_deck_line)
-                report_long_line(file.path(), offset + static_cast<std::uint64_t>(p - first), longest_deck_line, doing);
-            if (lf == nullptr) break;
-            p = lf + 1;
-        }
-        const char* end = last;
-        if (!at_end) {
-            const char* lf = first;
-            for (const char* p = last; p > first; --p)
-                if (p[-1] == '\n') {
-                    lf = p;
-                    break;
-                }
-            end = lf;
-        }
-        if (&file == files_.front().get()) progress::advance(static_cast<std::uint64_t>(end - first));
-        auto at = [&](const char* p) { return offset + static_cast<std::uint64_t>(p - first); };
-        std::int64_t lines = 0;
-        std::vector<Star_Line> stars = star_lines(first, end, lines);
-        const char* p = first;
-        for (const Star_Line& star_line : stars) {
-            const char* star = star_line.start;
-            if (star < p) continue;  // taken as a continuation of a keyword line
-            add_data(file, at(p), at(star), lines);
-            lines = star_line.lines_after;
-            const char* text_end = line_end(star, end);
-            std::string_view text(star, static_cast<std::size_t>(text_end - star));
-            p = text_end < end ? text_end + 1 : end;
-            std::string_view trimmed = trim_blanks(text);
-            if (trimmed.size() >= 2 && trimmed[1] == '*') continue;  // a comment
+    file.read(
+        path, doing,
+        [&](char* first, char* last, std::uint64_t offset, bool at_end) -> std::size_t {
+            // Whole lines only, but at the end; none longer than a deck's line
+            // may be (the rest of a window without a line end counts as a line).
+            for (const char* p = first; p < last;) {
+                const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(last - p)));
+                const char* stop = lf ? lf : last;
+                if (static_cast<std::size_t>(stop - p) > longest_deck_line)
+                    report_long_line(file.path(), offset + static_cast<std::uint64_t>(p - first), longest_deck_line,
+                                     doing);
+                if (lf == nullptr) break;
+                p = lf + 1;
+            }
+            const char* end = last;
+            if (!at_end) {
+                const char* lf = first;
+                for (const char* p = last; p > first; --p)
+                    if (p[-1] == '\n') {
+                        lf = p;
+                        break;
+                    }
+                end = lf;
+            }
+            if (&file == files_.front().get()) progress::advance(static_cast<std::uint64_t>(end - first));
+            auto at = [&](const char* p) { return offset + static_cast<std::uint64_t>(p - first); };
+            std::int64_t lines = 0;
+            std::vector<Star_Line> stars = star_lines(first, end, lines);
+            const char* p = first;
+            for (const Star_Line& star_line : stars) {
+                const char* star = star_line.start;
+                if (star < p) continue;  // taken as a continuation of a keyword line
+                add_data(file, at(p), at(star), lines);
+                lines = star_line.lines_after;
+                const char* text_end = line_end(star, end);
+                std::string_view text(star, static_cast<std::size_t>(text_end - star));
+                p = text_end < end ? text_end + 1 : end;
+                std::string_view trimmed = trim_blanks(text);
+                if (trimmed.size() >= 2 && trimmed[1] == '*') continue;  // a comment
 
-            // A keyword line ending in a comma goes on in the next line that is
-            // not blank, unless that is a keyword or comment line itself.
-            std::string joined(trimmed);
-            while (ends_with_comma(joined)) {
-                if (p == end) {
-                    if (at_end) break;
-                    return static_cast<std::size_t>(star - first);  // read again with the lines after it
+                // A keyword line ending in a comma goes on in the next line that is
+                // not blank, unless that is a keyword or comment line itself.
+                std::string joined(trimmed);
+                while (ends_with_comma(joined)) {
+                    if (p == end) {
+                        if (at_end) break;
+                        return static_cast<std::size_t>(star - first);  // read again with the lines after it
+                    }
+                    const char* next_end = line_end(p, end);
+                    std::string_view next = trim_blanks(std::string_view(p, static_cast<std::size_t>(next_end - p)));
+                    if (!next.empty() && next.front() == '*') break;
+                    if (!next.empty()) --lines;
+                    joined.append(next);
+                    p = next_end < end ? next_end + 1 : end;
                 }
-                const char* next_end = line_end(p, end);
-                std::string_view next = trim_blanks(std::string_view(p, static_cast<std::size_t>(next_end - p)));
-                if (!next.empty() && next.front() == '*') break;
-                if (!next.empty()) --lines;
-                joined.append(next);
-                p = next_end < end ? next_end + 1 : end;
+                Keyword_Line line = parse_keyword_line(joined);
+                if (line.is("INCLUDE")) {
+                    std::string name(line.value("INPUT"));
+                    const std::string& including = file.path();
+                    if (name.empty())
+                        Runtime_Error("An *Include line names no file",
+                                      "reading the include files of '" + including + "'");
+                    std::string included = included_path(including, name);
+                    std::string normal = normal_path(included);
+                    if (std::find(open_files.begin(), open_files.end(), normal) != open_files.end() ||
+                        open_files.size() > max_include_depth)
+                        Runtime_Error("The include file '" + included + "' includes itself",
+                                      "reading the include files of '" + including + "'");
+                    if (++include_openings_ > max_include_openings)
+                        Runtime_Error("The deck opens include files more than " + std::to_string(max_include_openings) +
+                                          " times (the last: '" + included + "')",
+                                      "reading the include files of '" + including + "'");
+                    open_files.push_back(normal);
+                    walk(*files_.emplace_back(std::make_unique<Deck_File>()), included,
+                         "opening an include file of '" + including + "'", open_files);
+                    open_files.pop_back();
+                    continue;
+                }
+                const bool data_elsewhere =
+                    (line.is("NODE") || line.is("ELEMENT") || line.is("NSET") || line.is("ELSET")) && line.has("INPUT");
+                blocks_.push_back({std::move(line), {}, &file, at(star), 0});
+                if (data_elsewhere) read_data_file(file, open_files);
             }
-            Keyword_Line line = parse_keyword_line(joined);
-            if (line.is("INCLUDE")) {
-                std::string name(line.value("INPUT"));
-                const std::string& including = file.path();
-                if (name.empty())
-                    Runtime_Error("An *Include line names no file", "reading the include files of '" + including + "'");
-                std::string included = included_path(including, name);
-                std::string normal = normal_path(included);
-                if (std::find(open_files.begin(), open_files.end(), normal) != open_files.end() ||
-                    open_files.size() > max_include_depth)
-                    Runtime_Error("The include file '" + included + "' includes itself",
-                                  "reading the include files of '" + including + "'");
-                if (++include_openings_ > max_include_openings)
-                    Runtime_Error("The deck opens include files more than " + std::to_string(max_include_openings) +
-                                      " times (the last: '" + included + "')",
-                                  "reading the include files of '" + including + "'");
-                open_files.push_back(normal);
-                walk(*files_.emplace_back(std::make_unique<Deck_File>()), included,
-                     "opening an include file of '" + including + "'", open_files);
-                open_files.pop_back();
-                continue;
-            }
-            const bool data_elsewhere = (line.is("NODE") || line.is("ELEMENT") || line.is("NSET") ||
-                                         line.is("ELSET")) &&
-                                        line.has("INPUT");
-            blocks_.push_back({std::move(line), {}, &file, at(star), 0});
-            if (data_elsewhere) read_data_file(file, open_files);
-        }
-        add_data(file, at(p), at(end), lines);
-        return static_cast<std::size_t>(end - first);
-    }, longest_deck_line);
+            add_data(file, at(p), at(end), lines);
+            return static_cast<std::size_t>(end - first);
+        },
+        longest_deck_line);
 }
 
 }  // namespace a2m

@@ -211,9 +211,11 @@ void for_each_raw_window(platform::File file, std::uint64_t begin, std::uint64_t
                          const std::function<void(const Raw_Window&)>& body, std::size_t window,
                          std::string_view name = {}) {
     std::unique_ptr<char, void (*)(char*)> buffer(allocate(window + Deck_Store::line_length + 2),
-                                                 [](char* p) { std::free(p); });
+                                                  [](char* p) { std::free(p); });
     std::string reason;
-    auto read = [&](std::uint64_t offset, char* out, std::size_t size) { return read_file_range(file, offset, out, size); };
+    auto read = [&](std::uint64_t offset, char* out, std::size_t size) {
+        return read_file_range(file, offset, out, size);
+    };
     if (!scan_raw_windows(buffer.get(), window, begin, end, to_file_end, read, body, reason,
                           !to_file_end || platform::is_regular_file(file))) {
         if (to_file_end) Runtime_Error("Cannot read file '" + std::string(name) + "': " + reason, "reading the deck");
@@ -386,39 +388,46 @@ void Deck_Store::load_outline(std::string_view path, std::size_t window_size) {
     std::vector<Keyword_Found> slots(parallel::worker_count() * keywords_per_part);
     // Marks of runs after their start: the run (its keyword's index) and the place.
     std::vector<std::pair<std::size_t, Data_Run::Mark>> marks;
-    for_each_raw_window(file, 0, UINT64_MAX, true, [&](const Raw_Window& window) {
-        std::vector<const char*> starts = part_starts(window.begin, window.end);
-        const unsigned parts = static_cast<unsigned>(starts.size() - 1);
-        std::vector<Run_Summary> leads(parts);
-        std::vector<std::size_t> used(parts, 0);
-        std::vector<char> finished(parts, 0);
-        for (auto& slot : slots) slot = Keyword_Found{};
-        parallel::run(parts, [&](unsigned part) {
-            Keyword_Found* own = slots.data() + part * keywords_per_part;
-            finished[part] = summarise_lines(window, starts[part], starts[part + 1], leads[part], [&]() -> Keyword_Found* {
-                return used[part] < keywords_per_part ? own + used[part]++ : nullptr;
+    for_each_raw_window(
+        file, 0, UINT64_MAX, true,
+        [&](const Raw_Window& window) {
+            std::vector<const char*> starts = part_starts(window.begin, window.end);
+            const unsigned parts = static_cast<unsigned>(starts.size() - 1);
+            std::vector<Run_Summary> leads(parts);
+            std::vector<std::size_t> used(parts, 0);
+            std::vector<char> finished(parts, 0);
+            for (auto& slot : slots) slot = Keyword_Found{};
+            parallel::run(parts, [&](unsigned part) {
+                Keyword_Found* own = slots.data() + part * keywords_per_part;
+                finished[part] =
+                    summarise_lines(window, starts[part], starts[part + 1], leads[part], [&]() -> Keyword_Found* {
+                        return used[part] < keywords_per_part ? own + used[part]++ : nullptr;
+                    });
             });
-        });
-        for (unsigned part = 0; part < parts; ++part) {
-            Run_Summary& current = keywords.empty() ? lead : keywords.back().after;
-            if (!keywords.empty() && current.lines > 0 && leads[part].lines > 0)
-                marks.push_back({keywords.size() - 1,
-                                 {window.file_base + static_cast<std::uint64_t>(starts[part] - window.begin), current.lines}});
-            if (finished[part]) {
-                current.add(leads[part]);
-                for (std::size_t k = 0; k < used[part]; ++k) keywords.push_back(slots[part * keywords_per_part + k]);
-                continue;
+            for (unsigned part = 0; part < parts; ++part) {
+                Run_Summary& current = keywords.empty() ? lead : keywords.back().after;
+                if (!keywords.empty() && current.lines > 0 && leads[part].lines > 0)
+                    marks.push_back(
+                        {keywords.size() - 1,
+                         {window.file_base + static_cast<std::uint64_t>(starts[part] - window.begin), current.lines}});
+                if (finished[part]) {
+                    current.add(leads[part]);
+                    for (std::size_t k = 0; k < used[part]; ++k)
+                        keywords.push_back(slots[part * keywords_per_part + k]);
+                    continue;
+                }
+                // More keyword lines than the slots of a part: again, here.
+                Run_Summary part_lead;
+                std::deque<Keyword_Found> found;
+                summarise_lines(window, starts[part], starts[part + 1], part_lead,
+                                [&]() { return &found.emplace_back(); });
+                current.add(part_lead);
+                keywords.insert(keywords.end(), found.begin(), found.end());
             }
-            // More keyword lines than the slots of a part: again, here.
-            Run_Summary part_lead;
-            std::deque<Keyword_Found> found;
-            summarise_lines(window, starts[part], starts[part + 1], part_lead, [&]() { return &found.emplace_back(); });
-            current.add(part_lead);
-            keywords.insert(keywords.end(), found.begin(), found.end());
-        }
-        progress::advance(window.file_end - file_end);
-        file_end = window.file_end;
-    }, window_size == 0 ? window_bytes() : std::max<std::size_t>(window_size, 1024), name);
+            progress::advance(window.file_end - file_end);
+            file_end = window.file_end;
+        },
+        window_size == 0 ? window_bytes() : std::max<std::size_t>(window_size, 1024), name);
     platform::close_file(file);
 
     // The outline: the first line before any keyword line, then every
@@ -450,7 +459,8 @@ void Deck_Store::load_outline(std::string_view path, std::size_t window_size) {
         run.node_illegal = keyword.after.node_illegal;
         run.element_illegal = keyword.after.element_illegal;
         run.marks.push_back({run.file_begin, 0});
-        for (; next_mark < marks.size() && marks[next_mark].first == k; ++next_mark) run.marks.push_back(marks[next_mark].second);
+        for (; next_mark < marks.size() && marks[next_mark].first == k; ++next_mark)
+            run.marks.push_back(marks[next_mark].second);
         count += 1 + run.lines;
     }
     used_ = static_cast<std::size_t>(write - data_.get());
@@ -471,8 +481,9 @@ bool Deck_Store::read_raw_lines(platform::File file, std::uint64_t begin, std::u
     auto read = [&](std::uint64_t offset, char* out, std::size_t size) {
         return read_file_range_here(file, offset, out, size);
     };
-    return scan_raw_windows(buffer, window, begin, end, false, read,
-                            [&](const Raw_Window& lines) { body(context, lines.begin, lines.end); }, reason);
+    return scan_raw_windows(
+        buffer, window, begin, end, false, read,
+        [&](const Raw_Window& lines) { body(context, lines.begin, lines.end); }, reason);
 }
 
 Deck_Store::Kept_Line Deck_Store::take_kept_line(const char* read, const char* end) {
@@ -493,33 +504,36 @@ void Deck_Store::read_kept_lines(std::uint64_t begin, std::uint64_t end, const W
     platform::File file;
     auto status = platform::open_for_reading(path_, file);
     if (!status) Runtime_Error("Cannot open file '" + path_ + "': " + status.reason, "reading the deck again");
-    for_each_raw_window(file, begin, end, false, [&](const Raw_Window& window) {
-        std::vector<const char*> starts = part_starts(window.begin, window.end);
-        const unsigned parts = static_cast<unsigned>(starts.size() - 1);
-        // Room for every part's chunks, made here: a kept line takes at
-        // least two bytes of the file, but for the deck's last one.
-        std::vector<std::vector<Kept_Part>> kept(parts);
-        std::vector<std::vector<char*>> all_marks(parts);
-        for (unsigned part = 0; part < parts; ++part) {
-            const std::size_t most = static_cast<std::size_t>(starts[part + 1] - starts[part]) / 2 / chunk_rows + 2;
-            kept[part].reserve(most);
-            all_marks[part].reserve(most);
-        }
-        parallel::run(parts, [&](unsigned part) {
-            char* write = window.begin + (starts[part] - window.begin);
-            std::vector<char*>& marks = all_marks[part];
-            std::int64_t rows = 0;
-            const char* end = keep_lines(starts[part], starts[part + 1], write, rows, &marks);
-            for (std::size_t k = 0; k < marks.size(); ++k) {
-                const std::int64_t first = static_cast<std::int64_t>(k) * chunk_rows;
-                kept[part].push_back({marks[k], k + 1 < marks.size() ? marks[k + 1] : end,
-                                      std::min<std::int64_t>(chunk_rows, rows - first)});
+    for_each_raw_window(
+        file, begin, end, false,
+        [&](const Raw_Window& window) {
+            std::vector<const char*> starts = part_starts(window.begin, window.end);
+            const unsigned parts = static_cast<unsigned>(starts.size() - 1);
+            // Room for every part's chunks, made here: a kept line takes at
+            // least two bytes of the file, but for the deck's last one.
+            std::vector<std::vector<Kept_Part>> kept(parts);
+            std::vector<std::vector<char*>> all_marks(parts);
+            for (unsigned part = 0; part < parts; ++part) {
+                const std::size_t most = static_cast<std::size_t>(starts[part + 1] - starts[part]) / 2 / chunk_rows + 2;
+                kept[part].reserve(most);
+                all_marks[part].reserve(most);
             }
-        });
-        std::vector<Kept_Part> chunks;
-        for (auto& part : kept) chunks.insert(chunks.end(), part.begin(), part.end());
-        window_body(chunks);
-    }, window_bytes());
+            parallel::run(parts, [&](unsigned part) {
+                char* write = window.begin + (starts[part] - window.begin);
+                std::vector<char*>& marks = all_marks[part];
+                std::int64_t rows = 0;
+                const char* end = keep_lines(starts[part], starts[part + 1], write, rows, &marks);
+                for (std::size_t k = 0; k < marks.size(); ++k) {
+                    const std::int64_t first = static_cast<std::int64_t>(k) * chunk_rows;
+                    kept[part].push_back({marks[k], k + 1 < marks.size() ? marks[k + 1] : end,
+                                          std::min<std::int64_t>(chunk_rows, rows - first)});
+                }
+            });
+            std::vector<Kept_Part> chunks;
+            for (auto& part : kept) chunks.insert(chunks.end(), part.begin(), part.end());
+            window_body(chunks);
+        },
+        window_bytes());
     platform::close_file(file);
 }
 

@@ -46,10 +46,10 @@ public:
 
     // A run of data lines after a keyword line of an outline.
     struct Data_Run {
-        std::size_t header = 0;         // offset of the keyword line in data()
-        std::uint64_t file_begin = 0;   // its lines in the file: from the line after the keyword line
-        std::uint64_t file_end = 0;     // up to the next keyword line or the end of the file
-        std::int64_t lines = 0;         // kept lines
+        std::size_t header = 0;        // offset of the keyword line in data()
+        std::uint64_t file_begin = 0;  // its lines in the file: from the line after the keyword line
+        std::uint64_t file_end = 0;    // up to the next keyword line or the end of the file
+        std::int64_t lines = 0;        // kept lines
         // The dimension that the item counts give when the run is read as
         // node lines (3 or 4 items) or element lines (5 or 9): the last line
         // with one of the two counts decides; 0 when none has. And how many
@@ -145,7 +145,8 @@ public:
                 line_end_ = end_;
                 return;
             }
-            line_end_ = static_cast<const char*>(std::memchr(position_, '\n', static_cast<std::size_t>(end_ - position_)));
+            line_end_ =
+                static_cast<const char*>(std::memchr(position_, '\n', static_cast<std::size_t>(end_ - position_)));
         }
         const char* position_;
         const char* end_;

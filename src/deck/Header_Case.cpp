@@ -44,8 +44,7 @@ const char* find_any_case(const Deck_Store& deck, std::string_view keyword, cons
 // end at LF, CR or CR LF, only their first 256 characters count, and leading
 // blanks are skipped. 0 when the file holds no such line; a file that cannot
 // be read again gives 0 and the system's reason in `failure`.
-std::int64_t file_line_of(const std::string& path, std::string_view keyword, std::string& failure,
-                          bool exact = false) {
+std::int64_t file_line_of(const std::string& path, std::string_view keyword, std::string& failure, bool exact = false) {
     platform::File file;
     if (path.empty()) return 0;
     if (auto status = platform::open_for_reading(path, file); !status) {
@@ -120,8 +119,7 @@ void note_header_case(const Run_Context& run, const Deck_Store& deck, std::strin
     std::string failure;
     if (std::int64_t number = file_line_of(deck.path(), keyword, failure); number > 0)
         note += " at line " + std::to_string(number);
-    else if (!failure.empty())
-        note += " (its line is not known: the deck cannot be read again: " + failure + ")";
+    else if (!failure.empty()) note += " (its line is not known: the deck cannot be read again: " + failure + ")";
     note += "; keywords are matched in exact case: run with --ignore-case.";
     run.note(note);
 }

@@ -64,7 +64,7 @@ private:
     bool consecutive_ = false;  // labels lowest_, lowest_ + 1, ... in order: no table
     bool dense_ = true;
     std::int32_t lowest_ = 1, highest_ = 0;
-    std::vector<std::int32_t> dense_positions_;  // by label; -1 where none
+    std::vector<std::int32_t> dense_positions_;                  // by label; -1 where none
     std::vector<std::pair<std::int32_t, std::int32_t>> sorted_;  // (label, first position)
 };
 

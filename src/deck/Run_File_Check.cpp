@@ -5,7 +5,7 @@
 namespace a2m {
 
 void check_deck_run_files(const Run_Context& run, const std::vector<std::string>& inputs, std::string_view node_path,
-                     std::string_view elem_path) {
+                          std::string_view elem_path) {
     std::vector<record::Run_File> files;
     for (std::size_t k = 0; k < inputs.size(); ++k)
         files.push_back({k == 0 ? "the deck" : "the included file", inputs[k], false});

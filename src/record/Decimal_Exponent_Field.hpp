@@ -62,12 +62,12 @@ using digit_words::eight_digits;
     // " -0." or "  0." and the first four digits; eight digits; "E+12".
     const auto high = static_cast<std::uint32_t>(digits / 100000000);
     const auto low = static_cast<std::uint32_t>(digits % 100000000);
-    const std::uint64_t head = (decimal.negative ? 0x2E302D20ULL : 0x2E302020ULL) |
-                               (decimal_field::digit_lanes(high) << 32);
+    const std::uint64_t head =
+        (decimal.negative ? 0x2E302D20ULL : 0x2E302020ULL) | (decimal_field::digit_lanes(high) << 32);
     const std::uint64_t tail = decimal_field::eight_digits(low);
     const unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
-    const std::uint32_t exponent_part = 0x30302B45u + (exponent < 0 ? 0x0200u : 0u) + ((magnitude / 10) << 16) +
-                                        ((magnitude % 10) << 24);
+    const std::uint32_t exponent_part =
+        0x30302B45u + (exponent < 0 ? 0x0200u : 0u) + ((magnitude / 10) << 16) + ((magnitude % 10) << 24);
     std::memcpy(out, &head, 8);
     std::memcpy(out + 8, &tail, 8);
     std::memcpy(out + 16, &exponent_part, 4);

@@ -70,7 +70,8 @@ template <bool with_value = true>
     }
     if (value > (negative ? 2147483648ULL : 2147483647ULL)) return nullptr;
     if (with_value || !by_word)
-        integer.value = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
+        integer.value =
+            static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
     integer.digits = digits;
     integer.length = static_cast<int>(p - digits);
     integer.negative = negative;

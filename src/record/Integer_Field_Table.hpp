@@ -18,7 +18,8 @@ class Integer_Field_Table {
 
 public:
     explicit Integer_Field_Table(std::int32_t most) : fields_(most < 0 ? 0 : static_cast<std::size_t>(most) + 1) {
-        for (std::size_t k = 0; k < fields_.size(); ++k) write_integer_field(fields_[k].text, static_cast<std::int32_t>(k), width);
+        for (std::size_t k = 0; k < fields_.size(); ++k)
+            write_integer_field(fields_[k].text, static_cast<std::int32_t>(k), width);
     }
 
     // Writes exactly `width` characters at `out`, the field of `value`, and

@@ -49,7 +49,7 @@ using digit_words::word_digit_value;
 // digits; the callers reject such long runs by `count`) and adds their
 // number to `count`. Returns the position after them.
 [[gnu::always_inline]] inline const char* read_digits(const char* p, const char* end, std::uint64_t& accumulated,
-                                                        int& count) {
+                                                      int& count) {
     for (;;) {
         std::uint64_t chunk = 0;
         const int length = digit_run_8(p, end, chunk);

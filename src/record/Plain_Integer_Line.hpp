@@ -52,8 +52,7 @@ template <bool with_values = true, typename On_Value>
 
 // The same, with the values going to the first `count` places; the places
 // may hold anything after a line of another shape.
-inline const char* scan_plain_integer_line(const char* p, const char* end, Integer_Digits* places, int max,
-                                           int& count) {
+inline const char* scan_plain_integer_line(const char* p, const char* end, Integer_Digits* places, int max, int& count) {
     return scan_plain_integer_line(p, end, max, count,
                                    [places](int place, const Integer_Digits& integer) { places[place] = integer; });
 }

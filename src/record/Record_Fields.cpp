@@ -90,7 +90,10 @@ constexpr std::uint64_t powers_of_five[exact_power_limit + 1] = {
 enum class Fraction { zero, below_half, half, above_half };
 
 [[gnu::always_inline]] inline Fraction compare_with_half(Wide rest, Wide half) {
-    return rest == 0 ? Fraction::zero : rest < half ? Fraction::below_half : rest == half ? Fraction::half : Fraction::above_half;
+    return rest == 0      ? Fraction::zero
+           : rest < half  ? Fraction::below_half
+           : rest == half ? Fraction::half
+                          : Fraction::above_half;
 }
 
 // The whole part of m * 2^e * 10^k and its fraction's class, in exact
@@ -249,7 +252,8 @@ namespace {
 // (two from the pair table, eight from one word), leading zeros blanked in
 // registers, then the sign.
 char* write_ten_character_field(char* out, std::int32_t value) {
-    const std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    const std::uint32_t magnitude =
+        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     const int digits = 1 + (magnitude >= 10u) + (magnitude >= 100u) + (magnitude >= 1000u) + (magnitude >= 10000u) +
                        (magnitude >= 100000u) + (magnitude >= 1000000u) + (magnitude >= 10000000u) +
                        (magnitude >= 100000000u) + (magnitude >= 1000000000u);
@@ -337,8 +341,7 @@ std::string list_directed(std::initializer_list<List_Item> items) {
                 if (digits.size() < 11) line.append(11 - digits.size(), ' ');
                 line += digits;
             } else {
-                append_integer_field(line,
-                                     wide ? static_cast<std::int32_t>(*wide) : std::get<std::int32_t>(item), 11);
+                append_integer_field(line, wide ? static_cast<std::int32_t>(*wide) : std::get<std::int32_t>(item), 11);
             }
             previous_was_text = false;
         }

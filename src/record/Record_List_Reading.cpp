@@ -87,8 +87,8 @@ bool parse_real(std::string_view token, double& value) {
     // Fast path for the common shapes: 12, -0.5, 1.25e-3.
     if (!token.empty()) {
         char c0 = token[0];
-        bool plain_start = is_digit(c0) || c0 == '.' ||
-                           (c0 == '-' && token.size() > 1 && (is_digit(token[1]) || token[1] == '.'));
+        bool plain_start =
+            is_digit(c0) || c0 == '.' || (c0 == '-' && token.size() > 1 && (is_digit(token[1]) || token[1] == '.'));
         if (plain_start) {
             const char* last = token.data() + token.size();
             double parsed;

@@ -23,10 +23,9 @@ Rotation turn_onto_z(const Point& n) {
     const double c = n[2];
     if (c > 1 - 1e-15) return {Point{1, 0, 0}, Point{0, 1, 0}, Point{0, 0, 1}};
     if (c < -1 + 1e-15) return {Point{1, 0, 0}, Point{0, -1, 0}, Point{0, 0, -1}};  // half a turn about x
-    const Point v{n[1], -n[0], 0};  // n x z
+    const Point v{n[1], -n[0], 0};                                                  // n x z
     const double k = 1 / (1 + c);
-    return {Point{1 - k * v[1] * v[1], k * v[0] * v[1], v[1]},
-            Point{k * v[0] * v[1], 1 - k * v[0] * v[0], -v[0]},
+    return {Point{1 - k * v[1] * v[1], k * v[0] * v[1], v[1]}, Point{k * v[0] * v[1], 1 - k * v[0] * v[0], -v[0]},
             Point{-v[1], v[0], 1 - k * (v[0] * v[0] + v[1] * v[1])}};
 }
 

@@ -22,30 +22,82 @@ const Shape_Text& text_of(Element_Shape shape) {
     static const Shape_Text texts[] = {
         {Element_Shape::triangle3, false, 3, 3, {{0, 1, -1}, {1, 2, -1}, {2, 0, -1}}, {}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
         {Element_Shape::triangle6, false, 3, 6, {{0, 1, 3}, {1, 2, 4}, {2, 0, 5}}, {}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
-        {Element_Shape::quadrilateral4, false, 4, 4, {{0, 1, -1}, {1, 2, -1}, {2, 3, -1}, {3, 0, -1}}, {},
+        {Element_Shape::quadrilateral4,
+         false,
+         4,
+         4,
+         {{0, 1, -1}, {1, 2, -1}, {2, 3, -1}, {3, 0, -1}},
+         {},
          {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}},
-        {Element_Shape::quadrilateral8, false, 4, 8, {{0, 1, 4}, {1, 2, 5}, {2, 3, 6}, {3, 0, 7}}, {},
+        {Element_Shape::quadrilateral8,
+         false,
+         4,
+         8,
+         {{0, 1, 4}, {1, 2, 5}, {2, 3, 6}, {3, 0, 7}},
+         {},
          {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}},
-        {Element_Shape::tetrahedron4, true, 4, 4, {{0, 1, -1}, {1, 2, -1}, {2, 0, -1}, {0, 3, -1}, {1, 3, -1}, {2, 3, -1}},
-         {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
-        {Element_Shape::tetrahedron10, true, 4, 10, {{0, 1, 4}, {1, 2, 5}, {2, 0, 6}, {0, 3, 7}, {1, 3, 8}, {2, 3, 9}},
-         {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
-        {Element_Shape::wedge6, true, 6, 6,
+        {Element_Shape::tetrahedron4,
+         true,
+         4,
+         4,
+         {{0, 1, -1}, {1, 2, -1}, {2, 0, -1}, {0, 3, -1}, {1, 3, -1}, {2, 3, -1}},
+         {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}},
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {Element_Shape::tetrahedron10,
+         true,
+         4,
+         10,
+         {{0, 1, 4}, {1, 2, 5}, {2, 0, 6}, {0, 3, 7}, {1, 3, 8}, {2, 3, 9}},
+         {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}},
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {Element_Shape::wedge6,
+         true,
+         6,
+         6,
          {{0, 1, -1}, {1, 2, -1}, {2, 0, -1}, {3, 4, -1}, {4, 5, -1}, {5, 3, -1}, {0, 3, -1}, {1, 4, -1}, {2, 5, -1}},
          {{0, 2, 1}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}},
          {{0, 0, -1}, {1, 0, -1}, {0, 1, -1}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}}},
-        {Element_Shape::wedge15, true, 6, 15,
+        {Element_Shape::wedge15,
+         true,
+         6,
+         15,
          {{0, 1, 6}, {1, 2, 7}, {2, 0, 8}, {3, 4, 9}, {4, 5, 10}, {5, 3, 11}, {0, 3, 12}, {1, 4, 13}, {2, 5, 14}},
          {{0, 2, 1}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}},
          {{0, 0, -1}, {1, 0, -1}, {0, 1, -1}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}}},
-        {Element_Shape::hexahedron8, true, 8, 8,
-         {{0, 1, -1}, {1, 2, -1}, {2, 3, -1}, {3, 0, -1}, {4, 5, -1}, {5, 6, -1}, {6, 7, -1}, {7, 4, -1},
-          {0, 4, -1}, {1, 5, -1}, {2, 6, -1}, {3, 7, -1}},
+        {Element_Shape::hexahedron8,
+         true,
+         8,
+         8,
+         {{0, 1, -1},
+          {1, 2, -1},
+          {2, 3, -1},
+          {3, 0, -1},
+          {4, 5, -1},
+          {5, 6, -1},
+          {6, 7, -1},
+          {7, 4, -1},
+          {0, 4, -1},
+          {1, 5, -1},
+          {2, 6, -1},
+          {3, 7, -1}},
          {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}},
          {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}},
-        {Element_Shape::hexahedron20, true, 8, 20,
-         {{0, 1, 8}, {1, 2, 9}, {2, 3, 10}, {3, 0, 11}, {4, 5, 12}, {5, 6, 13}, {6, 7, 14}, {7, 4, 15},
-          {0, 4, 16}, {1, 5, 17}, {2, 6, 18}, {3, 7, 19}},
+        {Element_Shape::hexahedron20,
+         true,
+         8,
+         20,
+         {{0, 1, 8},
+          {1, 2, 9},
+          {2, 3, 10},
+          {3, 0, 11},
+          {4, 5, 12},
+          {5, 6, 13},
+          {6, 7, 14},
+          {7, 4, 15},
+          {0, 4, 16},
+          {1, 5, 17},
+          {2, 6, 18},
+          {3, 7, 19}},
          {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}},
          {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}},
     };
@@ -151,15 +203,15 @@ Reference_Shape make(Element_Shape shape) {
         }
         const Vec& at = s.reference[static_cast<std::size_t>(v)];
         const Vec da = minus(s.reference[found[0]], at), db = minus(s.reference[found[1]], at);
-        const double turn = s.solid ? triple(da, db, minus(s.reference[found[2]], at))
-                                    : da[0] * db[1] - da[1] * db[0];
+        const double turn = s.solid ? triple(da, db, minus(s.reference[found[2]], at)) : da[0] * db[1] - da[1] * db[0];
         if (turn < 0) {
             std::swap(found[0], found[1]);
             std::swap(found_edges[0], found_edges[1]);
         }
         auto& neighbours = s.neighbours[static_cast<std::size_t>(v)];
         auto& edges = s.neighbour_edges[static_cast<std::size_t>(v)];
-        for (int k = 0; k < 3; ++k) neighbours[static_cast<std::size_t>(k)] = found[k], edges[static_cast<std::size_t>(k)] = found_edges[k];
+        for (int k = 0; k < 3; ++k)
+            neighbours[static_cast<std::size_t>(k)] = found[k], edges[static_cast<std::size_t>(k)] = found_edges[k];
         auto& child = s.child[static_cast<std::size_t>(v)];
         const Point_Ref corner{Point_Ref::corner, static_cast<std::uint8_t>(v)};
         const Point_Ref centre{Point_Ref::centre, 0};
@@ -182,9 +234,9 @@ Reference_Shape make(Element_Shape shape) {
 
 const Reference_Shape* reference_shape(Element_Shape shape) {
     static const Reference_Shape shapes[] = {
-        make(Element_Shape::triangle3),    make(Element_Shape::triangle6), make(Element_Shape::quadrilateral4),
+        make(Element_Shape::triangle3),      make(Element_Shape::triangle6),    make(Element_Shape::quadrilateral4),
         make(Element_Shape::quadrilateral8), make(Element_Shape::tetrahedron4), make(Element_Shape::tetrahedron10),
-        make(Element_Shape::wedge6),       make(Element_Shape::wedge15),   make(Element_Shape::hexahedron8),
+        make(Element_Shape::wedge6),         make(Element_Shape::wedge15),      make(Element_Shape::hexahedron8),
         make(Element_Shape::hexahedron20),
     };
     for (const auto& s : shapes)

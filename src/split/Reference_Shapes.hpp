@@ -26,7 +26,7 @@ struct Shape_Edge {
 };
 
 struct Shape_Face {
-    std::uint8_t corners = 0;            // 3 or 4
+    std::uint8_t corners = 0;              // 3 or 4
     std::array<std::uint8_t, 4> corner{};  // cyclic, normal pointing out
     std::array<std::int8_t, 4> midside{};  // node index of the midside node of corner k to k + 1; -1 when none
 };

@@ -75,11 +75,12 @@ void element_points(const Reference_Shape& shape, const std::uint32_t* nodes, co
     for (int k = 0; k < shape.nodes; ++k) points.node[static_cast<std::size_t>(k)] = xyz.at(nodes[k]);
     for (int e = 0; e < shape.edge_count; ++e) {
         const Shape_Edge& edge = shape.edges[static_cast<std::size_t>(e)];
-        points.edge[static_cast<std::size_t>(e)] =
-            edge.midside >= 0 ? points.node[static_cast<std::size_t>(edge.midside)]
-                              : edge_midpoint(xyz, nodes[edge.a], nodes[edge.b]);
+        points.edge[static_cast<std::size_t>(e)] = edge.midside >= 0
+                                                       ? points.node[static_cast<std::size_t>(edge.midside)]
+                                                       : edge_midpoint(xyz, nodes[edge.a], nodes[edge.b]);
     }
-    for (int f = 0; f < shape.face_count; ++f) points.face[static_cast<std::size_t>(f)] = face_centre(shape, f, nodes, xyz);
+    for (int f = 0; f < shape.face_count; ++f)
+        points.face[static_cast<std::size_t>(f)] = face_centre(shape, f, nodes, xyz);
     points.centre = element_centre(shape, nodes, xyz);
 }
 

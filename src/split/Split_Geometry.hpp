@@ -18,7 +18,9 @@ using Point = std::array<double, 3>;
 // Coordinates of node n at xyz[3 n], xyz[3 n + 1], xyz[3 n + 2].
 struct Coordinates {
     const double* xyz = nullptr;
-    Point at(std::uint32_t node) const { return {xyz[3 * std::size_t{node}], xyz[3 * std::size_t{node} + 1], xyz[3 * std::size_t{node} + 2]}; }
+    Point at(std::uint32_t node) const {
+        return {xyz[3 * std::size_t{node}], xyz[3 * std::size_t{node} + 1], xyz[3 * std::size_t{node} + 2]};
+    }
 };
 
 // The midpoint of an edge without a midside node: 0.5 (a + b).

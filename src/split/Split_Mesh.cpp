@@ -132,14 +132,16 @@ void Split_Mesh::gather_elements(const Model& model, const Model_Mesh& mesh, con
                             const std::int32_t at = lookup.find(labels[i * per + k]);
                             if (at < 0) state_[e] = missing_node;
                             nodes_[first_node + i * per + k] =
-                                at < 0 ? 0 : static_cast<std::uint32_t>(segment.node_offset + static_cast<std::size_t>(at));
+                                at < 0 ? 0
+                                       : static_cast<std::uint32_t>(segment.node_offset + static_cast<std::size_t>(at));
                         }
                     }
                 });
                 before += count;
             });
     }
-    if (shapes_.size() >= no_node) Runtime_Error("The model has too many elements to be split", "splitting the model", 1);
+    if (shapes_.size() >= no_node)
+        Runtime_Error("The model has too many elements to be split", "splitting the model", 1);
     for (auto state : state_) missing_node_elements_ += state == missing_node;
 }
 
@@ -163,15 +165,16 @@ void Split_Mesh::flatten_plane_model() {
             low[c] = std::min(low[c], xyz_[3 * n + c]);
             high[c] = std::max(high[c], xyz_[3 * n + c]);
         }
-    const double diagonal = std::sqrt((high[0] - low[0]) * (high[0] - low[0]) + (high[1] - low[1]) * (high[1] - low[1]) +
-                                      (high[2] - low[2]) * (high[2] - low[2]));
+    const double diagonal = std::sqrt((high[0] - low[0]) * (high[0] - low[0]) +
+                                      (high[1] - low[1]) * (high[1] - low[1]) + (high[2] - low[2]) * (high[2] - low[2]));
     std::optional<Point> normal;
     Point origin{};
     for (std::size_t e = 0; e < count && !normal; ++e) {
         if (state_[e] != kept) continue;
         const Reference_Shape& shape = *reference_shape(shapes_[e]);
         Point corners[4];
-        for (int k = 0; k < shape.corners; ++k) corners[k] = xyz.at(nodes_[node_begin_[e] + static_cast<std::size_t>(k)]);
+        for (int k = 0; k < shape.corners; ++k)
+            corners[k] = xyz.at(nodes_[node_begin_[e] + static_cast<std::size_t>(k)]);
         normal = polygon_normal(corners, shape.corners);
         origin = corners[0];
     }
@@ -182,7 +185,8 @@ void Split_Mesh::flatten_plane_model() {
         for (std::uint64_t k = node_begin_[e]; k < node_begin_[e + 1] && flat; ++k) {
             const Point p = xyz.at(nodes_[k]);
             const Point& n = *normal;
-            flat = std::abs(n[0] * (p[0] - origin[0]) + n[1] * (p[1] - origin[1]) + n[2] * (p[2] - origin[2])) <= tolerance;
+            flat = std::abs(n[0] * (p[0] - origin[0]) + n[1] * (p[1] - origin[1]) + n[2] * (p[2] - origin[2])) <=
+                   tolerance;
         }
     }
     if (flat) {
@@ -374,8 +378,7 @@ void Split_Mesh::prepare(const Model& model, const Model_Mesh& mesh, Material_Nu
 }
 
 void Split_Mesh::say_node_notes(const Run_Context& run) const {
-    if (turned_)
-        say_fact("the plane model lies in one plane other than x-y; it is turned into the x-y plane");
+    if (turned_) say_fact("the plane model lies in one plane other than x-y; it is turned into the x-y plane");
     else if (off_plane_elements_ == 0 && mesh_->nodes_off_plane.count > 0)
         run.note(plural(mesh_->nodes_off_plane.count, "node has", "nodes have") +
                  " a z other than 0 in a plane model; the node file keeps x and y (the first: " +
@@ -393,8 +396,8 @@ void Split_Mesh::say_element_notes(const Run_Context& run) const {
     if (inverted_parents_ > 0)
         run.note(plural(inverted_parents_, "element is", "elements are") +
                  " inverted (a Jacobian that is not positive at a corner) and split as " +
-                 (inverted_parents_ == 1 ? "it stands" : "they stand") + " (the first: " +
-                 element_title(first_inverted_parent_) + ")");
+                 (inverted_parents_ == 1 ? "it stands" : "they stand") +
+                 " (the first: " + element_title(first_inverted_parent_) + ")");
     if (inverted_children_ > 0)
         run.note(plural(inverted_children_, "child of a curved element is", "children of curved elements are") +
                  " inverted (a Jacobian that is not positive at a corner; the first: a child of " +
@@ -414,7 +417,9 @@ void Split_Mesh::write_nodes(record::Record_File& file) const {
     auto write_created = [&](const std::vector<std::size_t>& chunk_begin, std::size_t total, bool faces) {
         file.write_fixed_records(total, record_size, [&](std::size_t first, std::size_t last, char* out) {
             const std::size_t chunk =
-                static_cast<std::size_t>(std::upper_bound(chunk_begin.begin(), chunk_begin.end(), first) - chunk_begin.begin()) - 1;
+                static_cast<std::size_t>(std::upper_bound(chunk_begin.begin(), chunk_begin.end(), first) -
+                                         chunk_begin.begin()) -
+                1;
             std::size_t at = chunk_begin[chunk];
             for (std::size_t r = chunk * chunk_size; r < splits && at < last; ++r) {
                 const std::uint32_t e = split_elements_[r];
@@ -425,7 +430,9 @@ void Split_Mesh::write_nodes(record::Record_File& file) const {
                     if (!(created_[r] & (1u << (faces ? 12 + k : k)))) continue;
                     if (at++ < first) continue;
                     const Shape_Edge& edge = shape.edges[static_cast<std::size_t>(k)];
-                    out = write_point(out, faces ? face_centre(shape, k, nodes, xyz) : edge_midpoint(xyz, nodes[edge.a], nodes[edge.b]),
+                    out = write_point(out,
+                                      faces ? face_centre(shape, k, nodes, xyz)
+                                            : edge_midpoint(xyz, nodes[edge.a], nodes[edge.b]),
                                       columns);
                 }
             }
@@ -457,8 +464,9 @@ void Split_Mesh::write_elements(record::Record_File& file) const {
             if (state_[e] == split) {
                 for (int k = 0; k < shape.edge_count; ++k) {
                     const Shape_Edge& edge = shape.edges[static_cast<std::size_t>(k)];
-                    edge_numbers[k] = edge.midside >= 0 ? std::uint64_t{nodes[edge.midside]} + 1
-                                                        : edge_base + *edges_.find(edge_key(nodes[edge.a], nodes[edge.b]));
+                    edge_numbers[k] = edge.midside >= 0
+                                          ? std::uint64_t{nodes[edge.midside]} + 1
+                                          : edge_base + *edges_.find(edge_key(nodes[edge.a], nodes[edge.b]));
                 }
                 for (int f = 0; f < shape.face_count; ++f) {
                     const Shape_Face& face = shape.faces[static_cast<std::size_t>(f)];

@@ -49,7 +49,8 @@ Elset_Range read_range_line(std::string_view line) {
     std::int32_t y = Tool_chrpak_ch_index_last(line, ',');
     Elset_Range range;
     if (x > 1) range.first = leading_integer(line.substr(0, static_cast<std::size_t>(x - 1)));
-    if (y - x - 1 > 0) range.last = leading_integer(line.substr(static_cast<std::size_t>(x), static_cast<std::size_t>(y - x - 1)));
+    if (y - x - 1 > 0)
+        range.last = leading_integer(line.substr(static_cast<std::size_t>(x), static_cast<std::size_t>(y - x - 1)));
     return range;
 }
 
@@ -81,8 +82,8 @@ Plain_Element_Line plain_element_values(const char* p, const char* end) {
 
 template <int columns>
 Plain_Element_Line read_plain_element_columns(const char* p, const char* end, std::int32_t identity_nodes,
-                                           const record::Integer_Field_Table<field_width>& material_fields,
-                                           std::int32_t material, char* out) {
+                                              const record::Integer_Field_Table<field_width>& material_fields,
+                                              std::int32_t material, char* out) {
     if (identity_nodes <= 0) return plain_element_values(p, end);
     // Each node number in range is its own record position. Written
     // without leading zeros, its digits are its field's: its field is
@@ -101,7 +102,8 @@ Plain_Element_Line read_plain_element_columns(const char* p, const char* end, st
             char* field = out + (place - 1) * field_width;
             if (!item.negative && item.digits[0] != '0' &&
                 record::digit_words::powers_of_ten[static_cast<std::size_t>(item.length)] <= nodes) {
-                if (end - item.digits >= 16) record::write_digits_field_wide<field_width>(field, item.digits, item.length);
+                if (end - item.digits >= 16)
+                    record::write_digits_field_wide<field_width>(field, item.digits, item.length);
                 else record::write_digits_field<field_width>(field, item.digits, item.length);
                 return;
             }
@@ -161,7 +163,8 @@ std::vector<std::string> read_elset_names(const Deck_Store& deck) {
         // The parameters after the keyword: "elset=NAME" among them.
         for (std::size_t comma = line.find(','); comma != std::string_view::npos;) {
             const std::size_t next = line.find(',', comma + 1);
-            std::string_view parameter = line.substr(comma + 1, next == std::string_view::npos ? std::string_view::npos : next - comma - 1);
+            std::string_view parameter =
+                line.substr(comma + 1, next == std::string_view::npos ? std::string_view::npos : next - comma - 1);
             const std::size_t equals = parameter.find('=');
             if (equals != std::string_view::npos) {
                 std::string key(trimmed(parameter.substr(0, equals)));
@@ -262,8 +265,7 @@ void extract_elements(const Run_Context& run, const Deck_Store& deck, std::int32
     // The lines that name a missing node, the further blocks and the
     // materials are reported after the element lines were read.
     auto report_after_reading = [&] {
-        if (num_dim == 2 || num_dim == 3)
-            run.progress_count("    Number of DOFs: ", std::int64_t{num_dim} * num_node);
+        if (num_dim == 2 || num_dim == 3) run.progress_count("    Number of DOFs: ", std::int64_t{num_dim} * num_node);
         note_element_shape(run, deck, block, num_dim, node_dim);
         a2m::note_further_blocks(run, count_further_blocks(deck, block, "*Element"), "*Element", "element", "elements");
 
@@ -276,9 +278,9 @@ void extract_elements(const Run_Context& run, const Deck_Store& deck, std::int32
         }
         if (all.lines > 0)
             run.problem("    Error :: " + std::to_string(all.lines) +
-                                     (all.lines == 1 ? " element line refers" : " element lines refer") +
-                                     " to nodes that no *Node line defines, the first: \"" +
-                                     block_line(deck, block, all.first_row) + "\"");
+                        (all.lines == 1 ? " element line refers" : " element lines refer") +
+                        " to nodes that no *Node line defines, the first: \"" + block_line(deck, block, all.first_row) +
+                        "\"");
     };
     auto name_materials = [&] {
         // The picture's legend and the report name each material by its
@@ -327,8 +329,9 @@ void extract_elements(const Run_Context& run, const Deck_Store& deck, std::int32
                 if (line.end != nullptr && !line.written) compose(worker, row, line.values, line.count, out);
                 return line.end;
             };
-            const Block_Writing writing = write_block_records<std::int32_t, values_per_line>(
-                deck, block, "*Element", replacement.file(), record_size, fast_line, compose);
+            const Block_Writing writing =
+                write_block_records<std::int32_t, values_per_line>(deck, block, "*Element", replacement.file(),
+                                                                   record_size, fast_line, compose);
             report_after_reading();
             name_materials();
             run.progress("    Saving elem file to *.elem....");
@@ -365,18 +368,18 @@ void extract_elements(const Run_Context& run, const Deck_Store& deck, std::int32
                 to_positions(wanted, kept);
             },
             [&](std::int64_t first_row, std::int64_t rows, const std::int32_t* table) {
-                file.write_fixed_records(static_cast<std::size_t>(rows), record_size,
-                                         [&](std::size_t first, std::size_t last, char* out) {
-                                             for (std::size_t i = first; i < last; ++i) {
-                                                 const std::int32_t* row = &table[i * static_cast<std::size_t>(columns)];
-                                                 for (int c = 0; c < columns; ++c)
-                                                     out = record::write_integer_field(out, row[c], field_width);
-                                                 out = record::write_integer_field(
-                                                     out, elem_mat[static_cast<std::size_t>(first_row) + i], field_width);
-                                                 *out++ = '\r';
-                                                 *out++ = '\n';
-                                             }
-                                         });
+                file.write_fixed_records(
+                    static_cast<std::size_t>(rows), record_size, [&](std::size_t first, std::size_t last, char* out) {
+                        for (std::size_t i = first; i < last; ++i) {
+                            const std::int32_t* row = &table[i * static_cast<std::size_t>(columns)];
+                            for (int c = 0; c < columns; ++c)
+                                out = record::write_integer_field(out, row[c], field_width);
+                            out = record::write_integer_field(out, elem_mat[static_cast<std::size_t>(first_row) + i],
+                                                              field_width);
+                            *out++ = '\r';
+                            *out++ = '\n';
+                        }
+                    });
             });
     }
     file.close();

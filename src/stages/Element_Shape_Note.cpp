@@ -24,13 +24,13 @@ struct Family_Name {
     Family family;
 };
 constexpr Family_Name families[] = {
-    {"C3D", Family::solid},    {"DC3D", Family::solid},   {"DCC3D", Family::solid},  {"AC3D", Family::solid},
-    {"EC3D", Family::solid},   {"SC", Family::shell_solid}, {"CPS", Family::plane},  {"CPE", Family::plane},
-    {"CAX", Family::plane},    {"CPEG", Family::plane},   {"CGAX", Family::plane},   {"DC2D", Family::plane},
-    {"DCAX", Family::plane},   {"DCC2D", Family::plane},  {"DCCAX", Family::plane},  {"AC2D", Family::plane},
-    {"ACAX", Family::plane},   {"S", Family::plane},      {"DS", Family::plane},     {"M3D", Family::plane},
-    {"SFM3D", Family::plane},  {"R3D", Family::plane},    {"B2", Family::beam},      {"B3", Family::beam},
-    {"T2D", Family::truss},    {"T3D", Family::truss},
+    {"C3D", Family::solid},   {"DC3D", Family::solid},     {"DCC3D", Family::solid}, {"AC3D", Family::solid},
+    {"EC3D", Family::solid},  {"SC", Family::shell_solid}, {"CPS", Family::plane},   {"CPE", Family::plane},
+    {"CAX", Family::plane},   {"CPEG", Family::plane},     {"CGAX", Family::plane},  {"DC2D", Family::plane},
+    {"DCAX", Family::plane},  {"DCC2D", Family::plane},    {"DCCAX", Family::plane}, {"AC2D", Family::plane},
+    {"ACAX", Family::plane},  {"S", Family::plane},        {"DS", Family::plane},    {"M3D", Family::plane},
+    {"SFM3D", Family::plane}, {"R3D", Family::plane},      {"B2", Family::beam},     {"B3", Family::beam},
+    {"T2D", Family::truss},   {"T3D", Family::truss},
 };
 
 std::optional<Named_Shape> shape_of(Family family, int number) {

@@ -18,18 +18,17 @@ template <typename Row>
 void for_each_label(const Deck_Store& deck, const Deck_Block& block, Row&& row) {
     if (block.run == nullptr || block.records == 0) return;
     std::int64_t position = 0;
-    deck.read_kept_lines(block.run->file_begin, block.run->file_end,
-                         [&](const std::vector<Deck_Store::Kept_Part>& parts) {
-                             for (const auto& part : parts) {
-                                 const char* p = part.begin;
-                                 for (std::int64_t k = 0; k < part.rows && position < block.records; ++k) {
-                                     const char* lf = p;
-                                     while (lf < part.end && *lf != '\n') ++lf;
-                                     row(++position, first_item(std::string_view(p, static_cast<std::size_t>(lf - p))));
-                                     p = lf + 1;
-                                 }
-                             }
-                         });
+    deck.read_kept_lines(block.run->file_begin, block.run->file_end, [&](const std::vector<Deck_Store::Kept_Part>& parts) {
+        for (const auto& part : parts) {
+            const char* p = part.begin;
+            for (std::int64_t k = 0; k < part.rows && position < block.records; ++k) {
+                const char* lf = p;
+                while (lf < part.end && *lf != '\n') ++lf;
+                row(++position, first_item(std::string_view(p, static_cast<std::size_t>(lf - p))));
+                p = lf + 1;
+            }
+        }
+    });
 }
 
 }  // namespace

@@ -91,15 +91,14 @@ Node_Stage_Result extract_nodes(const Run_Context& run, const Deck_Store& deck, 
             repeats.first < 0 ? std::string() : std::to_string(labels[static_cast<std::size_t>(repeats.first)]);
         if (repeated == 1)
             run.problem("    Error :: node label " + first +
-                                     " stands on more than one *Node line; elements refer to its first line.");
+                        " stands on more than one *Node line; elements refer to its first line.");
         else if (repeated > 1)
             run.problem("    Error :: " + std::to_string(repeated) +
-                                     " node labels stand on more than one *Node line, the first: " + first +
-                                     "; elements refer to the first line of each.");
+                        " node labels stand on more than one *Node line, the first: " + first +
+                        "; elements refer to the first line of each.");
     };
 
-    progress::Stage writing("Writing the node file", static_cast<std::uint64_t>(block.records),
-                            progress::Unit::records);
+    progress::Stage writing("Writing the node file", static_cast<std::uint64_t>(block.records), progress::Unit::records);
     // The block is read once, into a new file that replaces the node file
     // only when every line was read: a line that cannot be read leaves the
     // node file as it was.
@@ -144,7 +143,8 @@ Node_Stage_Result extract_nodes(const Run_Context& run, const Deck_Store& deck, 
                     // mesh's line) is only passed over: every plain decimal reads.
                     return number_end;
                 });
-            if (line_end == nullptr || line_end - p > static_cast<std::ptrdiff_t>(Deck_Store::line_length)) return nullptr;
+            if (line_end == nullptr || line_end - p > static_cast<std::ptrdiff_t>(Deck_Store::line_length))
+                return nullptr;
             // Coordinates the line leaves out are zeros.
             for (int c = count - 1; c < columns; ++c)
                 record::write_exponent_field(out + static_cast<std::ptrdiff_t>(c) * record::exponent_field_width, 0.0);
@@ -153,12 +153,14 @@ Node_Stage_Result extract_nodes(const Run_Context& run, const Deck_Store& deck, 
             if (!label_in_order) labels_in_order[worker] = 0;
             return line_end;
         };
-        const Block_Writing writing = write_block_records<double, values_per_line>(
-            deck, block, "*Node", replacement.file(), record_size, fast_line, compose);
+        const Block_Writing writing =
+            write_block_records<double, values_per_line>(deck, block, "*Node", replacement.file(), record_size,
+                                                         fast_line, compose);
         number_nodes();
         run.progress("    Saving node file to *.node....");
         if (writing.write_failed)
-            Runtime_Error("Cannot write file '" + std::string(node_path) + "': " + writing.write_reason, "writing a file");
+            Runtime_Error("Cannot write file '" + std::string(node_path) + "': " + writing.write_reason,
+                          "writing a file");
         replacement.commit(static_cast<std::uint64_t>(result.num_node) * record_size, elem_path);
         return result;
     }

@@ -2,7 +2,6 @@
 
 #include <string>
 
-
 namespace a2m {
 
 void report_illegal_lines(const Run_Context& run, std::int64_t illegal_lines) {
@@ -10,8 +9,8 @@ void report_illegal_lines(const Run_Context& run, std::int64_t illegal_lines) {
         run.problem("    Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!");
 }
 
-void note_further_blocks(const Run_Context& run, const Further_Blocks& further, std::string_view keyword, std::string_view item,
-                         std::string_view items) {
+void note_further_blocks(const Run_Context& run, const Further_Blocks& further, std::string_view keyword,
+                         std::string_view item, std::string_view items) {
     if (further.blocks == 0) return;
     std::string text = std::to_string(further.blocks) + " more ";
     text.append(keyword).append(further.blocks == 1 ? " block (" : " blocks (");

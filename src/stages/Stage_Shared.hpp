@@ -18,7 +18,7 @@ void report_illegal_lines(const Run_Context& run, std::int64_t illegal_lines);
 // One note line for the further blocks of the stage's keyword, such as
 // "    Note :: 2 more *Node blocks (40 nodes) are not converted: only the
 // first block is."; nothing when there are none.
-void note_further_blocks(const Run_Context& run, const Further_Blocks& further, std::string_view keyword, std::string_view item,
-                         std::string_view items);
+void note_further_blocks(const Run_Context& run, const Further_Blocks& further, std::string_view keyword,
+                         std::string_view item, std::string_view items);
 
 }  // namespace a2m

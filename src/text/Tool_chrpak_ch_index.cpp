@@ -41,6 +41,4 @@ std::int32_t Tool_chrpak_ch_index_first_for_minus_sign(std::string_view text) {
     return first_separator_sign(text, '-');
 }
 
-std::int32_t Tool_chrpak_ch_index_first_for_plus_sign(std::string_view text) {
-    return first_separator_sign(text, '+');
-}
+std::int32_t Tool_chrpak_ch_index_first_for_plus_sign(std::string_view text) { return first_separator_sign(text, '+'); }

@@ -4,8 +4,7 @@
 
 using namespace a2m;
 
-void Tool_chrpak_s_to_i4(std::string_view text, std::int32_t& value, std::int32_t& error_flag,
-                         std::int32_t& used_length) {
+void Tool_chrpak_s_to_i4(std::string_view text, std::int32_t& value, std::int32_t& error_flag, std::int32_t& used_length) {
     value = 0;
     error_flag = 0;
     used_length = 0;

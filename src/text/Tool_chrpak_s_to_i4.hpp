@@ -12,8 +12,7 @@
 // 1 and `value` and `used_length` are 0. There is no overflow check: the
 // digits accumulate modulo 2^32 and the sign is applied at the end, so
 // -2147483648 converts exactly and larger magnitudes wrap.
-void Tool_chrpak_s_to_i4(std::string_view text, std::int32_t& value, std::int32_t& error_flag,
-                         std::int32_t& used_length);
+void Tool_chrpak_s_to_i4(std::string_view text, std::int32_t& value, std::int32_t& error_flag, std::int32_t& used_length);
 
 // True when the whole text, up to its trimmed length, is one integer; `value`
 // then holds it, otherwise 0.

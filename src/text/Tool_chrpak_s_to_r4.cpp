@@ -14,25 +14,25 @@ namespace {
 enum Character_Class { white, separator, minus, plus, point, exponent_letter, digit, other, class_count };
 
 // Table entries besides a next state (1 to 11).
-constexpr int end = 0;    // the number ends before the current character
-constexpr int sep = -1;   // the number ends with the current separator
+constexpr int end = 0;   // the number ends before the current character
+constexpr int sep = -1;  // the number ends with the current separator
 
 // Next state by current state (row 1 to 11) and character class; row 0 is
 // unused so that rows carry the state numbers callers see.
 constexpr std::array<std::array<int, class_count>, 12> transitions{{
     //  white  sep  minus  plus  point  exp  digit other
     {{end, end, end, end, end, end, end, end}},
-    {{1, 1, 2, 2, 4, 6, 3, end}},             // 1 nothing read yet
-    {{2, sep, end, end, 4, 6, 3, end}},       // 2 mantissa sign read
-    {{11, sep, end, end, 4, 6, 3, end}},      // 3 integer digits of the mantissa
-    {{11, sep, end, end, end, 6, 5, end}},    // 4 mantissa decimal point read
-    {{11, sep, end, end, end, 6, 5, end}},    // 5 fraction digits of the mantissa
-    {{end, sep, 7, 7, 9, end, 8, end}},       // 6 exponent letter read
-    {{end, sep, end, end, 9, end, 8, end}},   // 7 exponent sign read
-    {{11, sep, end, end, 9, end, 8, end}},    // 8 integer digits of the exponent
-    {{11, sep, end, end, end, end, 10, end}}, // 9 decimal point inside the exponent
-    {{11, sep, end, end, end, end, 10, end}}, // 10 fraction digits of the exponent
-    {{11, sep, end, end, end, end, end, end}},// 11 white space after the number
+    {{1, 1, 2, 2, 4, 6, 3, end}},               // 1 nothing read yet
+    {{2, sep, end, end, 4, 6, 3, end}},         // 2 mantissa sign read
+    {{11, sep, end, end, 4, 6, 3, end}},        // 3 integer digits of the mantissa
+    {{11, sep, end, end, end, 6, 5, end}},      // 4 mantissa decimal point read
+    {{11, sep, end, end, end, 6, 5, end}},      // 5 fraction digits of the mantissa
+    {{end, sep, 7, 7, 9, end, 8, end}},         // 6 exponent letter read
+    {{end, sep, end, end, 9, end, 8, end}},     // 7 exponent sign read
+    {{11, sep, end, end, 9, end, 8, end}},      // 8 integer digits of the exponent
+    {{11, sep, end, end, end, end, 10, end}},   // 9 decimal point inside the exponent
+    {{11, sep, end, end, end, end, 10, end}},   // 10 fraction digits of the exponent
+    {{11, sep, end, end, end, end, end, end}},  // 11 white space after the number
 }};
 
 Character_Class classify(char c) {
@@ -63,8 +63,7 @@ float power_of_ten(std::int32_t power) {
 
 }  // namespace
 
-void Tool_chrpak_s_to_r4(std::string_view text, float& value, std::int32_t& error_flag,
-                         std::int32_t& used_length) {
+void Tool_chrpak_s_to_r4(std::string_view text, float& value, std::int32_t& error_flag, std::int32_t& used_length) {
     value = 0.0f;
     error_flag = 0;
     used_length = 0;
@@ -121,15 +120,12 @@ void Tool_chrpak_s_to_r4(std::string_view text, float& value, std::int32_t& erro
                 divisor *= 10.0f;
                 break;
             }
-            case 8:
-                numerator = numerator * 10u + d;
-                break;
+            case 8: numerator = numerator * 10u + d; break;
             case 10:
                 numerator = numerator * 10u + d;
                 denominator *= 10u;
                 break;
-            default:
-                break;
+            default: break;
             }
         }
         state = next;
@@ -151,10 +147,9 @@ void Tool_chrpak_s_to_r4(std::string_view text, float& value, std::int32_t& erro
         } else {
             // Thirty-two or more exponent decimals wrap the denominator to
             // 0; the quotient is then the infinity that IEEE division gives.
-            const float exponent =
-                signed_denominator == 0
-                    ? std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(power))
-                    : static_cast<float>(power) / static_cast<float>(signed_denominator);
+            const float exponent = signed_denominator == 0
+                                       ? std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(power))
+                                       : static_cast<float>(power) / static_cast<float>(signed_denominator);
             scale = std::pow(10.0f, exponent);
         }
     }

@@ -13,8 +13,7 @@
 // and ends it without the completeness check, so "-," and "1e," succeed.
 // Mantissa and scale are worked in single precision, so mantissas of more
 // than about seven significant digits are rounded.
-void Tool_chrpak_s_to_r4(std::string_view text, float& value, std::int32_t& error_flag,
-                         std::int32_t& used_length);
+void Tool_chrpak_s_to_r4(std::string_view text, float& value, std::int32_t& error_flag, std::int32_t& used_length);
 
 // `is_real` tells whether the whole text, up to its trimmed length, is one
 // real number; `value` holds it then, otherwise 0.

@@ -37,8 +37,8 @@ struct Six_Digits {
 
 Six_Digits six_digits(double magnitude) {
     char scientific[32];
-    const auto result = std::to_chars(scientific, scientific + sizeof scientific, magnitude,
-                                      std::chars_format::scientific, 5);
+    const auto result =
+        std::to_chars(scientific, scientific + sizeof scientific, magnitude, std::chars_format::scientific, 5);
     // The form is d.ddddde±xx; a carry of the rounding is already in it.
     Six_Digits six{};
     six.digits[0] = scientific[0];
@@ -89,7 +89,7 @@ void append_fixed(Number_Text& out, double value, int decimals) {
 void drop_exponent_plus(std::string& text, char letter) {
     const std::int32_t position = Tool_chrpak_ch_index_first(text, letter);
     if (position < 2) return;
-    const auto after = static_cast<std::size_t>(position);   // 0-based index of the next position
+    const auto after = static_cast<std::size_t>(position);  // 0-based index of the next position
     if (after < text.size() && text[after] == '+') {
         text[after] = ' ';
         Tool_chrpak_s_blank_delete(text);

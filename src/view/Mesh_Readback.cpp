@@ -57,7 +57,8 @@ void close_source(Record_Source& source) {
 template <class Parse>
 void read_records(const Record_Source& source, const Parse& parse) {
     if (source.records == 0) return;
-    const unsigned parts = static_cast<unsigned>(std::min<std::size_t>(parallel::worker_count(), (source.records + 4095) / 4096));
+    const unsigned parts =
+        static_cast<unsigned>(std::min<std::size_t>(parallel::worker_count(), (source.records + 4095) / 4096));
     std::vector<std::string> failures(parts);
     parallel::run(parts, [&](unsigned part) {
         const std::size_t first = parallel::share_begin(source.records, part, parts);
@@ -82,7 +83,8 @@ void read_records(const Record_Source& source, const Parse& parse) {
         }
     });
     for (const auto& failure : failures)
-        if (!failure.empty()) Runtime_Error("Cannot read file '" + source.path + "': " + failure, "reading the mesh back");
+        if (!failure.empty())
+            Runtime_Error("Cannot read file '" + source.path + "': " + failure, "reading the mesh back");
 }
 
 }  // namespace
@@ -99,8 +101,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // at most 10^22, is exact too, so one multiplication or division gives the
 // correctly rounded value.
 bool read_usual_exponent_field(const char* field, double& value) {
-    if (field[0] != ' ' || (field[1] != ' ' && field[1] != '-') || field[2] != '0' || field[3] != '.' || field[16] != 'E' ||
-        (field[17] != '+' && field[17] != '-') || !is_digit(field[18]) || !is_digit(field[19]))
+    if (field[0] != ' ' || (field[1] != ' ' && field[1] != '-') || field[2] != '0' || field[3] != '.' ||
+        field[16] != 'E' || (field[17] != '+' && field[17] != '-') || !is_digit(field[18]) || !is_digit(field[19]))
         return false;
     std::int64_t digits = 0;
     for (int k = 4; k < 16; ++k) {
@@ -175,12 +177,14 @@ View_Mesh read_back_mesh(std::string_view node_path, std::string_view elem_path)
     close_source(node_file);
 
     Record_Source elem_file = open_source(elem_path, {5 * integer_width, 9 * integer_width});
-    mesh.nodes_per_element = elem_file.record_size == 0 ? 0 : static_cast<int>((elem_file.record_size - 2) / integer_width) - 1;
+    mesh.nodes_per_element =
+        elem_file.record_size == 0 ? 0 : static_cast<int>((elem_file.record_size - 2) / integer_width) - 1;
     mesh.nodes.assign(elem_file.records * static_cast<std::size_t>(mesh.nodes_per_element), 0);
     mesh.material.assign(elem_file.records, 0);
     read_records(elem_file, [&](std::size_t r, const char* record) {
         std::int32_t* n = &mesh.nodes[r * static_cast<std::size_t>(mesh.nodes_per_element)];
-        for (int k = 0; k < mesh.nodes_per_element; ++k) n[k] = read_integer_field(record + k * integer_width, integer_width);
+        for (int k = 0; k < mesh.nodes_per_element; ++k)
+            n[k] = read_integer_field(record + k * integer_width, integer_width);
         mesh.material[r] = read_integer_field(record + mesh.nodes_per_element * integer_width, integer_width);
     });
     close_source(elem_file);
@@ -213,9 +217,11 @@ bool Mesh_Files::read_records(const Source& source, std::size_t first, std::size
     std::size_t have = 0;
     while (have < want) {
         std::size_t got = 0;
-        auto status = platform::read_file_at(source.file, first * source.record_size + have, bytes + have, want - have, got);
+        auto status =
+            platform::read_file_at(source.file, first * source.record_size + have, bytes + have, want - have, got);
         if (!status || got == 0) {
-            failure = "Cannot read file '" + source.path + "': " + (status ? std::string("the file ended early") : status.reason);
+            failure = "Cannot read file '" + source.path +
+                      "': " + (status ? std::string("the file ended early") : status.reason);
             return false;
         }
         have += got;
@@ -250,8 +256,7 @@ bool Mesh_Files::read_elements(std::size_t first, std::size_t last, std::int32_t
         for (std::size_t r = from; r < to; ++r) {
             const char* record = bytes + (r - from) * elem_file_->record_size;
             std::int32_t* n = nodes + (r - first) * per;
-            for (std::size_t k = 0; k < per; ++k)
-                n[k] = read_integer_field(record + k * integer_width, integer_width);
+            for (std::size_t k = 0; k < per; ++k) n[k] = read_integer_field(record + k * integer_width, integer_width);
             material[r - first] = read_integer_field(record + per * integer_width, integer_width);
         }
     }

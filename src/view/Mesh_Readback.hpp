@@ -13,10 +13,10 @@
 namespace a2m {
 
 struct View_Mesh {
-    int coordinates = 0;               // per node record: 2, 3, or 0 when the file holds none
-    std::vector<double> xyz;           // x, y, z of every node record (z 0 for plane records)
-    int nodes_per_element = 0;         // per element record: 4, 8, or 0 when the file holds none
-    std::vector<std::int32_t> nodes;   // node numbers as written (1 is the first node record)
+    int coordinates = 0;              // per node record: 2, 3, or 0 when the file holds none
+    std::vector<double> xyz;          // x, y, z of every node record (z 0 for plane records)
+    int nodes_per_element = 0;        // per element record: 4, 8, or 0 when the file holds none
+    std::vector<std::int32_t> nodes;  // node numbers as written (1 is the first node record)
     std::vector<std::int32_t> material;
 
     std::size_t node_count() const { return xyz.size() / 3; }

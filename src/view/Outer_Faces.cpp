@@ -61,7 +61,8 @@ std::vector<std::uint32_t> outer_faces(const View_Mesh& mesh) {
         for (std::size_t e = first; e < last; ++e) {
             if (!mesh.element_is_complete(e)) continue;
             complete[e] = 1;
-            for (std::uint32_t f = 0; f < 6; ++f) ++count[partition_of(smallest_node(mesh, static_cast<std::uint32_t>(e * 6 + f)))];
+            for (std::uint32_t f = 0; f < 6; ++f)
+                ++count[partition_of(smallest_node(mesh, static_cast<std::uint32_t>(e * 6 + f)))];
         }
         std::copy(count.begin(), count.end(), counts.begin() + static_cast<std::ptrdiff_t>(part) * partitions);
     });
@@ -106,7 +107,8 @@ std::vector<std::uint32_t> outer_faces(const View_Mesh& mesh) {
         const std::int32_t low = node_range_begin(p);
         const std::int32_t high = node_range_begin(p + 1);  // one past the last
         std::vector<std::uint32_t> bucket_begin(static_cast<std::size_t>(high - low) + 1, 0);
-        for (std::size_t i = begin; i < end; ++i) ++bucket_begin[static_cast<std::size_t>(smallest_node(mesh, faces[i]) - low) + 1];
+        for (std::size_t i = begin; i < end; ++i)
+            ++bucket_begin[static_cast<std::size_t>(smallest_node(mesh, faces[i]) - low) + 1];
         for (std::size_t b = 1; b < bucket_begin.size(); ++b) bucket_begin[b] += bucket_begin[b - 1];
         std::vector<std::uint32_t> sorted(end - begin);
         {

@@ -77,7 +77,8 @@ Box parallel_box(std::size_t count, const Each& each) {
     const unsigned parts = static_cast<unsigned>(std::min<std::size_t>(parallel::worker_count(), count / 65536 + 1));
     std::vector<Box> boxes(parts);
     parallel::run(parts, [&](unsigned part) {
-        const std::size_t first = parallel::share_begin(count, part, parts), last = parallel::share_begin(count, part + 1, parts);
+        const std::size_t first = parallel::share_begin(count, part, parts),
+                          last = parallel::share_begin(count, part + 1, parts);
         Box box;  // a box of the thread's own, not beside the others' in memory
         for (std::size_t i = first; i < last; ++i) each(i, box);
         boxes[part] = box;
@@ -113,7 +114,8 @@ Vec3 node_point(const View_Mesh& mesh, std::int32_t node) {
 }
 
 double quad_area(const Screen_Point* q) {
-    return 0.5 * std::fabs(static_cast<double>((q[2].x - q[0].x) * (q[3].y - q[1].y) - (q[2].y - q[0].y) * (q[3].x - q[1].x)));
+    return 0.5 *
+           std::fabs(static_cast<double>((q[2].x - q[0].x) * (q[3].y - q[1].y) - (q[2].y - q[0].y) * (q[3].x - q[1].x)));
 }
 
 float side_width(int width, int height) { return std::max(1.0f, static_cast<float>(std::min(width, height)) / 900.0f); }
@@ -121,7 +123,8 @@ float side_width(int width, int height) { return std::max(1.0f, static_cast<floa
 // The fill colour of each element: its material's, or its quality's.
 using Element_Colour = std::function<Rgb(std::size_t element)>;
 
-void draw_plane(Image& image, const View_Mesh& mesh, const Element_Colour& colour_of, int left, int top, int width, int height) {
+void draw_plane(Image& image, const View_Mesh& mesh, const Element_Colour& colour_of, int left, int top, int width,
+                int height) {
     const std::size_t elements = mesh.element_count();
     std::vector<char> complete(elements);
     Box box = parallel_box(elements, [&](std::size_t e, Box& b) {
@@ -137,8 +140,10 @@ void draw_plane(Image& image, const View_Mesh& mesh, const Element_Colour& colou
     std::vector<Screen_Point> points(mesh.node_count());
     parallel::run(parallel::worker_count(), [&](unsigned part) {
         const unsigned parts = parallel::worker_count();
-        const std::size_t first = parallel::share_begin(points.size(), part, parts), last = parallel::share_begin(points.size(), part + 1, parts);
-        for (std::size_t n = first; n < last; ++n) points[n] = {place.x(mesh.xyz[n * 3]), place.y(mesh.xyz[n * 3 + 1]), 0};
+        const std::size_t first = parallel::share_begin(points.size(), part, parts),
+                          last = parallel::share_begin(points.size(), part + 1, parts);
+        for (std::size_t n = first; n < last; ++n)
+            points[n] = {place.x(mesh.xyz[n * 3]), place.y(mesh.xyz[n * 3 + 1]), 0};
     });
     auto quad_at = [&](std::size_t e, Screen_Quad& quad) {
         if (!complete[e]) return false;
@@ -186,21 +191,23 @@ void draw_isometric(Image& image, const Face_List& faces, const Element_Colour& 
     std::vector<Screen_Point> points(mesh.node_count());
     const unsigned parts = parallel::worker_count();
     parallel::run(parts, [&](unsigned part) {
-        const std::size_t first = parallel::share_begin(points.size(), part, parts), last = parallel::share_begin(points.size(), part + 1, parts);
+        const std::size_t first = parallel::share_begin(points.size(), part, parts),
+                          last = parallel::share_begin(points.size(), part + 1, parts);
         for (std::size_t n = first; n < last; ++n) {
             const Vec3 p{mesh.xyz[n * 3], mesh.xyz[n * 3 + 1], mesh.xyz[n * 3 + 2]};
-            points[n] = {place.x(dot(p, view_right)), place.y(dot(p, view_up)), static_cast<float>(dot(p, towards_viewer))};
+            points[n] = {place.x(dot(p, view_right)), place.y(dot(p, view_up)),
+                         static_cast<float>(dot(p, towards_viewer))};
         }
     });
     // The shade of every face, once; either side of a face takes the light.
     std::vector<Rgb> fill(faces.size());
     parallel::run(parts, [&](unsigned part) {
-        const std::size_t first = parallel::share_begin(faces.size(), part, parts), last = parallel::share_begin(faces.size(), part + 1, parts);
+        const std::size_t first = parallel::share_begin(faces.size(), part, parts),
+                          last = parallel::share_begin(faces.size(), part + 1, parts);
         for (std::size_t i = first; i < last; ++i) {
             const Vec3 normal = unit(cross(node_point(mesh, faces.node(i, 2)) - node_point(mesh, faces.node(i, 0)),
                                            node_point(mesh, faces.node(i, 3)) - node_point(mesh, faces.node(i, 1))));
-            fill[i] = shaded(colour_of(faces.element(i)),
-                             static_cast<float>(0.3 + 0.7 * std::fabs(dot(normal, light))));
+            fill[i] = shaded(colour_of(faces.element(i)), static_cast<float>(0.3 + 0.7 * std::fabs(dot(normal, light))));
         }
     });
     auto quad_at = [&](std::size_t i, Screen_Quad& quad) {
@@ -245,7 +252,8 @@ Rgb quality_colour(double scaled_jacobian) {
     return Rgb{mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
 }
 
-Image render_picture(const View_Mesh& mesh, const Material_Names& names, int width, int height, const View_Quality* quality) {
+Image render_picture(const View_Mesh& mesh, const Material_Names& names, int width, int height,
+                     const View_Quality* quality) {
     Image image(width, height, picture_background);
     const int scale = std::clamp(std::min(width / 600, height / 450), 1, 4);
     const int line = text_line_height * scale;
@@ -258,13 +266,15 @@ Image render_picture(const View_Mesh& mesh, const Material_Names& names, int wid
     {
         // Counted per part, added up in part order.
         const std::size_t elements = mesh.element_count();
-        const unsigned parts = static_cast<unsigned>(std::min<std::size_t>(parallel::worker_count(), elements / 65536 + 1));
+        const unsigned parts =
+            static_cast<unsigned>(std::min<std::size_t>(parallel::worker_count(), elements / 65536 + 1));
         std::vector<std::int32_t> highest(parts, 0);
         std::vector<std::size_t> missing(parts, 0);
         parallel::run(parts, [&](unsigned part) {
             std::int32_t high = 0;
             std::size_t left_out = 0;
-            for (std::size_t e = parallel::share_begin(elements, part, parts); e < parallel::share_begin(elements, part + 1, parts); ++e) {
+            for (std::size_t e = parallel::share_begin(elements, part, parts);
+                 e < parallel::share_begin(elements, part + 1, parts); ++e) {
                 high = std::max(high, mesh.material[e]);
                 left_out += !mesh.element_is_complete(e);
             }
@@ -274,10 +284,12 @@ Image render_picture(const View_Mesh& mesh, const Material_Names& names, int wid
         const std::int32_t top = *std::max_element(highest.begin(), highest.end());
         std::size_t below_zero = 0;
         if (top <= (1 << 16)) {
-            std::vector<std::vector<std::size_t>> counts(parts, std::vector<std::size_t>(static_cast<std::size_t>(top) + 2, 0));
+            std::vector<std::vector<std::size_t>> counts(parts,
+                                                         std::vector<std::size_t>(static_cast<std::size_t>(top) + 2, 0));
             parallel::run(parts, [&](unsigned part) {
                 std::vector<std::size_t> count(counts[part].size(), 0);
-                for (std::size_t e = parallel::share_begin(elements, part, parts); e < parallel::share_begin(elements, part + 1, parts); ++e)
+                for (std::size_t e = parallel::share_begin(elements, part, parts);
+                     e < parallel::share_begin(elements, part + 1, parts); ++e)
                     ++count[static_cast<std::size_t>(std::max(mesh.material[e], -1) + 1)];
                 counts[part] = std::move(count);
             });
@@ -316,7 +328,8 @@ Image render_picture(const View_Mesh& mesh, const Material_Names& names, int wid
 
     std::vector<std::string> heading;
     heading.push_back(names.deck_name.empty() ? std::string("mesh") : names.deck_name);
-    heading.push_back(plural(mesh.node_count(), "node", "nodes") + ", " + plural(mesh.element_count(), "element", "elements"));
+    heading.push_back(plural(mesh.node_count(), "node", "nodes") + ", " +
+                      plural(mesh.element_count(), "element", "elements"));
     if (in_space) heading.push_back("quadrilaterals in space, isometric view");
     else if (mesh.nodes_per_element == 4) heading.push_back("plane: quadrilaterals");
     else if (solid) heading.push_back("solid: hexahedra, " + plural(faces.size(), "outer face", "outer faces"));
@@ -329,12 +342,14 @@ Image render_picture(const View_Mesh& mesh, const Material_Names& names, int wid
     if (quality) {
         std::vector<std::uint8_t> valid(mesh.element_count(), 1);
         const std::size_t elements = mesh.element_count();
-        const unsigned parts = static_cast<unsigned>(std::min<std::size_t>(parallel::worker_count(), elements / 65536 + 1));
+        const unsigned parts =
+            static_cast<unsigned>(std::min<std::size_t>(parallel::worker_count(), elements / 65536 + 1));
         std::vector<double> sj(elements, 0.0);
         std::vector<std::size_t> counts(parts, 0);
         parallel::run(parts, [&](unsigned part) {
             double values[8];
-            for (std::size_t e = parallel::share_begin(elements, part, parts); e < parallel::share_begin(elements, part + 1, parts); ++e) {
+            for (std::size_t e = parallel::share_begin(elements, part, parts);
+                 e < parallel::share_begin(elements, part + 1, parts); ++e) {
                 if (!mesh.element_is_complete(e)) continue;
                 valid[e] = quality->measures(e, values) ? 1 : 0;
                 sj[e] = values[0];
@@ -383,7 +398,8 @@ Image render_picture(const View_Mesh& mesh, const Material_Names& names, int wid
     if (area_width > 0 && area_height > 0) {
         if (solid || in_space)
             draw_isometric(image, Face_List{mesh, faces, solid}, colour_of, margin, margin, area_width, area_height);
-        else if (mesh.nodes_per_element == 4) draw_plane(image, mesh, colour_of, margin, margin, area_width, area_height);
+        else if (mesh.nodes_per_element == 4)
+            draw_plane(image, mesh, colour_of, margin, margin, area_width, area_height);
     }
 
     int y = margin;
@@ -404,8 +420,9 @@ Image render_picture(const View_Mesh& mesh, const Material_Names& names, int wid
         y += line;
     }
     if (cut && rows > 0)
-        draw_text(image, legend_left + pad, y, "... " + plural(entry_text.size() - shown, "more material", "more materials"),
-                  scale, picture_ink, legend_right);
+        draw_text(image, legend_left + pad, y,
+                  "... " + plural(entry_text.size() - shown, "more material", "more materials"), scale, picture_ink,
+                  legend_right);
     return image;
 }
 

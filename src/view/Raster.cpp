@@ -4,7 +4,8 @@ namespace a2m {
 
 Image::Image(int width, int height, Rgb background)
     : width_(width), height_(height), rgb_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
-    for (std::size_t i = 0; i < rgb_.size(); i += 3) rgb_[i] = background.r, rgb_[i + 1] = background.g, rgb_[i + 2] = background.b;
+    for (std::size_t i = 0; i < rgb_.size(); i += 3)
+        rgb_[i] = background.r, rgb_[i + 1] = background.g, rgb_[i + 2] = background.b;
 }
 
 void Image::fill_rect(int x0, int y0, int x1, int y1, Rgb colour) {

@@ -28,11 +28,13 @@ public:
     const std::uint8_t* data() const { return rgb_.data(); }
 
     void set(int x, int y, Rgb colour) {
-        std::uint8_t* p = &rgb_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3];
+        std::uint8_t* p =
+            &rgb_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3];
         p[0] = colour.r, p[1] = colour.g, p[2] = colour.b;
     }
     Rgb at(int x, int y) const {
-        const std::uint8_t* p = &rgb_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3];
+        const std::uint8_t* p =
+            &rgb_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3];
         return Rgb{p[0], p[1], p[2]};
     }
     // The pixels x0 <= x < x1, y0 <= y < y1 that lie in the picture.
@@ -68,7 +70,8 @@ void draw_quads(Image& image, std::size_t count, const Quad_At& quad_at, Quad_St
     if (width <= 0 || height <= 0 || count == 0) return;
     std::vector<float> depth;
     if (style.depth_test)
-        depth.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), -std::numeric_limits<float>::infinity());
+        depth.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                     -std::numeric_limits<float>::infinity());
     // A side through pixel boundaries marks the pixels on both of its sides.
     const float half_edge = style.edge_width > 0 ? style.edge_width * 0.5f + 1e-3f : 0.0f;
     const auto parts = static_cast<unsigned>(std::clamp(height / 16, 1, static_cast<int>(parallel::worker_count())));
@@ -78,13 +81,18 @@ void draw_quads(Image& image, std::size_t count, const Quad_At& quad_at, Quad_St
     auto band_of = [&](float y) {
         const float row = std::clamp(y, 0.0f, static_cast<float>(height - 1));
         unsigned band = static_cast<unsigned>(static_cast<std::uint64_t>(row) * parts / static_cast<unsigned>(height));
-        while (band + 1 < parts && parallel::share_begin(static_cast<std::size_t>(height), band + 1, parts) <= static_cast<std::size_t>(row)) ++band;
-        while (band > 0 && parallel::share_begin(static_cast<std::size_t>(height), band, parts) > static_cast<std::size_t>(row)) --band;
+        while (band + 1 < parts && parallel::share_begin(static_cast<std::size_t>(height), band + 1, parts) <=
+                                       static_cast<std::size_t>(row))
+            ++band;
+        while (band > 0 &&
+               parallel::share_begin(static_cast<std::size_t>(height), band, parts) > static_cast<std::size_t>(row))
+            --band;
         return static_cast<std::uint8_t>(band);
     };
     parallel::run(parts, [&](unsigned part) {
         Screen_Quad quad;
-        for (std::size_t i = parallel::share_begin(count, part, parts); i < parallel::share_begin(count, part + 1, parts); ++i) {
+        for (std::size_t i = parallel::share_begin(count, part, parts);
+             i < parallel::share_begin(count, part + 1, parts); ++i) {
             const bool drawn = quad_at(i, quad);
             const Screen_Point* q = quad.corner;
             const float top = std::min({q[0].y, q[1].y, q[2].y, q[3].y}) - 1;
@@ -117,9 +125,7 @@ void draw_quads(Image& image, std::size_t count, const Quad_At& quad_at, Quad_St
             if (y0 > y1 || x0 > x1) return;
             const float sign = area > 0 ? 1.0f : -1.0f;
             const float inv_area = 1.0f / area;
-            auto length = [](const Screen_Point& p, const Screen_Point& q) {
-                return std::hypot(q.x - p.x, q.y - p.y);
-            };
+            auto length = [](const Screen_Point& p, const Screen_Point& q) { return std::hypot(q.x - p.x, q.y - p.y); };
             // Edge distances are edge functions divided by side lengths.
             const float inv_bc = side_bc ? 1.0f / length(b, c) : 0, inv_ca = side_ca ? 1.0f / length(c, a) : 0,
                         inv_ab = side_ab ? 1.0f / length(a, b) : 0;
@@ -133,7 +139,8 @@ void draw_quads(Image& image, std::size_t count, const Quad_At& quad_at, Quad_St
                     if (wa < 0 || wb < 0 || wc < 0) continue;
                     if (style.depth_test) {
                         const float d = (wa * a.depth + wb * b.depth + wc * c.depth) * inv_area * sign;
-                        float& held = depth[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+                        float& held = depth[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                            static_cast<std::size_t>(x)];
                         if (!(d > held)) continue;
                         held = d;
                     }
@@ -160,7 +167,8 @@ void draw_quads(Image& image, std::size_t count, const Quad_At& quad_at, Quad_St
                 const int x = static_cast<int>(fx), y = static_cast<int>(fy);
                 if (style.depth_test) {
                     const float d = a.depth + t * (b.depth - a.depth);
-                    float& held = depth[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+                    float& held =
+                        depth[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
                     if (!(d > held)) continue;
                     held = d;
                 }
@@ -178,8 +186,9 @@ void draw_quads(Image& image, std::size_t count, const Quad_At& quad_at, Quad_St
             float longest = 0;
             for (int k = 0; k < 4; ++k)
                 longest = std::max(longest, std::hypot(q[(k + 1) % 4].x - q[k].x, q[(k + 1) % 4].y - q[k].y));
-            const float doubled = std::fabs((q[1].x - q[0].x) * (q[2].y - q[0].y) - (q[1].y - q[0].y) * (q[2].x - q[0].x)) +
-                                  std::fabs((q[2].x - q[0].x) * (q[3].y - q[0].y) - (q[2].y - q[0].y) * (q[3].x - q[0].x));
+            const float doubled =
+                std::fabs((q[1].x - q[0].x) * (q[2].y - q[0].y) - (q[1].y - q[0].y) * (q[2].x - q[0].x)) +
+                std::fabs((q[2].x - q[0].x) * (q[3].y - q[0].y) - (q[2].y - q[0].y) * (q[3].x - q[0].x));
             if (!(0.5f * doubled >= longest))
                 for (int k = 0; k < 4; ++k) line(q[k], q[(k + 1) % 4]);
         }

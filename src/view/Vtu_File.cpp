@@ -69,8 +69,8 @@ void write_vtu_file(std::string_view path, const Mesh_Files& files, const View_Q
     // a node record. Each thread takes a share of the records.
     std::vector<std::uint32_t> cells;
     {
-        const unsigned parts =
-            static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(parallel::worker_count(), elements / 65536 + 1)));
+        const unsigned parts = static_cast<unsigned>(
+            std::max<std::size_t>(1, std::min<std::size_t>(parallel::worker_count(), elements / 65536 + 1)));
         std::vector<std::vector<std::uint32_t>> kept(parts);
         parallel::run(parts, [&](unsigned part) {
             const std::size_t first = parallel::share_begin(elements, part, parts);
@@ -137,14 +137,18 @@ void write_vtu_file(std::string_view path, const Mesh_Files& files, const View_Q
     };
     std::string head = "<?xml version=\"1.0\"?>\r\n";
     head += std::string("<VTKFile type=\"UnstructuredGrid\" version=\"1.0\" byte_order=\"") +
-            (std::endian::native == std::endian::little ? "LittleEndian" : "BigEndian") + "\" header_type=\"UInt64\">\r\n";
+            (std::endian::native == std::endian::little ? "LittleEndian" : "BigEndian") +
+            "\" header_type=\"UInt64\">\r\n";
     head += "  <UnstructuredGrid>\r\n";
-    head += "    <Piece NumberOfPoints=\"" + std::to_string(points) + "\" NumberOfCells=\"" + std::to_string(cells.size()) + "\">\r\n";
-    head += "      <Points>\r\n" + array("Float64", "Points", " NumberOfComponents=\"3\"", at_points) + "      </Points>\r\n";
-    head += "      <Cells>\r\n" + array("Int32", "connectivity", "", at_connectivity) + array("Int32", "offsets", "", at_offsets) +
-            array("UInt8", "types", "", at_types) + "      </Cells>\r\n";
+    head += "    <Piece NumberOfPoints=\"" + std::to_string(points) + "\" NumberOfCells=\"" +
+            std::to_string(cells.size()) + "\">\r\n";
+    head += "      <Points>\r\n" + array("Float64", "Points", " NumberOfComponents=\"3\"", at_points) +
+            "      </Points>\r\n";
+    head += "      <Cells>\r\n" + array("Int32", "connectivity", "", at_connectivity) +
+            array("Int32", "offsets", "", at_offsets) + array("UInt8", "types", "", at_types) + "      </Cells>\r\n";
     head += "      <CellData Scalars=\"material\">\r\n" + array("Int32", "material", "", at_material);
-    for (std::size_t k = 0; k < measure_count; ++k) head += array("Float64", quality->names[k].c_str(), "", at_measure[k]);
+    for (std::size_t k = 0; k < measure_count; ++k)
+        head += array("Float64", quality->names[k].c_str(), "", at_measure[k]);
     if (quality) head += array("UInt8", "valid", "", at_valid);
     head += "      </CellData>\r\n";
     head += "    </Piece>\r\n  </UnstructuredGrid>\r\n  <AppendedData encoding=\"raw\">\r\n   _";
@@ -207,12 +211,14 @@ void write_vtu_file(std::string_view path, const Mesh_Files& files, const View_Q
         for (std::size_t c = first; c < last; ++c) put(out, static_cast<std::int32_t>((c + 1) * per_cell));
     });
     write_byte_count(file, connectivity_bytes);
-    file.write_fixed_records(cells.size(), per_cell * sizeof(std::int32_t), [&](std::size_t first, std::size_t last, char* out) {
-        for_cells(first, last, [&](std::size_t c, const std::int32_t* n, std::int32_t) {
-            char* at_cell = out + (c - first) * per_cell * sizeof(std::int32_t);
-            for (std::size_t k = 0; k < per_cell; ++k) put(at_cell, static_cast<std::int32_t>(n[k] - 1));
-        });
-    });
+    file.write_fixed_records(cells.size(), per_cell * sizeof(std::int32_t),
+                             [&](std::size_t first, std::size_t last, char* out) {
+                                 for_cells(first, last, [&](std::size_t c, const std::int32_t* n, std::int32_t) {
+                                     char* at_cell = out + (c - first) * per_cell * sizeof(std::int32_t);
+                                     for (std::size_t k = 0; k < per_cell; ++k)
+                                         put(at_cell, static_cast<std::int32_t>(n[k] - 1));
+                                 });
+                             });
     failure.report();
     write_byte_count(file, point_bytes);
     file.write_fixed_records(points, 3 * sizeof(double), [&](std::size_t first, std::size_t last, char* out) {

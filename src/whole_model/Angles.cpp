@@ -14,10 +14,10 @@ std::array<double, 2> cos_sin_degrees(double degrees) {
     const double a = (turn - 90.0 * quarter) * (std::numbers::pi / 180.0);
     const double c = std::cos(a), s = std::sin(a);
     switch (static_cast<int>(quarter) % 4) {
-        case 1: return {0.0 - s, c};
-        case 2: return {0.0 - c, 0.0 - s};
-        case 3: return {s, 0.0 - c};
-        default: return {c, s};
+    case 1: return {0.0 - s, c};
+    case 2: return {0.0 - c, 0.0 - s};
+    case 3: return {s, 0.0 - c};
+    default: return {c, s};
     }
 }
 

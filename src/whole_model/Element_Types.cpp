@@ -10,8 +10,8 @@ constexpr std::string_view hexahedron_families[] = {
     "C3D8", "DC3D8", "DCC3D8", "AC3D8", "EC3D8", "SC8", "COH3D8", "GK3D8", "Q3D8", "CSS8",
 };
 constexpr std::string_view quadrilateral_families[] = {
-    "CPS4", "CPE4", "CAX4", "CPEG4", "CGPE4", "CGAX4", "S4", "M3D4", "R3D4", "SFM3D4", "DC2D4", "DCC2D4",
-    "DCAX4", "DCCAX4", "AC2D4", "ACAX4", "COH2D4", "COHAX4", "F3D4", "DS4", "GKPS4", "GKPE4",
+    "CPS4",   "CPE4",  "CAX4",   "CPEG4", "CGPE4", "CGAX4",  "S4",     "M3D4", "R3D4", "SFM3D4", "DC2D4",
+    "DCC2D4", "DCAX4", "DCCAX4", "AC2D4", "ACAX4", "COH2D4", "COHAX4", "F3D4", "DS4",  "GKPS4",  "GKPE4",
 };
 
 // Continuum families whose node count follows the name: solids and plane,

@@ -38,7 +38,8 @@ void tidy_runs(Label_Runs& runs) {
         if (kept > 0) {
             Label_Run& last = runs[kept - 1];
             if (last.first == run.first && last.last == run.last && last.step == run.step) continue;
-            if (last.step == 1 && run.step == 1 && static_cast<std::int64_t>(run.first) <= static_cast<std::int64_t>(last.last) + 1) {
+            if (last.step == 1 && run.step == 1 &&
+                static_cast<std::int64_t>(run.first) <= static_cast<std::int64_t>(last.last) + 1) {
                 last.last = std::max(last.last, run.last);
                 continue;
             }
@@ -51,9 +52,9 @@ void tidy_runs(Label_Runs& runs) {
 std::string piece_title(const Model& model, int piece) {
     const Mesh_Piece& p = model.pieces[static_cast<std::size_t>(piece)];
     switch (p.kind) {
-        case Mesh_Piece::Kind::part: return "part " + p.name;
-        case Mesh_Piece::Kind::instance: return "instance " + p.name;
-        case Mesh_Piece::Kind::assembly: break;
+    case Mesh_Piece::Kind::part: return "part " + p.name;
+    case Mesh_Piece::Kind::instance: return "instance " + p.name;
+    case Mesh_Piece::Kind::assembly: break;
     }
     return model.has_parts ? "the assembly" : "the model";
 }
@@ -78,8 +79,8 @@ struct Line_Failure {
 };
 
 [[noreturn]] void report_failure(const Line_Failure& failure, const Keyword_Block& block) {
-    Runtime_Error(failure.result.message(), "reading the *" + block.line.keyword + " block of '" +
-                                                block.file->path() + "', line \"" + quoted_line(failure.line) + "\"");
+    Runtime_Error(failure.result.message(), "reading the *" + block.line.keyword + " block of '" + block.file->path() +
+                                                "', line \"" + quoted_line(failure.line) + "\"");
 }
 
 // The run "first, last, step" of a GENERATE line of a set block (step 1
@@ -89,8 +90,7 @@ void add_generated_run(std::string_view line, const Items& items, const Keyword_
     std::int32_t numbers[3] = {0, 0, 1};
     for (std::size_t k = 0; k < std::min<std::size_t>(items.size(), 3); ++k)
         if (record::parse_integer(items[k], numbers[k]) != record::Integer_Parse::ok)
-            report_failure({true, {record::List_Error::bad_integer, static_cast<int>(k + 1)}, std::string(line)},
-                           block);
+            report_failure({true, {record::List_Error::bad_integer, static_cast<int>(k + 1)}, std::string(line)}, block);
     if (numbers[2] < 1) numbers[2] = 1;
     if (numbers[0] <= numbers[1]) runs.push_back({numbers[0], numbers[1], numbers[2]});
 }
@@ -213,8 +213,7 @@ void node_windows(const Node_Source& source, Bulk_Vector<std::int32_t>* labels, 
             });
         });
         report_first_failure(failures, block);
-        if (source.system != Node_System::rectangular || source.framed)
-            place_nodes(source, xyz.data(), rows.back());
+        if (source.system != Node_System::rectangular || source.framed) place_nodes(source, xyz.data(), rows.back());
         window(static_cast<const double*>(xyz.data()), rows.back());
     });
 }
@@ -396,10 +395,10 @@ public:
             take_section(block);
         } else {
             switch (keyword_kind(line.keyword)) {
-                case Keyword_Kind::refused: refuse(block, ""); break;
-                case Keyword_Kind::constraint: count(constraints_, block); break;
-                case Keyword_Kind::load: count(loads_, block); break;
-                case Keyword_Kind::other: break;
+            case Keyword_Kind::refused: refuse(block, ""); break;
+            case Keyword_Kind::constraint: count(constraints_, block); break;
+            case Keyword_Kind::load: count(loads_, block); break;
+            case Keyword_Kind::other: break;
             }
         }
         if (line.is("PART") || line.is("ENDPART") || line.is("ASSEMBLY") || line.is("ENDASSEMBLY") ||
@@ -414,12 +413,13 @@ public:
             const std::string title = keyword_title(kind.keyword);
             const std::string where = kind.first->place();
             model_.reading_notes.push_back(
-                kind.count == 1 ? "1 " + title + " constraint is not carried: the parts it joins are written unconnected (at " +
-                                      where + ")"
-                                : std::to_string(kind.count) + " " + title +
-                                      " constraints are not carried: the parts they join are written unconnected (the "
-                                      "first at " +
-                                      where + ")");
+                kind.count == 1
+                    ? "1 " + title + " constraint is not carried: the parts it joins are written unconnected (at " +
+                          where + ")"
+                    : std::to_string(kind.count) + " " + title +
+                          " constraints are not carried: the parts they join are written unconnected (the "
+                          "first at " +
+                          where + ")");
         }
         std::string info;
         for (const auto& kind : loads_)
@@ -463,9 +463,8 @@ private:
         Mesh_Piece& piece = target();
         if (shape == Element_Shape::other) {
             std::int64_t count = count_block_records(block);
-            auto same = std::find_if(piece.left_out.begin(), piece.left_out.end(), [&](const Left_Out_Type& t) {
-                return upper_case(t.type) == upper_case(type);
-            });
+            auto same = std::find_if(piece.left_out.begin(), piece.left_out.end(),
+                                     [&](const Left_Out_Type& t) { return upper_case(t.type) == upper_case(type); });
             if (same == piece.left_out.end()) piece.left_out.push_back({type, count, {&block}});
             else {
                 same->count += count;
@@ -519,8 +518,8 @@ private:
                     if (!names_unknown) {
                         names_unknown = true;
                         if (unknown_set_lines_++ == 0)
-                            first_unknown_set_ = std::string(item) + " in set " + set.name + " of " +
-                                                 piece_title(model_, piece_index);
+                            first_unknown_set_ =
+                                std::string(item) + " in set " + set.name + " of " + piece_title(model_, piece_index);
                     }
                     continue;
                 }
@@ -828,7 +827,8 @@ void read_shaped_elements_again(const Element_List& list, Element_Shape own, con
         const Element_Shape shape = source.shape == Element_Shape::other ? own : source.shape;
         const int per = shape_nodes(shape);
         if (!source.block) {
-            if (!source.nodes.empty()) window(shape, source.nodes.data(), source.nodes.size() / static_cast<std::size_t>(per));
+            if (!source.nodes.empty())
+                window(shape, source.nodes.data(), source.nodes.size() / static_cast<std::size_t>(per));
             continue;
         }
         element_windows(*source.block, nullptr, per,

@@ -33,8 +33,7 @@ void read_elements_again(const Element_List& list, int per, const Element_Window
 
 // The same for a list of several shapes, source by source: window(shape,
 // nodes, count) with the node labels of the shape's elements.
-using Shaped_Element_Window =
-    std::function<void(Element_Shape shape, const std::int32_t* nodes, std::size_t count)>;
+using Shaped_Element_Window = std::function<void(Element_Shape shape, const std::int32_t* nodes, std::size_t count)>;
 void read_shaped_elements_again(const Element_List& list, Element_Shape own, const Shaped_Element_Window& window);
 
 // The labels of the element records of a block, read again, in order.

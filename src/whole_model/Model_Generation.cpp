@@ -29,8 +29,7 @@ namespace {
 
 using Point = std::array<double, 3>;
 
-[[noreturn]] void report_line(const record::List_Read_Result& result, const Keyword_Block& block,
-                              std::string_view line) {
+[[noreturn]] void report_line(const record::List_Read_Result& result, const Keyword_Block& block, std::string_view line) {
     Runtime_Error(result.message(), "reading the *" + block.line.keyword + " block of '" + block.file->path() +
                                         "', line \"" + std::string(line) + "\"");
 }
@@ -74,8 +73,7 @@ std::unordered_map<std::int32_t, Point> node_points(const Mesh_Piece& piece, std
     return points;
 }
 
-std::int64_t parameter_integer(const Keyword_Block& block, std::string_view name, std::int64_t otherwise,
-                               bool& bad) {
+std::int64_t parameter_integer(const Keyword_Block& block, std::string_view name, std::int64_t otherwise, bool& bad) {
     std::string_view text = block.line.value(name);
     if (text.empty()) return otherwise;
     std::int32_t value = 0;
@@ -127,7 +125,8 @@ std::string generate_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
         if (v[2] == 0) v[2] = 1;
         const std::int64_t span = static_cast<std::int64_t>(v[1]) - v[0];
         if (span == 0 || span % v[2] != 0 || span / v[2] < 0) {
-            wrong = "its line \"" + std::string(line) + "\" gives no whole number of steps from the first node to the last";
+            wrong =
+                "its line \"" + std::string(line) + "\" gives no whole number of steps from the first node to the last";
             return false;
         }
         Run run{v[0], v[1], v[2]};
@@ -180,7 +179,8 @@ std::string generate_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
             return Point{p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
         };
         const double ra = std::sqrt(dot(u, u)), rb = std::sqrt(dot(w, w));
-        if (ra == 0.0 || rb == 0.0) return "an end node of the arc from node " + std::to_string(run.first) + " stands at its centre";
+        if (ra == 0.0 || rb == 0.0)
+            return "an end node of the arc from node " + std::to_string(run.first) + " stands at its centre";
         const Point e1{u[0] / ra, u[1] / ra, u[2] / ra};
         const bool given = dot(run.normal, run.normal) > 0.0;
         Point n = given ? run.normal : cross(u, w);
@@ -233,7 +233,8 @@ std::string copy_nodes(const Keyword_Block& block, Mesh_Piece& piece) {
     const bool shift = block.line.has("SHIFT");
     if (!reflect.empty() && reflect != "LINE" && reflect != "MIRROR" && reflect != "POINT")
         return "REFLECT=" + std::string(block.line.value("REFLECT")) + " is not built";
-    if (multiple < 1 || (multiple > 1 && !shift)) return "MULTIPLE=" + std::to_string(multiple) + " is not built without SHIFT";
+    if (multiple < 1 || (multiple > 1 && !shift))
+        return "MULTIPLE=" + std::to_string(multiple) + " is not built without SHIFT";
     auto found = piece.node_sets.find(upper_value(block, "OLDSET"));
     if (found == piece.node_sets.end())
         return "node set " + std::string(block.line.value("OLDSET")) + " is not defined before it";
@@ -336,7 +337,8 @@ std::vector<Element_Place> find_elements(Mesh_Piece& piece, const std::vector<st
         for (auto& type : piece.left_out)
             for (const Keyword_Block* block : type.blocks)
                 for (std::int32_t label : read_element_labels_again(*block))
-                    if (wanted.count(label) && !found.count(label)) found.emplace(label, Element_Place{nullptr, 0, 0, &type});
+                    if (wanted.count(label) && !found.count(label))
+                        found.emplace(label, Element_Place{nullptr, 0, 0, &type});
     std::vector<Element_Place> places(labels.size());
     for (std::size_t r = 0; r < labels.size(); ++r) {
         auto it = found.find(labels[r]);
@@ -419,7 +421,8 @@ std::string generate_elements(const Keyword_Block& block, Mesh_Piece& piece) {
         std::int64_t times = 1;
         for (int d = 0; d < 3; ++d) {
             const std::int32_t n = row.v[static_cast<std::size_t>(3 * d)];
-            if (n < 1) return "element " + std::to_string(row.master) + " is made a number of times that is not 1 or more";
+            if (n < 1)
+                return "element " + std::to_string(row.master) + " is made a number of times that is not 1 or more";
             times *= n;
             // More elements than there are labels cannot all be told apart.
             if (times > INT32_MAX)
@@ -493,11 +496,14 @@ std::string copy_elements(const Keyword_Block& block, Mesh_Piece& piece) {
             for (std::size_t e = 0; e < count; ++e, ++at) {
                 const std::int32_t label = list->labels[at];
                 if (!runs_hold(set, label)) continue;
-                if (!label_fits(label + element_shift)) wrong = "the copy of element " + std::to_string(label) + " would have no legal label";
+                if (!label_fits(label + element_shift))
+                    wrong = "the copy of element " + std::to_string(label) + " would have no legal label";
                 copy.labels.push_back(static_cast<std::int32_t>(label + element_shift));
                 for (int k = 0; k < copy.per; ++k) {
-                    const std::int64_t node = nodes[e * static_cast<std::size_t>(copy.per) + static_cast<std::size_t>(k)] + node_shift;
-                    if (!label_fits(node)) wrong = "the copy of element " + std::to_string(label) + " would have no legal node label";
+                    const std::int64_t node =
+                        nodes[e * static_cast<std::size_t>(copy.per) + static_cast<std::size_t>(k)] + node_shift;
+                    if (!label_fits(node))
+                        wrong = "the copy of element " + std::to_string(label) + " would have no legal node label";
                     copy.nodes.push_back(static_cast<std::int32_t>(node));
                 }
             }

@@ -40,7 +40,8 @@ Material_Numbers number_materials(const Model& model, const Model_Mesh& mesh, Ma
             auto set = piece.element_sets.find(section.elset);
             if (number == 0) {
                 if (result.unknown_materials.count++ == 0)
-                    result.unknown_materials.first = "material " + section.material + " of " + piece_title(model, section.piece);
+                    result.unknown_materials.first =
+                        "material " + section.material + " of " + piece_title(model, section.piece);
             }
             if (set == piece.element_sets.end()) {
                 if (result.unknown_sets.count++ == 0)
@@ -56,9 +57,9 @@ Material_Numbers number_materials(const Model& model, const Model_Mesh& mesh, Ma
             if (block.names_instance) continue;
             result.names.push_back(block.name);
             mark(block.elements, mesh.element_maps[static_cast<std::size_t>(block.piece)],
-                 result.numbers[static_cast<std::size_t>(block.piece)],
-                 static_cast<std::int32_t>(result.names.size()));
-            for (const auto& [instance, runs] : block.instance_elements) named[static_cast<std::size_t>(instance)] = true;
+                 result.numbers[static_cast<std::size_t>(block.piece)], static_cast<std::int32_t>(result.names.size()));
+            for (const auto& [instance, runs] : block.instance_elements)
+                named[static_cast<std::size_t>(instance)] = true;
         }
         // The elements of an instance that sets of the assembly name: all
         // blocks again in their order, the later overriding the earlier.

@@ -24,8 +24,8 @@ struct Material_Numbers {
         if (segment < segment_numbers.size() && !segment_numbers[segment].empty()) return segment_numbers[segment];
         return numbers[static_cast<std::size_t>(mesh.element_segments[segment].piece)];
     }
-    std::vector<std::int64_t> counts;                // elements of the model by number, 0 included
-    Problem_Cases without;                           // converted elements without material
+    std::vector<std::int64_t> counts;  // elements of the model by number, 0 included
+    Problem_Cases without;             // converted elements without material
     // Sections (counted over the model's pieces) whose set or material the
     // deck does not define.
     Problem_Cases unknown_sets, unknown_materials;

@@ -94,8 +94,8 @@ Model_Mesh lay_out_mesh(const Model& model) {
         if (element_repeats.count > 0)
             add_cases(mesh.repeated_element_labels, element_repeats.count * times,
                       "element " +
-                          std::to_string(converted_elements(mesh, piece)
-                                             .labels[static_cast<std::size_t>(element_repeats.first)]) +
+                          std::to_string(
+                              converted_elements(mesh, piece).labels[static_cast<std::size_t>(element_repeats.first)]) +
                           " of " + piece_title(model, static_cast<int>(p)));
     }
 
@@ -142,7 +142,8 @@ Model_Mesh lay_out_mesh(const Model& model) {
         const bool shaped = std::any_of(elements.sources.begin(), elements.sources.end(),
                                         [](const Element_Source& s) { return s.shape != Element_Shape::other; });
         if (!shaped)
-            read_elements_again(elements, per, [&](const std::int32_t* nodes, std::size_t size) { scan(nodes, size, per); });
+            read_elements_again(elements, per,
+                                [&](const std::int32_t* nodes, std::size_t size) { scan(nodes, size, per); });
         else
             read_shaped_elements_again(elements, mesh.solid ? Element_Shape::hexahedron8 : Element_Shape::quadrilateral4,
                                        [&](Element_Shape shape, const std::int32_t* nodes, std::size_t size) {
@@ -150,8 +151,8 @@ Model_Mesh lay_out_mesh(const Model& model) {
                                        });
         if (count > 0) {
             add_cases(mesh.missing_nodes, count * mesh.multiplicity[p],
-                      "node " + std::to_string(first_label) + " of element " +
-                          std::to_string(elements.labels[first]) + " of " + piece_title(model, static_cast<int>(p)));
+                      "node " + std::to_string(first_label) + " of element " + std::to_string(elements.labels[first]) +
+                          " of " + piece_title(model, static_cast<int>(p)));
         }
     }
 
@@ -183,8 +184,8 @@ Model_Mesh lay_out_mesh(const Model& model) {
             const auto& piece = model.pieces[static_cast<std::size_t>(segment.piece)];
             // Nodes at z = 0 stay there unless the placement turns them or
             // moves them in z.
-            const bool moves_z = segment.placement &&
-                                 (segment.placement->rotates || segment.placement->translation[2] != 0.0);
+            const bool moves_z =
+                segment.placement && (segment.placement->rotates || segment.placement->translation[2] != 0.0);
             if (segment.count == 0 || (!piece.nodes_off_plane && !moves_z)) continue;
             std::int64_t count = 0;
             std::size_t first = SIZE_MAX;

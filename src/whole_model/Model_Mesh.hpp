@@ -40,7 +40,7 @@ struct Problem_Cases {
 };
 
 struct Model_Mesh {
-    bool solid = false;                      // hexahedra; otherwise quadrilaterals
+    bool solid = false;  // hexahedra; otherwise quadrilaterals
     int nodes_per_element() const { return solid ? 8 : 4; }
     int coordinates() const { return solid ? 3 : 2; }
 
@@ -58,7 +58,7 @@ struct Model_Mesh {
     // By piece: how many times the model holds it.
     std::vector<std::int64_t> multiplicity;
 
-    std::vector<Left_Out_Type> left_out;  // other shapes, over the model
+    std::vector<Left_Out_Type> left_out;       // other shapes, over the model
     std::int64_t quadrilaterals_left_out = 0;  // in a solid model
     Problem_Cases missing_nodes, repeated_node_labels, repeated_element_labels, nodes_off_plane;
 };

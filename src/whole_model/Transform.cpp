@@ -68,7 +68,8 @@ Transform make_transform(const std::array<double, 3>& translation, const std::ar
     // The axis from a to b; halved first where the difference would
     // overflow, which leaves its direction.
     double u[3];
-    for (int k = 0; k < 3; ++k) u[k] = rotation[static_cast<std::size_t>(k + 3)] - rotation[static_cast<std::size_t>(k)];
+    for (int k = 0; k < 3; ++k)
+        u[k] = rotation[static_cast<std::size_t>(k + 3)] - rotation[static_cast<std::size_t>(k)];
     if (!finite(u, 3))
         for (int k = 0; k < 3; ++k)
             u[k] = rotation[static_cast<std::size_t>(k + 3)] / 2 - rotation[static_cast<std::size_t>(k)] / 2;

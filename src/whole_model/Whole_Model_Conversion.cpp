@@ -170,8 +170,7 @@ void say_element_notes(const Run_Context& run, const Model_Mesh& mesh, bool ever
                  " defined again; the first definition counts (the first: " + mesh.repeated_node_labels.first + ")");
     if (mesh.repeated_element_labels.count > 0)
         run.note(plural(mesh.repeated_element_labels.count, "element label is", "element labels are") +
-                 " defined again; the first definition counts (the first: " + mesh.repeated_element_labels.first +
-                 ")");
+                 " defined again; the first definition counts (the first: " + mesh.repeated_element_labels.first + ")");
 }
 
 // The names of the model's records: element labels after their
@@ -191,8 +190,7 @@ public:
         const Element_Segment& segment = *--at;
         if (record >= segment.first + segment.count) return "at record " + std::to_string(record + 1);
         const Mesh_Piece& piece = model_.pieces[static_cast<std::size_t>(segment.piece)];
-        const std::string label =
-            std::to_string(converted_elements(mesh_, piece).labels[record - segment.first]);
+        const std::string label = std::to_string(converted_elements(mesh_, piece).labels[record - segment.first]);
         const std::string instance = node_instance(segment.node_offset);
         return instance.empty() ? label : instance + "." + label;
     }
@@ -246,8 +244,8 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
     // again for the nodes and elements when they are written.
     Model model = build_model(deck, refinement != nullptr);
     Model_Mesh mesh = lay_out_mesh(model);
-    const auto source = run.options.materials == Materials_Mode::elsets ? Material_Source::elset_blocks
-                                                                         : Material_Source::sections;
+    const auto source =
+        run.options.materials == Materials_Mode::elsets ? Material_Source::elset_blocks : Material_Source::sections;
     Material_Numbers materials = number_materials(model, mesh, source);
 
     if (refinement) refinement->prepare(model, mesh, materials);

@@ -34,7 +34,7 @@ TEST(Byte_Scan, LineEndAndCommasInOnePass) {
     struct Case {
         const char* what;
         std::string bytes;
-        std::ptrdiff_t limit;  // after the start
+        std::ptrdiff_t limit;     // after the start
         std::ptrdiff_t line_end;  // -1: the line goes on past the limit
         std::int32_t commas;
     };
@@ -88,7 +88,11 @@ TEST(Byte_Scan, LineEndAndCommasInOnePass) {
 TEST(Byte_Scan, EveryByteInEveryLane) {
     for (int target = 0; target < 256; ++target) {
         const char wanted = static_cast<char>(target);
-        const unsigned char others[] = {0x00, 0xFF, 0x7F, 0x80, static_cast<unsigned char>(target ^ 1),
+        const unsigned char others[] = {0x00,
+                                        0xFF,
+                                        0x7F,
+                                        0x80,
+                                        static_cast<unsigned char>(target ^ 1),
                                         static_cast<unsigned char>(target ^ 0x80),
                                         static_cast<unsigned char>(target ^ 0x01 ^ 0x80)};
         for (unsigned char other : others) {

@@ -47,11 +47,13 @@ TEST(Fixed_Text, CaseFoldAndExponentLetters) {
         bool exponent_letter;
     };
     const Case cases[] = {
-        {'a', 'A', 'a', false}, {'z', 'Z', 'z', false}, {'A', 'A', 'a', false}, {'Z', 'Z', 'z', false},
-        {'e', 'E', 'e', true},  {'E', 'E', 'e', true},  {'d', 'D', 'd', true},  {'D', 'D', 'd', true},
-        {'q', 'Q', 'q', false}, {'f', 'F', 'f', false}, {'@', '@', '@', false}, {'[', '[', '[', false},
-        {'`', '`', '`', false}, {'{', '{', '{', false}, {'1', '1', '1', false}, {'+', '+', '+', false},
-        {'\xE9', '\xE9', '\xE9', false}, {'\xC9', '\xC9', '\xC9', false}, {'\xC5', '\xC5', '\xC5', false},
+        {'a', 'A', 'a', false},          {'z', 'Z', 'z', false},          {'A', 'A', 'a', false},
+        {'Z', 'Z', 'z', false},          {'e', 'E', 'e', true},           {'E', 'E', 'e', true},
+        {'d', 'D', 'd', true},           {'D', 'D', 'd', true},           {'q', 'Q', 'q', false},
+        {'f', 'F', 'f', false},          {'@', '@', '@', false},          {'[', '[', '[', false},
+        {'`', '`', '`', false},          {'{', '{', '{', false},          {'1', '1', '1', false},
+        {'+', '+', '+', false},          {'\xE9', '\xE9', '\xE9', false}, {'\xC9', '\xC9', '\xC9', false},
+        {'\xC5', '\xC5', '\xC5', false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fixed_text::upper_ascii(c.c), c.upper) << int(static_cast<unsigned char>(c.c));

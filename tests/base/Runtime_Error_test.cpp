@@ -34,8 +34,7 @@ TEST(Runtime_Error_Report, AnotherThreadFailingMeanwhileLeavesTheReportWhole) {
         a2m::Runtime_Error("the first failure", "failing first");
     });
     EXPECT_EQ(result.status, 2);
-    const std::string tail =
-        " (failing first)\r\nRun-time error: the first failure\r\nError termination.\r\n";
+    const std::string tail = " (failing first)\r\nRun-time error: the first failure\r\nError termination.\r\n";
     EXPECT_TRUE(result.err.starts_with("At Runtime_Error_test.cpp:")) << result.err;
     EXPECT_TRUE(result.err.ends_with(tail)) << result.err;
     EXPECT_EQ(result.err.find("second"), std::string::npos) << result.err;

@@ -57,13 +57,19 @@ TEST(Mesh_Check, SectionOfAPlaneDeck) {
     const std::vector<std::string> expected = {
         "    Checking the mesh as written....",
         "    Element quality of 4 quadrilaterals (minimum, quartiles, maximum; outside the acceptable range):",
-        "    scaled Jacobian:                   0            0     0.816497            1            1   outside 0.3 to 1: 1 (25.0 %)",
-        "    Jacobian:                          0            0            1            1            1   below 0: 0 (0.0 %)",
-        "    edge ratio:                        1            1            1      1.41421        1e+30   outside 1 to 1.3: 2 (50.0 %)",
-        "    aspect ratio:                      1            1            1      1.70711      2.41421   outside 1 to 1.3: 2 (50.0 %)",
-        "    skew:                              0            0            0            0     0.447214   outside 0 to 0.5: 0 (0.0 %)",
+        "    scaled Jacobian:                   0            0     0.816497            1            1   outside 0.3 to "
+        "1: 1 (25.0 %)",
+        "    Jacobian:                          0            0            1            1            1   below 0: 0 "
+        "(0.0 %)",
+        "    edge ratio:                        1            1            1      1.41421        1e+30   outside 1 to "
+        "1.3: 2 (50.0 %)",
+        "    aspect ratio:                      1            1            1      1.70711      2.41421   outside 1 to "
+        "1.3: 2 (50.0 %)",
+        "    skew:                              0            0            0            0     0.447214   outside 0 to "
+        "0.5: 0 (0.0 %)",
         "    warpage:                          -1           -1        1e-30            1            1",
-        "    area:                              0            0          0.5            1            1   below 0: 0 (0.0 %)",
+        "    area:                              0            0          0.5            1            1   below 0: 0 "
+        "(0.0 %)",
         "    Invalid elements (Jacobian not positive at a Gauss point): 1",
         "      element 12 (record 2): scaled Jacobian 0",
         "    Corner-negative elements (valid, Jacobian not positive at a corner): 1",
@@ -80,7 +86,8 @@ TEST(Mesh_Check, SectionOfAPlaneDeck) {
     };
     EXPECT_EQ(section(result.out, "    Checking the mesh"), expected);
     // Before the check, the run is the run without it.
-    EXPECT_EQ(result.out.substr(0, result.out.find("     Checking")), plain.out.substr(0, plain.out.find("  \r\n     Congrat")));
+    EXPECT_EQ(result.out.substr(0, result.out.find("     Checking")),
+              plain.out.substr(0, plain.out.find("  \r\n     Congrat")));
 
     // With --quiet, the problems alone.
     result = run_program({"--batch", "--quiet", "--check", "model.inp"}, "", dir.path());

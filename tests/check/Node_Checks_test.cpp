@@ -47,7 +47,7 @@ TEST(Node_Checks, CoincidentNodes) {
     // The bounding box (0, 0) to (5, 5): a tolerance of 1e-10 * sqrt(50).
     auto found = a2m::check::coincident_nodes(m.arrays(4), 1e-10);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].node, 6u);  // node 7 ...
+    EXPECT_EQ(found[0].node, 6u);     // node 7 ...
     EXPECT_EQ(found[0].earlier, 1u);  // ... at node 2
     // A share of 1e-2 takes node 9 (0.01 from node 6, within 0.0707) too.
     found = a2m::check::coincident_nodes(m.arrays(4), 1e-2);

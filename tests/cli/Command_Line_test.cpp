@@ -76,13 +76,13 @@ TEST(Command_Line, TheOldFormKeepsItsMeaning) {
         {{}, Action::run, nullptr},
         {{"-i", "beam.inp"}, Action::run, "beam.inp"},
         {{"-ifoo", "beam.inp"}, Action::run, "beam.inp"},
-        {{"-i"}, Action::run, ""},                        // a blank name: reported as missing
+        {{"-i"}, Action::run, ""},  // a blank name: reported as missing
         {{"-i", "beam.inp", "extra", "-x"}, Action::run, "beam.inp"},
-        {{"-I", "beam.inp"}, Action::run, nullptr},       // the prompt
+        {{"-I", "beam.inp"}, Action::run, nullptr},  // the prompt
         {{"-x"}, Action::run, nullptr},
         {{"-", "beam.inp"}, Action::run, nullptr},
-        {{""}, Action::run, nullptr},                     // an empty first argument reads as blanks
-        {{"beam.inp"}, Action::run, "beam.inp"},          // the one change: a deck alone
+        {{""}, Action::run, nullptr},             // an empty first argument reads as blanks
+        {{"beam.inp"}, Action::run, "beam.inp"},  // the one change: a deck alone
         {{" beam.inp"}, Action::run, " beam.inp"},
         {{"-x", "-i", "beam.inp"}, Action::run, nullptr},
     };
@@ -126,12 +126,13 @@ TEST(Command_Line, OptionsBeforeAndAfterTheDeck) {
         {{"--whole-model", "m.inp"}, Action::run, "m.inp", whole},
         {{"--whole-model", "--materials=sections", "m.inp"}, Action::run, "m.inp", whole},
         {{"m.inp", "--materials", "elsets", "--whole-model"}, Action::run, "m.inp", elsets},
-        {{"--preview", "mesh.png", "--preview-size=640x480", "--vtu=mesh.vtu", "m.inp"}, Action::run, "m.inp",
-         pictures},
+        {{"--preview", "mesh.png", "--preview-size=640x480", "--vtu=mesh.vtu", "m.inp"}, Action::run, "m.inp", pictures},
         {{"--preview=-dash.png", "m.inp"}, Action::run, "m.inp", picture_only},
         {{"m.inp", "--check"}, Action::run, "m.inp", checked},
         {{"--check", "--preview", "q.png", "--color=quality", "m.inp"}, Action::run, "m.inp", by_quality},
-        {{"--check", "--color", "material", "--preview", "q.png", "--color", "quality", "m.inp"}, Action::run, "m.inp",
+        {{"--check", "--color", "material", "--preview", "q.png", "--color", "quality", "m.inp"},
+         Action::run,
+         "m.inp",
          by_quality},
         // Within the encoder's limit of pixels in all, however long one side.
         {{"--preview", "t.png", "--preview-size", "1x100000000", "m.inp"}, Action::run, "m.inp", tall},
@@ -160,10 +161,12 @@ TEST(Command_Line, ManyDecksAndShortenedOptions) {
         {{"--w", "--mat", "elsets", "m.inp"}, Action::run, "m.inp", elsets},
         {{"--w", "--mat=elsets", "m.inp"}, Action::run, "m.inp", elsets},
         {{"--b", "-oout", "--rep=run.json", "--map", "--no", "m.inp"}, Action::run, "m.inp", reported},
-        {{"--batch", "-o", "out", "--report", "run.json", "--map", "--no-progress", "m.inp"}, Action::run, "m.inp",
-         reported},
+        {{"--batch", "-o", "out", "--report", "run.json", "--map", "--no-progress", "m.inp"}, Action::run, "m.inp", reported},
         {{"--prog", "m.inp"}, Action::run, "m.inp", shown},
-        {{"--preview", "p.png", "m.inp"}, Action::run, "m.inp", [] {
+        {{"--preview", "p.png", "m.inp"},
+         Action::run,
+         "m.inp",
+         [] {
              Run_Options o;
              o.preview_path = "p.png";
              return o;
@@ -201,9 +204,15 @@ TEST(Command_Line, UsageErrors) {
         {{"--output-dir=", "beam.inp"}, Action::usage_error, nullptr, {}, "option '--output-dir' needs a folder (DIR)"},
         {{"--quiet", "-i"}, Action::usage_error, nullptr, {}, "option '-i' needs a deck (DECK)"},
         {{"a.inp", "b.inp", "-x"}, Action::usage_error, nullptr, {}, "unknown option '-x'"},
-        {{"a.inp", "--p", "b.inp"}, Action::usage_error, nullptr, {},
+        {{"a.inp", "--p", "b.inp"},
+         Action::usage_error,
+         nullptr,
+         {},
          "option '--p' is ambiguous: --preview, --preview-size, --progress"},
-        {{"a.inp", "--pre=x.png"}, Action::usage_error, nullptr, {},
+        {{"a.inp", "--pre=x.png"},
+         Action::usage_error,
+         nullptr,
+         {},
          "option '--pre' is ambiguous: --preview, --preview-size"},
         {{"a.inp", "--ma"}, Action::usage_error, nullptr, {}, "option '--ma' is ambiguous: --materials, --map"},
         {{"--bat=1", "a.inp"}, Action::usage_error, nullptr, {}, "unknown option '--bat=1'"},
@@ -212,34 +221,77 @@ TEST(Command_Line, UsageErrors) {
         {{"a.inp", "-o"}, Action::usage_error, nullptr, {}, "option '-o' needs a folder (DIR)"},
         {{"a.inp", "--rep"}, Action::usage_error, nullptr, {}, "option '--report' needs a file (FILE.json)"},
         {{"a.inp", "--out="}, Action::usage_error, nullptr, {}, "option '--output-dir' needs a folder (DIR)"},
-        {{"--batch"}, Action::usage_error, nullptr, {},
+        {{"--batch"},
+         Action::usage_error,
+         nullptr,
+         {},
          "option '--batch' needs a deck: there is no prompt in batch mode"},
-        {{"--batch", "--quiet", "--"}, Action::usage_error, nullptr, {},
+        {{"--batch", "--quiet", "--"},
+         Action::usage_error,
+         nullptr,
+         {},
          "option '--batch' needs a deck: there is no prompt in batch mode"},
-        {{"--materials=elsets", "m.inp"}, Action::usage_error, nullptr, {}, "option '--materials' needs '--whole-model'"},
-        {{"--whole-model", "--materials=parts", "m.inp"}, Action::usage_error, nullptr, {},
+        {{"--materials=elsets", "m.inp"},
+         Action::usage_error,
+         nullptr,
+         {},
+         "option '--materials' needs '--whole-model'"},
+        {{"--whole-model", "--materials=parts", "m.inp"},
+         Action::usage_error,
+         nullptr,
+         {},
          "option '--materials' takes 'sections' or 'elsets', not 'parts'"},
-        {{"--whole-model", "m.inp", "--materials"}, Action::usage_error, nullptr, {},
+        {{"--whole-model", "m.inp", "--materials"},
+         Action::usage_error,
+         nullptr,
+         {},
          "option '--materials' needs 'sections' or 'elsets'"},
-        {{"--preview-size", "800x600", "m.inp"}, Action::usage_error, nullptr, {},
+        {{"--preview-size", "800x600", "m.inp"},
+         Action::usage_error,
+         nullptr,
+         {},
          "option '--preview-size' needs '--preview'"},
-        {{"--preview", "p.png", "--preview-size", "800", "m.inp"}, Action::usage_error, nullptr, {},
+        {{"--preview", "p.png", "--preview-size", "800", "m.inp"},
+         Action::usage_error,
+         nullptr,
+         {},
          "option '--preview-size' takes WxH in pixels (such as 1200x900), not '800'"},
-        {{"--preview", "p.png", "--preview-size", "0x600", "m.inp"}, Action::usage_error, nullptr, {},
+        {{"--preview", "p.png", "--preview-size", "0x600", "m.inp"},
+         Action::usage_error,
+         nullptr,
+         {},
          "option '--preview-size' takes WxH in pixels (such as 1200x900), not '0x600'"},
-        {{"--preview", "p.png", "--preview-size", "800x-6", "m.inp"}, Action::usage_error, nullptr, {},
+        {{"--preview", "p.png", "--preview-size", "800x-6", "m.inp"},
+         Action::usage_error,
+         nullptr,
+         {},
          "option '--preview-size' takes WxH in pixels (such as 1200x900), not '800x-6'"},
-        {{"--preview", "p.png", "--preview-size", "1000000000x600", "m.inp"}, Action::usage_error, nullptr, {},
+        {{"--preview", "p.png", "--preview-size", "1000000000x600", "m.inp"},
+         Action::usage_error,
+         nullptr,
+         {},
          "option '--preview-size' takes WxH in pixels (such as 1200x900), not '1000000000x600'"},
         // The encoder's limit is on the pixels in all, checked before any deck is read.
-        {{"--preview", "p.png", "--preview-size", "65536x65536", "m.inp"}, Action::usage_error, nullptr, {},
+        {{"--preview", "p.png", "--preview-size", "65536x65536", "m.inp"},
+         Action::usage_error,
+         nullptr,
+         {},
          "option '--preview-size' asks for 65536x65536 pixels, more than 100000000 in all"},
-        {{"--preview", "p.png", "--preview-size", "10001x10000", "m.inp"}, Action::usage_error, nullptr, {},
+        {{"--preview", "p.png", "--preview-size", "10001x10000", "m.inp"},
+         Action::usage_error,
+         nullptr,
+         {},
          "option '--preview-size' asks for 10001x10000 pixels, more than 100000000 in all"},
-        {{"--preview", "p.png", "--color=quality", "--color", "mesh", "m.inp"}, Action::usage_error, nullptr, {},
+        {{"--preview", "p.png", "--color=quality", "--color", "mesh", "m.inp"},
+         Action::usage_error,
+         nullptr,
+         {},
          "option '--color' takes 'material' or 'quality', not 'mesh'"},
         {{"--color=quality", "m.inp"}, Action::usage_error, nullptr, {}, "option '--color' needs '--preview'"},
-        {{"--preview", "p.png", "m.inp", "--color"}, Action::usage_error, nullptr, {},
+        {{"--preview", "p.png", "m.inp", "--color"},
+         Action::usage_error,
+         nullptr,
+         {},
          "option '--color' needs 'material' or 'quality'"},
         {{"m.inp", "--preview"}, Action::usage_error, nullptr, {}, "option '--preview' needs a file (FILE.png)"},
         {{"m.inp", "--vtu"}, Action::usage_error, nullptr, {}, "option '--vtu' needs a file (FILE.vtu)"},
@@ -276,8 +328,8 @@ const std::string upper_case_deck =
 const std::string any_case_deck =
     "*NoDe\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n"
     "*element, type=CPS4R\n1, 1, 2, 3, 4\n"
-    "*ELSET, ELSET=B, INSTANCE=PART-1-1\n1, 1, 1\n"   // names an instance: no material
-    "*eLsEt, elset=all\n1, 1\n"                       // one comma: material 1 marks nothing
+    "*ELSET, ELSET=B, INSTANCE=PART-1-1\n1, 1, 1\n"  // names an instance: no material
+    "*eLsEt, elset=all\n1, 1\n"                      // one comma: material 1 marks nothing
     "*elset, elset=all, generate\n1, 1, 1\n";
 const std::string illegal_lines_deck =
     "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1.\n4, 0., 1.\n"
@@ -355,23 +407,51 @@ TEST(Command_Line_Runs, BatchQuietAndTheOutputFolder) {
     const Option_Run cases[] = {
         // Standard input is at its end: any read would end the run with status 2.
         {"batch, clean deck", {"--batch", "model.inp"}, "", mixed_case_deck, batch_run, 0, both},
-        {"batch, illegal lines", {"model.inp", "--batch"}, "", illegal_lines_deck,
+        {"batch, illegal lines",
+         {"model.inp", "--batch"},
+         "",
+         illegal_lines_deck,
          replaced(opening("model") + node_stage(2, 4, 1) + element_stage(2, 2, 4, 1) + batch_closing, prompt_line, ""),
-         3, {{"model.node", nodes_of_illegal_deck}, {"model.elem", elements_of_illegal_deck}}},
+         3,
+         {{"model.node", nodes_of_illegal_deck}, {"model.elem", elements_of_illegal_deck}}},
         {"batch and quiet, clean deck", {"--batch", "--quiet", "-i", "model.inp"}, "", mixed_case_deck, "", 0, both},
-        {"batch and quiet, illegal lines", {"--quiet", "--batch", "model.inp"}, "", illegal_lines_deck,
-         replaced(line(illegal_line) + report_s() + line(illegal_line) + report_s(), prompt_line, ""), 3,
+        {"batch and quiet, illegal lines",
+         {"--quiet", "--batch", "model.inp"},
+         "",
+         illegal_lines_deck,
+         replaced(line(illegal_line) + report_s() + line(illegal_line) + report_s(), prompt_line, ""),
+         3,
          {{"model.node", nodes_of_illegal_deck}, {"model.elem", elements_of_illegal_deck}}},
         // Quiet alone keeps the reports' waits and the closing pause.
-        {"quiet, illegal lines", {"--quiet", "model.inp"}, "\n\n\n", illegal_lines_deck,
-         line(illegal_line) + report_s() + line(illegal_line) + report_s(), 3,
+        {"quiet, illegal lines",
+         {"--quiet", "model.inp"},
+         "\n\n\n",
+         illegal_lines_deck,
+         line(illegal_line) + report_s() + line(illegal_line) + report_s(),
+         3,
          {{"model.node", nodes_of_illegal_deck}, {"model.elem", elements_of_illegal_deck}}},
-        {"quiet, the closing pause at the end of input", {"--quiet", "model.inp"}, "", mixed_case_deck, "", 2, both,
+        {"quiet, the closing pause at the end of input",
+         {"--quiet", "model.inp"},
+         "",
+         mixed_case_deck,
+         "",
+         2,
+         both,
          "At Tool_Abaqus2Morvex.cpp:"},
-        {"into a missing nested folder", {"--batch", "-o", "out/a/b", "model.inp"}, "", mixed_case_deck, batch_run, 0,
+        {"into a missing nested folder",
+         {"--batch", "-o", "out/a/b", "model.inp"},
+         "",
+         mixed_case_deck,
+         batch_run,
+         0,
          {{"out/a/b/model.node", nodes}, {"out/a/b/model.elem", elements}}},
-        {"into an existing folder, trailing separator", {"model.inp", "--output-dir=out/", "--batch"}, "",
-         mixed_case_deck, batch_run, 0, {{"out/model.node", nodes}, {"out/model.elem", elements}}},
+        {"into an existing folder, trailing separator",
+         {"model.inp", "--output-dir=out/", "--batch"},
+         "",
+         mixed_case_deck,
+         batch_run,
+         0,
+         {{"out/model.node", nodes}, {"out/model.elem", elements}}},
         {"a deck named alone", {"model.inp"}, "\n", mixed_case_deck, plain_run, 0, both},
         {"a deck after --", {"--batch", "--", "model.inp"}, "", mixed_case_deck, batch_run, 0, both},
     };
@@ -401,8 +481,7 @@ TEST(Command_Line_Runs, AFolderThatCannotBeMade) {
     auto result = run_program({"--batch", "-o", "blocker/sub", "model.inp"}, "", dir.path());
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, opening("model"));  // before the deck is read
-    EXPECT_NE(result.err.find("Run-time error: Cannot create folder 'blocker/sub': "), std::string::npos)
-        << result.err;
+    EXPECT_NE(result.err.find("Run-time error: Cannot create folder 'blocker/sub': "), std::string::npos) << result.err;
     EXPECT_TRUE(result.err.ends_with("Error termination.\r\n")) << result.err;
     EXPECT_FALSE(dir.exists("model.node"));
     EXPECT_FALSE(dir.exists("blocker/sub/model.node"));
@@ -430,21 +509,45 @@ TEST(Command_Line_Runs, LetterCaseOfTheHeaders) {
     far_note = replaced(far_note, prompt_line, "");
     const Option_Run cases[] = {
         {"upper case, ignored", {"--ignore-case", "-i", "model.inp"}, "\n", upper_case_deck, plain_run, 0, both},
-        {"any case, ignored", {"model.inp", "--ignore-case"}, "\n", any_case_deck, plain_run, 0,
+        {"any case, ignored",
+         {"model.inp", "--ignore-case"},
+         "\n",
+         any_case_deck,
+         plain_run,
+         0,
          {{"model.node", nodes}, {"model.elem", elements_material_2}}},
-        {"upper case, noted", {"--batch", "model.inp"}, "", upper_case_deck, noted, 3,
+        {"upper case, noted",
+         {"--batch", "model.inp"},
+         "",
+         upper_case_deck,
+         noted,
+         3,
          {{"model.node", ""}, {"model.elem", ""}}},
-        {"a header far down, noted", {"--batch", "model.inp"}, "",
-         replaced(far_deck, "*Element", "*element"), far_note, 3, {{"model.node", ""}, {"model.elem", ""}}},
+        {"a header far down, noted",
+         {"--batch", "model.inp"},
+         "",
+         replaced(far_deck, "*Element", "*element"),
+         far_note,
+         3,
+         {{"model.node", ""}, {"model.elem", ""}}},
         // A further block counts in any case too: it is noted, not converted.
-        {"a further block in upper case", {"--ignore-case", "model.inp"}, "\n", upper_case_deck + "*NODE\n5, 2., 2.\n",
+        {"a further block in upper case",
+         {"--ignore-case", "model.inp"},
+         "\n",
+         upper_case_deck + "*NODE\n5, 2., 2.\n",
          replaced(plain_run, count_line("    Number of nodes: ", 4),
                   count_line("    Number of nodes: ", 4) +
-                      line("    Note :: 1 more *Node block (1 node) is not converted: only the first block is; run with --whole-model.")),
-         3, both},
+                      line("    Note :: 1 more *Node block (1 node) is not converted: only the first block is; run "
+                           "with --whole-model.")),
+         3,
+         both},
         // An exact header without data lines: nothing to note.
-        {"an empty exact header", {"--batch", "model.inp"}, "", "*Node\n*NODE\n1, 0., 0.\n*Element\n",
-         replaced(opening("model") + node_stage(0, 0) + element_stage(0, 0, 0) + batch_closing, prompt_line, ""), 3,
+        {"an empty exact header",
+         {"--batch", "model.inp"},
+         "",
+         "*Node\n*NODE\n1, 0., 0.\n*Element\n",
+         replaced(opening("model") + node_stage(0, 0) + element_stage(0, 0, 0) + batch_closing, prompt_line, ""),
+         3,
          {{"model.node", ""}, {"model.elem", ""}}},
     };
     for (const auto& c : cases) check_run(c);
@@ -455,14 +558,38 @@ const std::string text_end = program_text_end();
 
 TEST(Command_Line_Runs, UsageErrorsTouchNothing) {
     const Option_Run cases[] = {
-        {"unknown option", {"--bogus", "model.inp"}, "x\n", mixed_case_deck, "", 2, {},
+        {"unknown option",
+         {"--bogus", "model.inp"},
+         "x\n",
+         mixed_case_deck,
+         "",
+         2,
+         {},
          "Abaqus2Morvex: unknown option '--bogus'; see 'Abaqus2Morvex --help'.\r\n"},
-        {"missing folder", {"model.inp", "-o"}, "x\n", mixed_case_deck, "", 2, {},
+        {"missing folder",
+         {"model.inp", "-o"},
+         "x\n",
+         mixed_case_deck,
+         "",
+         2,
+         {},
          "Abaqus2Morvex: option '-o' needs a folder (DIR); see 'Abaqus2Morvex --help'.\r\n"},
-        {"an ambiguous prefix", {"model.inp", "other.inp", "--p"}, "x\n", mixed_case_deck, "", 2, {},
+        {"an ambiguous prefix",
+         {"model.inp", "other.inp", "--p"},
+         "x\n",
+         mixed_case_deck,
+         "",
+         2,
+         {},
          "Abaqus2Morvex: option '--p' is ambiguous: --preview, --preview-size, --progress; see 'Abaqus2Morvex "
          "--help'.\r\n"},
-        {"batch without a deck", {"--batch"}, "model.inp\n", mixed_case_deck, "", 2, {},
+        {"batch without a deck",
+         {"--batch"},
+         "model.inp\n",
+         mixed_case_deck,
+         "",
+         2,
+         {},
          "Abaqus2Morvex: option '--batch' needs a deck: there is no prompt in batch mode; see 'Abaqus2Morvex "
          "--help'.\r\n"},
         // Text for people: lines end as the platform's text files do.
@@ -494,11 +621,11 @@ TEST(Command_Line_Runs, Help) {
         auto line_starting = [&](const std::string& start) {
             return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
         };
-        for (const char* form : {"  -i DECK ", "  -o, --output-dir DIR ", "      --batch ", "      --quiet ",
-                                 "      --ignore-case ", "      --whole-model ", "      --materials=MODE ", "      --split ",
-                                 "      --preview FILE.png ", "      --preview-size WxH ", "      --vtu FILE.vtu ",
-                                 "      --map ", "      --report FILE ", "      --progress ", "      --no-progress ",
-                                 "  -h, --help ", "      --version ", "      -- "})
+        for (const char* form :
+             {"  -i DECK ", "  -o, --output-dir DIR ", "      --batch ", "      --quiet ", "      --ignore-case ",
+              "      --whole-model ", "      --materials=MODE ", "      --split ", "      --preview FILE.png ",
+              "      --preview-size WxH ", "      --vtu FILE.vtu ", "      --map ", "      --report FILE ",
+              "      --progress ", "      --no-progress ", "  -h, --help ", "      --version ", "      -- "})
             EXPECT_NE(line_starting(form), lines.end()) << form;
         auto statuses = line_starting("Exit status:");
         ASSERT_NE(statuses, lines.end());

@@ -22,8 +22,7 @@ const std::string clean_node =
     "  0.000000000000E+00  0.100000000000E+01\r\n";
 const std::string clean_elem = "         1         2         3         4         1\r\n";
 // A node line with too few items: converted, with a problem.
-const std::string problem_deck =
-    "*Node\n1, 0., 0.\n2, 1.\n3, 1., 1.\n*Element, type=CPS4R\n1, 1, 2, 3, 1\n";
+const std::string problem_deck = "*Node\n1, 0., 0.\n2, 1.\n3, 1., 1.\n*Element, type=CPS4R\n1, 1, 2, 3, 1\n";
 // A coordinate that is no number: a run-time error.
 const std::string bad_number_deck = "*Node\n1, 0., x\n";
 
@@ -31,32 +30,39 @@ struct Sequence_Case {
     std::string name;
     std::vector<std::string> arguments;
     int status;
-    std::vector<std::string> table;  // the closing table's lines, its head first; empty: no table
+    std::vector<std::string> table;    // the closing table's lines, its head first; empty: no table
     std::vector<std::string> written;  // files the run leaves besides the decks
 };
 
 TEST(Deck_Sequence, MixedStatusesAndTheTable) {
     const Sequence_Case cases[] = {
-        {"clean and missing", {"--batch", "a.inp", "missing.inp"}, 2,
+        {"clean and missing",
+         {"--batch", "a.inp", "missing.inp"},
+         2,
          {"    Deck                Nodes      Elements  Status",
           "    a.inp                   4             1  0 converted",
           "    missing.inp             -             -  2 run-time error"},
          {"a.node", "a.elem"}},
-        {"every status", {"a.inp", "bad.inp", "p.inp", "missing.inp", "--batch"}, 3,
+        {"every status",
+         {"a.inp", "bad.inp", "p.inp", "missing.inp", "--batch"},
+         3,
          {"    Deck                Nodes      Elements  Status",
           "    a.inp                   4             1  0 converted",
           "    bad.inp                 -             -  2 run-time error",
           "    p.inp                   3             1  3 converted with problems",
           "    missing.inp             -             -  2 run-time error"},
          {"a.node", "a.elem", "p.node", "p.elem"}},
-        {"clean twice, the suffix in upper case", {"--batch", "--ignore", "a.inp", "UP.INP"}, 0,
-         {"    Deck           Nodes      Elements  Status",
-          "    a.inp              4             1  0 converted",
+        {"clean twice, the suffix in upper case",
+         {"--batch", "--ignore", "a.inp", "UP.INP"},
+         0,
+         {"    Deck           Nodes      Elements  Status", "    a.inp              4             1  0 converted",
           "    UP.INP             4             1  0 converted"},
          {"a.node", "a.elem", "UP.node", "UP.elem"}},
         {"one deck: no table", {"--batch", "a.inp"}, 0, {}, {"a.node", "a.elem"}},
         // The whole model: a deck without elements is a deck with a problem.
-        {"whole model, no elements", {"--batch", "--whole-model", "a.inp", "nodes.inp"}, 3,
+        {"whole model, no elements",
+         {"--batch", "--whole-model", "a.inp", "nodes.inp"},
+         3,
          {"    Deck              Nodes      Elements  Status",
           "    a.inp                 4             1  3 converted with problems",
           "    nodes.inp             1             0  3 converted with problems"},
@@ -89,8 +95,7 @@ TEST(Deck_Sequence, MixedStatusesAndTheTable) {
         for (const auto& name : c.written) {
             if (name.starts_with("a.") || name.starts_with("UP."))
                 EXPECT_EQ(dir.read(name), name.ends_with(".node") ? clean_node : clean_elem) << name;
-            else
-                EXPECT_TRUE(dir.exists(name)) << name;
+            else EXPECT_TRUE(dir.exists(name)) << name;
         }
         EXPECT_FALSE(dir.exists("bad.node.part"));
         EXPECT_FALSE(dir.exists("bad.elem"));

@@ -110,44 +110,73 @@ TEST(Fault, EndOfInputAtEachConsoleRead) {
     const std::string two_illegal_nodes = replaced(replaced(plane_deck, "2, 1., 0.", "2, 1."), "3, 1., 1.", "3");
     const Case cases[] = {
         {"the file-name prompt, first try", {}, "", prompt, std::nullopt, std::nullopt},
-        {"the file-name prompt, third try", {}, "a.inp\nb.inp\n", prompt + missing_name + again + missing_name + again,
-         std::nullopt, std::nullopt},
+        {"the file-name prompt, third try",
+         {},
+         "a.inp\nb.inp\n",
+         prompt + missing_name + again + missing_name + again,
+         std::nullopt,
+         std::nullopt},
         {"the pause after ten names", {}, ten_missing, ten_output + report_cut(), std::nullopt, std::nullopt},
-        {"the pause for a missing deck", {"-i", "missing.inp"}, "", banner() + line("    Reading inp file....") +
-                                                                        does_not_exist + report_cut(),
-         std::nullopt, std::nullopt},
-        {"the pause for a wrong suffix", {"-i", "model.txt"}, "",
+        {"the pause for a missing deck",
+         {"-i", "missing.inp"},
+         "",
+         banner() + line("    Reading inp file....") + does_not_exist + report_cut(),
+         std::nullopt,
+         std::nullopt},
+        {"the pause for a wrong suffix",
+         {"-i", "model.txt"},
+         "",
          banner() + line("    Reading inp file....") +
              line("    ERROR :: please check keywords filename suffix (supposed to be *.inp)!") + report_cut(),
-         std::nullopt, std::nullopt},
-        {"the pause for an illegal node line", {"-i", "model.inp"}, "",
-         opening("model") + node_stage_head() + line(illegal_line) + report_cut(), std::nullopt, std::nullopt,
+         std::nullopt,
+         std::nullopt},
+        {"the pause for an illegal node line",
+         {"-i", "model.inp"},
+         "",
+         opening("model") + node_stage_head() + line(illegal_line) + report_cut(),
+         std::nullopt,
+         std::nullopt,
          two_illegal_nodes},
-        {"the second pause for an illegal node line", {"-i", "model.inp"}, "\n",
+        {"the second pause for an illegal node line",
+         {"-i", "model.inp"},
+         "\n",
          opening("model") + node_stage_head() + line(illegal_line) + report_s() + line(illegal_line) + report_cut(),
-         std::nullopt, std::nullopt, two_illegal_nodes},
-        {"the pause for no nodes", {"-i", "model.inp"}, "",
+         std::nullopt,
+         std::nullopt,
+         two_illegal_nodes},
+        {"the pause for no nodes",
+         {"-i", "model.inp"},
+         "",
          opening("model") + node_stage_head() + count_line("    Dimension: ", 0) +
              line("    Error :: no legal nodes found in Abaqus *.inp file!") +
              line("    Note :: the deck has *NODE at line 1; keywords are matched in exact case: run with "
                   "--ignore-case.") +
              report_cut(),
-         std::nullopt, std::nullopt, replaced(plane_deck, "*Node", "*NODE")},
-        {"the pause for an illegal element line", {"-i", "model.inp"}, "",
+         std::nullopt,
+         std::nullopt,
+         replaced(plane_deck, "*Node", "*NODE")},
+        {"the pause for an illegal element line",
+         {"-i", "model.inp"},
+         "",
          opening("model") + node_stage_head() + node_stage_tail(2, 4) + line("    Extracting element nodes....") +
              line(illegal_line) + report_cut(),
-         plane_nodes, std::nullopt, replaced(plane_deck, "1, 1, 2, 3, 4", "1, 1, 2, 3")},
-        {"the pause for no elements", {"-i", "model.inp"}, "",
+         plane_nodes,
+         std::nullopt,
+         replaced(plane_deck, "1, 1, 2, 3, 4", "1, 1, 2, 3")},
+        {"the pause for no elements",
+         {"-i", "model.inp"},
+         "",
          opening("model") + node_stage_head() + node_stage_tail(2, 4) + line("    Extracting element nodes....") +
              line("    Error :: no legal elements found in Abaqus *.inp file!") +
              line("    Note :: the deck has *ELEMENT at line 6; keywords are matched in exact case: run with "
                   "--ignore-case.") +
              report_cut(),
-         plane_nodes, std::nullopt, replaced(plane_deck, "*Element", "*ELEMENT")},
+         plane_nodes,
+         std::nullopt,
+         replaced(plane_deck, "*Element", "*ELEMENT")},
         {"the closing pause", {"-i", "model.inp"}, "", plane_run + closing(), plane_nodes, plane_elements},
         // Text without its line feed is no line: Enter was never pressed.
-        {"the closing pause, text without Enter", {"-i", "model.inp"}, "x", plane_run + closing(), plane_nodes,
-         plane_elements},
+        {"the closing pause, text without Enter", {"-i", "model.inp"}, "x", plane_run + closing(), plane_nodes, plane_elements},
         {"the file-name prompt, a name without Enter", {}, "model.inp", prompt, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -157,7 +186,7 @@ TEST(Fault, EndOfInputAtEachConsoleRead) {
         dir.write("model.txt", c.deck);
         auto result = run_program(c.arguments, c.input, dir.path());
         expect_report(result, 2, "End of file");
-        const std::string& place = c.expected_out.ends_with(closing()) ? at_close
+        const std::string& place = c.expected_out.ends_with(closing())      ? at_close
                                    : c.expected_out.ends_with(report_cut()) ? at_pause
                                                                             : at_prompt;
         EXPECT_NE(result.err.find(place), std::string::npos) << result.err;
@@ -309,7 +338,7 @@ TEST(Fault, StandardOutputOnAFullDevice) {
 // A deck of `count` node lines that take no value ("/" ends the reading)
 // but count `items` items, so that they are legal and small.
 [[maybe_unused]] void write_node_block(const std::string& path, const std::string& head, long count, int items,
-                      const std::string& tail) {
+                                       const std::string& tail) {
     std::string data_line = "/" + std::string(static_cast<std::size_t>(items - 1), ',') + "\n";
     std::string chunk;
     for (int k = 0; k < 65536; ++k) chunk += data_line;
@@ -340,12 +369,12 @@ TEST(Fault, TablesThatCannotBeAllocated) {
     auto result = run_program({"-i", "model.inp"}, "\n", dir.path(), options);
     expect_report(result, 1, "Error allocating ");
     EXPECT_NE(result.err.find("(allocating the element materials)"), std::string::npos) << result.err;
-    EXPECT_EQ(result.out, opening("model") + node_stage_head() + node_stage_tail(2, 1) +
-                              line("    Extracting element nodes....") + count_line("    Number of elements: ", 21'000'000) +
-                              count_line("    Number of DOFs: ", 2) +
-                              line("    Error :: 21000000 element lines refer to nodes that no *Node line defines, "
-                                   "the first: \"/,,,,\"") +
-                              report_s());
+    EXPECT_EQ(result.out,
+              opening("model") + node_stage_head() + node_stage_tail(2, 1) + line("    Extracting element nodes....") +
+                  count_line("    Number of elements: ", 21'000'000) + count_line("    Number of DOFs: ", 2) +
+                  line("    Error :: 21000000 element lines refer to nodes that no *Node line defines, "
+                       "the first: \"/,,,,\"") +
+                  report_s());
     expect_file(dir, "model.node", node_record({0, 0}));
     expect_file(dir, "model.elem", std::nullopt);
 #endif
@@ -384,8 +413,8 @@ TEST(Fault, LargeDecksConvertUnderAnAddressSpaceLimit) {
              for (int k = 1; k <= 4'000'000; ++k) text.append(std::to_string(k)).append(",,,/\n");
              dir.write("model.inp", text);
          },
-         opening("model") + node_stage(3, 4'000'000) + element_stage(0, 0, 4'000'000) + closing(), "\n\n", 4'000'000,
-         0, node_record({0, 0, 0}), ""},
+         opening("model") + node_stage(3, 4'000'000) + element_stage(0, 0, 4'000'000) + closing(), "\n\n", 4'000'000, 0,
+         node_record({0, 0, 0}), ""},
         {"3,000,000 hexahedra (96 MB of node numbers)",
          [](const Scratch_Directory& dir) {
              write_node_block(dir.file("model.inp"), "*Node\n1, 0., 0., 0.\n*Element\n", 3'000'000, 9, "");
@@ -408,9 +437,8 @@ TEST(Fault, LargeDecksConvertUnderAnAddressSpaceLimit) {
         EXPECT_EQ(result.status, 3) << result.err;
         EXPECT_EQ(result.out, c.expected_out);
         // Every record is the same: the size, the first and the last.
-        for (const auto& [name, records, bytes] :
-             {std::tuple{"model.node", c.node_records, c.node_record_bytes},
-              std::tuple{"model.elem", c.elem_records, c.elem_record_bytes}}) {
+        for (const auto& [name, records, bytes] : {std::tuple{"model.node", c.node_records, c.node_record_bytes},
+                                                   std::tuple{"model.elem", c.elem_records, c.elem_record_bytes}}) {
             EXPECT_EQ(std::filesystem::file_size(dir.file(name)), records * bytes.size()) << name;
             if (records == 0) continue;
             std::ifstream stream(dir.file(name), std::ios::binary);
@@ -439,7 +467,8 @@ TEST(Fault, RunsUnderAnAddressSpaceLimitEnd) {
         std::ofstream stream(dir.file("model.inp"), std::ios::binary);
         std::string text = "*Node\n";
         for (int k = 0; k < side * side; ++k)
-            text += std::to_string(k + 1) + ", " + std::to_string(k % side) + ".5, " + std::to_string(k / side) + ".25\n";
+            text +=
+                std::to_string(k + 1) + ", " + std::to_string(k % side) + ".5, " + std::to_string(k / side) + ".25\n";
         text += "*Element, type=CPS4R\n";
         for (int k = 0; k < side - 1; ++k)
             text += std::to_string(k + 1) + ", " + std::to_string(k + 1) + ", " + std::to_string(k + 2) + ", " +
@@ -482,15 +511,28 @@ TEST(Fault, OddBytesInTheDeck) {
     };
     const std::string nul(1, '\0');
     const Case cases[] = {
-        {"NUL bytes in a heading and a comment", "*Heading " + nul + nul + "\n**" + nul + "\n" + plane_deck,
-         {"-i", "model.inp"}, "model", ""},
-        {"a NUL byte in a coordinate", replaced(plane_deck, "3, 1., 1.", "3, 1., 1." + nul),
-         {"-i", "model.inp"}, "model", "Bad real number in item 3 of list input",
+        {"NUL bytes in a heading and a comment",
+         "*Heading " + nul + nul + "\n**" + nul + "\n" + plane_deck,
+         {"-i", "model.inp"},
+         "model",
+         ""},
+        {"a NUL byte in a coordinate",
+         replaced(plane_deck, "3, 1., 1.", "3, 1., 1." + nul),
+         {"-i", "model.inp"},
+         "model",
+         "Bad real number in item 3 of list input",
          "(reading line 3 of the *Node block, \"3, 1., 1." + nul + "\")\r\n"},
-        {"invalid UTF-8 in a heading", "*Heading \xff\xfe\xc3\x28 \xed\xa0\x80\n" + plane_deck, {"-i", "model.inp"},
-         "model", ""},
-        {"invalid UTF-8 in a coordinate", replaced(plane_deck, "2, 1., 0.", "2, 1.\xc3, 0."), {"-i", "model.inp"},
-         "model", "Bad real number in item 2 of list input", "(reading line 2 of the *Node block, \"2, 1.\xc3, 0.\")\r\n"},
+        {"invalid UTF-8 in a heading",
+         "*Heading \xff\xfe\xc3\x28 \xed\xa0\x80\n" + plane_deck,
+         {"-i", "model.inp"},
+         "model",
+         ""},
+        {"invalid UTF-8 in a coordinate",
+         replaced(plane_deck, "2, 1., 0.", "2, 1.\xc3, 0."),
+         {"-i", "model.inp"},
+         "model",
+         "Bad real number in item 2 of list input",
+         "(reading line 2 of the *Node block, \"2, 1.\xc3, 0.\")\r\n"},
         // Windows file names are UTF-16: these bytes name no file there.
         {"invalid UTF-8 in the deck's name", plane_deck, {"-i", "m\xff\xc3od.inp"}, "m\xff\xc3od", "", "", true},
     };
@@ -562,8 +604,8 @@ TEST(Fault, BlockLongerThanTenMillionRecords) {
     }
     auto result = run_program({"-i", "model.inp"}, "\n", dir.path());
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, opening("model") + node_stage_head() + node_stage_tail(2, count) +
-                              element_stage(2, 1, count) + closing());
+    EXPECT_EQ(result.out,
+              opening("model") + node_stage_head() + node_stage_tail(2, count) + element_stage(2, 1, count) + closing());
     EXPECT_EQ(std::filesystem::file_size(dir.file("model.node")), static_cast<std::uintmax_t>(count) * 42);
     EXPECT_EQ(dir.read("model.elem"), element_record({1, 2, 3, 4}, 0));
 }
@@ -629,7 +671,7 @@ TEST(Fault, WritesThatFailInTheMiddleOfABlock) {
         bool whole_model = false;
     };
     const Case cases[] = {
-        {"node file", 2000, 64 << 10, "model.node"},  // 84,000 bytes of nodes
+        {"node file", 2000, 64 << 10, "model.node"},     // 84,000 bytes of nodes
         {"element file", 1000, 48 << 10, "model.elem"},  // 42,000 of nodes, 51,844 of elements
         {"whole model, node file", 2000, 64 << 10, "model.node", true},
         {"whole model, element file", 1000, 48 << 10, "model.elem", true},
@@ -730,8 +772,9 @@ TEST(Fault, DeckLargerThanAReadWindow) {
     {
         SCOPED_TRACE("element lines that cannot be read, in a later window");
         Scratch_Directory dir;
-        dir.write("model.inp", replaced(replaced(strip.deck(), "\n391, 391, 392, 393, 394\n", "\n391, 391, 392, 3x3, 394\n"),
-                                        "\n380, 380, 381, 382, 383\n", "\n380, 380, 381, 3y2, 383\n"));
+        dir.write("model.inp",
+                  replaced(replaced(strip.deck(), "\n391, 391, 392, 393, 394\n", "\n391, 391, 392, 3x3, 394\n"),
+                           "\n380, 380, 381, 382, 383\n", "\n380, 380, 381, 3y2, 383\n"));
         auto result = run_program({"-i", "model.inp"}, "\n", dir.path(), options);
         expect_report(result, 2, "Bad integer for item 4 in list input");
         EXPECT_NE(result.err.find("(reading line 380 of the *Element block, \"380, 380, 381, 3y2, 383\")\r\n"),
@@ -768,8 +811,9 @@ TEST(Fault, DeckLargerThanAReadWindow) {
     {
         SCOPED_TRACE("element lines that name missing nodes, in later windows");
         Scratch_Directory dir;
-        dir.write("model.inp", replaced(replaced(strip.deck(), "\n390, 390, 391, 392, 393\n", "\n390, 390, 391, 999, 393\n"),
-                                        "\n301, 301, 302, 303, 304\n", "\n301, 301, 302, 303, 0\n"));
+        dir.write("model.inp",
+                  replaced(replaced(strip.deck(), "\n390, 390, 391, 392, 393\n", "\n390, 390, 391, 999, 393\n"),
+                           "\n301, 301, 302, 303, 304\n", "\n301, 301, 302, 303, 0\n"));
         auto result = run_program({"-i", "model.inp"}, "\n\n", dir.path(), options);
         EXPECT_EQ(result.status, 3) << result.err;
         std::string elements = strip.elements();
@@ -869,25 +913,44 @@ TEST(Fault, OutputsThatAreTheDeckOrEachOther) {
         bool linux_only = false;
     };
     const Case cases[] = {
-        {"a deck named as its node file", "beam.node", {},
+        {"a deck named as its node file",
+         "beam.node",
+         {},
          "Cannot write the node file '{dir}/beam.node': it is the same file as the deck 'beam.node'"},
-        {"a deck named as its element file, whole model", "beam.elem", {"--whole-model"},
+        {"a deck named as its element file, whole model",
+         "beam.elem",
+         {"--whole-model"},
          "Cannot write the element file '{dir}/beam.elem': it is the same file as the deck 'beam.elem'"},
-        {"the VTK file over the deck", "beam.inp", {"--vtu", "beam.inp"},
+        {"the VTK file over the deck",
+         "beam.inp",
+         {"--vtu", "beam.inp"},
          "Cannot write the VTK file 'beam.inp': it is the same file as the deck 'beam.inp'"},
-        {"the picture over the node file", "beam.inp", {"--preview", "./sub/../beam.node"},
+        {"the picture over the node file",
+         "beam.inp",
+         {"--preview", "./sub/../beam.node"},
          "Cannot write the node file '{dir}/beam.node': it is the same file as the picture './sub/../beam.node'"},
-        {"the VTK file over the element file, whole model", "beam.inp", {"--whole-model", "--vtu", "beam.elem"},
+        {"the VTK file over the element file, whole model",
+         "beam.inp",
+         {"--whole-model", "--vtu", "beam.elem"},
          "Cannot write the element file '{dir}/beam.elem': it is the same file as the VTK file 'beam.elem'"},
-        {"the VTK file and the picture on one name", "beam.inp", {"--vtu", "view", "--preview", "view"},
+        {"the VTK file and the picture on one name",
+         "beam.inp",
+         {"--vtu", "view", "--preview", "view"},
          "Cannot write the VTK file 'view': it is the same file as the picture 'view'"},
-        {"the VTK file on a name of the node file's new file", "beam.inp", {"--vtu", "beam.node.part-7"},
+        {"the VTK file on a name of the node file's new file",
+         "beam.inp",
+         {"--vtu", "beam.node.part-7"},
          "Cannot write the node file '{dir}/beam.node': its new file would take the name of the VTK file "
          "'beam.node.part-7'"},
-        {"an included file as the VTK file, whole model", "beam.inp", {"--whole-model", "--vtu", "mesh.inc"},
+        {"an included file as the VTK file, whole model",
+         "beam.inp",
+         {"--whole-model", "--vtu", "mesh.inc"},
          "Cannot write the VTK file 'mesh.inc': it is the same file as the included file 'mesh.inc'"},
-        {"the deck through a hard link as its node file", "beam.inp", {"-o", "out"},
-         "Cannot write the node file 'out/beam.node': it is the same file as the deck 'beam.inp'", true},
+        {"the deck through a hard link as its node file",
+         "beam.inp",
+         {"-o", "out"},
+         "Cannot write the node file 'out/beam.node': it is the same file as the deck 'beam.inp'",
+         true},
     };
     const std::string deck = "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n*Element, type=CPS4R\n1, 1, 2, 3, 4\n";
     for (const auto& c : cases) {
@@ -984,7 +1047,8 @@ TEST(Fault, AddressSpaceLimitsAreMonotonic) {
         std::ofstream stream(dir.file("model.inp"), std::ios::binary);
         std::string text = "*Node\n";
         for (int k = 0; k < side * side; ++k)
-            text += std::to_string(k + 1) + ", " + std::to_string(k % side) + ".5, " + std::to_string(k / side) + ".25\n";
+            text +=
+                std::to_string(k + 1) + ", " + std::to_string(k % side) + ".5, " + std::to_string(k / side) + ".25\n";
         text += "*Element, type=CPS4R\n";
         int label = 0;
         for (int row = 0; row + 1 < side; ++row)

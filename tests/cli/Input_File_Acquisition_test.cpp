@@ -64,11 +64,11 @@ TEST(OutputPath, WorkingDirectoryWholeAndNeverCut) {
     EXPECT_EQ(output_path(names, ".elem"), names.work_dir + "/.elem");
 }
 
-const std::string deck =
-    "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n*Element\n1, 1, 2, 3, 4\n";
+const std::string deck = "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n*Element\n1, 1, 2, 3, 4\n";
 
 std::string prompt() {
-    return line("    Please enter the name of Abaqus inp file.") + line("    (for example: abaqus.inp or X:\\abaqus.inp)");
+    return line("    Please enter the name of Abaqus inp file.") +
+           line("    (for example: abaqus.inp or X:\\abaqus.inp)");
 }
 
 std::string saved_as(const std::string& base) {
@@ -105,18 +105,34 @@ TEST(Deck_Name, FoundAndConverted) {
         {"single quotes", {}, "'beam.inp'\n\n", start + prompt() + saved_as("beam") + conversion(), "beam"},
         {"single inside double", {}, "\"'beam.inp'\"\n\n", start + prompt() + saved_as("beam") + conversion(), "beam"},
         {"blanks inside quotes", {}, "\"  beam.inp \"\n\n", start + prompt() + saved_as("beam") + conversion(), "beam"},
-        {"a console that ends lines with CR LF", {}, "beam.inp\r\n\r\n",
-         start + prompt() + saved_as("beam") + conversion(), "beam"},
-        {"second try", {}, "nope.inp\nbeam.inp\n\n",
-         start + prompt() + not_found + again + saved_as("beam") + conversion(), "beam"},
+        {"a console that ends lines with CR LF",
+         {},
+         "beam.inp\r\n\r\n",
+         start + prompt() + saved_as("beam") + conversion(),
+         "beam"},
+        {"second try",
+         {},
+         "nope.inp\nbeam.inp\n\n",
+         start + prompt() + not_found + again + saved_as("beam") + conversion(),
+         "beam"},
         // A name with a NUL byte names no file: not beam.inp, whose bytes the
         // loop below finds unchanged.
-        {"a NUL inside the name, then a good one", {}, "beam.inp\0x.inp\nbeam.inp\n\n"s,
-         start + prompt() + not_found + again + saved_as("beam") + conversion(), "beam"},
-        {"a NUL after the name, then a good one", {}, "beam.inp\0\nbeam.inp\n\n"s,
-         start + prompt() + not_found + again + saved_as("beam") + conversion(), "beam"},
-        {"a suffix in upper case", {"-i", "Beam.INP"}, "\n\n", start + wrong_suffix + saved_as("Beam") + conversion(),
-         "Beam", 3},
+        {"a NUL inside the name, then a good one",
+         {},
+         "beam.inp\0x.inp\nbeam.inp\n\n"s,
+         start + prompt() + not_found + again + saved_as("beam") + conversion(),
+         "beam"},
+        {"a NUL after the name, then a good one",
+         {},
+         "beam.inp\0\nbeam.inp\n\n"s,
+         start + prompt() + not_found + again + saved_as("beam") + conversion(),
+         "beam"},
+        {"a suffix in upper case",
+         {"-i", "Beam.INP"},
+         "\n\n",
+         start + wrong_suffix + saved_as("Beam") + conversion(),
+         "Beam",
+         3},
         {"another suffix", {"-i", "beam.txt"}, "\n\n", start + wrong_suffix + saved_as("beam") + conversion(), "beam", 3},
         {"no dot at all", {"-i", "beam"}, "\n\n", start + wrong_suffix + saved_as("") + conversion(), "", 3},
         {"dots in the name", {"-i", "beam.v1.inp"}, "\n", start + saved_as("beam.v1") + conversion(), "beam.v1"},
@@ -126,8 +142,8 @@ TEST(Deck_Name, FoundAndConverted) {
         Scratch_Directory dir;
         ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
         ASSERT_EQ(mkdir(dir.file("sub/dir.v2").c_str(), 0755), 0);
-        for (const char* name : {"beam.inp", "Beam.INP", "beam.txt", "beam", "beam.v1.inp", "sub/dir.v2/beam.inp",
-                                 "sub\\beam.inp"})
+        for (const char* name :
+             {"beam.inp", "Beam.INP", "beam.txt", "beam", "beam.v1.inp", "sub/dir.v2/beam.inp", "sub\\beam.inp"})
             dir.write(name, deck);
         // Where the backslash is a separator (a Windows build under a
         // launcher), sub\beam.inp names this file.
@@ -153,7 +169,9 @@ TEST(Deck_Name, NotFound) {
     const Name_Case cases[] = {
         {"-i and no such file", {"-i", "missing.inp"}, "\n", start + missing + saved_as("missing"), "missing.inp"},
         {"-i alone", {"-i"}, "\n", start + missing + saved_as(""), ""},
-        {"ten names that do not exist", {}, ten_names + "\n\n",
+        {"ten names that do not exist",
+         {},
+         ten_names + "\n\n",
          start + prompt() + ten_tries + line("    Failed to read Abaqus inp file after ten tries!") + report_s() +
              missing + saved_as(""),
          "nope"},
@@ -164,8 +182,7 @@ TEST(Deck_Name, NotFound) {
         auto result = run_program(c.arguments, c.input, dir.path());
         EXPECT_EQ(result.out, c.expected_out);
         EXPECT_EQ(result.status, 2);
-        EXPECT_NE(result.err.find("Cannot open file '" + c.output_base + "': No such file or directory"),
-                  std::string::npos)
+        EXPECT_NE(result.err.find("Cannot open file '" + c.output_base + "': No such file or directory"), std::string::npos)
             << result.err;
         EXPECT_TRUE(result.err.ends_with("Error termination.\r\n"));
         EXPECT_FALSE(dir.exists(".node"));

@@ -79,7 +79,9 @@ TEST(Real_Decks, FiguresOfEveryDeck) {
         const auto path = folder / deck.file;
         ASSERT_TRUE(std::filesystem::exists(path));
         Scratch_Directory dir;
-        auto result = run_program({"-i", path.string()}, std::string(static_cast<std::size_t>(deck.illegal_element_lines) + 1, '\n'), dir.path());
+        auto result =
+            run_program({"-i", path.string()},
+                        std::string(static_cast<std::size_t>(deck.illegal_element_lines) + 1, '\n'), dir.path());
         // Illegal lines and blocks left out are problems of the deck.
         const bool problems = deck.illegal_element_lines > 0 || deck.more_node_blocks > 0 ||
                               deck.more_element_blocks > 0 || deck.shape_note != nullptr;
@@ -90,13 +92,13 @@ TEST(Real_Decks, FiguresOfEveryDeck) {
         EXPECT_NE(result.out.find(count_line("    Number of elements: ", deck.elements)), std::string::npos);
         if (deck.elem_dim != 0)
             EXPECT_NE(result.out.find(count_line("    Number of DOFs: ", deck.elem_dim * deck.nodes)), std::string::npos);
-        else
-            EXPECT_EQ(result.out.find("Number of DOFs"), std::string::npos);
+        else EXPECT_EQ(result.out.find("Number of DOFs"), std::string::npos);
         EXPECT_EQ(count_of(result.out, "illegal node definition"), static_cast<std::size_t>(deck.illegal_element_lines));
         auto note = [](int blocks, int lines, const std::string& keyword, const std::string& item) {
-            return line("    Note :: " + std::to_string(blocks) + " more " + keyword + (blocks == 1 ? " block (" : " blocks (") +
-                        std::to_string(lines) + " " + item + (lines == 1 ? "" : "s") +
-                        (blocks == 1 ? ") is" : ") are") + " not converted: only the first block is; run with --whole-model.");
+            return line("    Note :: " + std::to_string(blocks) + " more " + keyword +
+                        (blocks == 1 ? " block (" : " blocks (") + std::to_string(lines) + " " + item +
+                        (lines == 1 ? "" : "s") + (blocks == 1 ? ") is" : ") are") +
+                        " not converted: only the first block is; run with --whole-model.");
         };
         EXPECT_EQ(count_of(result.out, "Note ::"),
                   static_cast<std::size_t>((deck.more_node_blocks > 0) + (deck.more_element_blocks > 0) +

@@ -51,8 +51,7 @@ const std::string plane_elements = crlf(
 const std::string no_nodes_line = line("    Error :: no legal nodes found in Abaqus *.inp file!");
 const std::string no_elements_line = line("    Error :: no legal elements found in Abaqus *.inp file!");
 
-const std::string plane_transcript =
-    opening("model") + node_stage(2, 6) + element_stage(2, 2, 6) + closing();
+const std::string plane_transcript = opening("model") + node_stage(2, 6) + element_stage(2, 2, 6) + closing();
 
 struct Run_Case {
     std::string name;
@@ -79,7 +78,6 @@ void check_run(const Run_Case& c) {
     else EXPECT_FALSE(dir.exists("model.elem"));
 }
 
-
 TEST(Conversion, PlaneAndSolidDecks) {
     const std::string solid_deck =
         "*Node\n"
@@ -88,8 +86,8 @@ TEST(Conversion, PlaneAndSolidDecks) {
         "*Element, type=C3D8R\n"
         "1, 5, 6, 7, 8, 1, 2, 3, 4\n";
     std::string solid_nodes;
-    for (auto& row : std::vector<std::vector<double>>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
-                                                       {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, -0.0}})
+    for (auto& row : std::vector<std::vector<double>>{
+             {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, -0.0}})
         solid_nodes += node_record(row);
     const Run_Case cases[] = {
         {"plane", plane_deck, plane_transcript, plane_nodes, plane_elements},
@@ -106,8 +104,8 @@ TEST(Conversion, PlaneAndSolidDecks) {
         // A line of TABs is content, not blank: here it is an illegal node
         // line of one item, and reading it finds no value.
         {"a line of TABs", replaced(plane_deck, "6, 2., -1.5\n", "6, 2., -1.5\n\t\t\n"),
-         opening("model") + replaced(node_stage(2, 7, 1), line("    Saving node file to *.node...."), ""),
-         std::nullopt, std::nullopt, 2},
+         opening("model") + replaced(node_stage(2, 7, 1), line("    Saving node file to *.node...."), ""), std::nullopt,
+         std::nullopt, 2},
     };
     for (const auto& c : cases) check_run(c);
 }
@@ -148,7 +146,7 @@ TEST(Conversion, IllegalLinesAndMissingBlocks) {
         {"node line with two items", replaced(plane_deck, "3, 1., 1.\n", "3, 1.\n"),
          opening("model") + node_stage(2, 6, 1) + element_stage(2, 2, 6) + closing(),
          replaced(plane_nodes, "  0.100000000000E+01  0.100000000000E+01\r\n",
-                     "  0.100000000000E+01  0.000000000000E+00\r\n"),
+                  "  0.100000000000E+01  0.000000000000E+00\r\n"),
          plane_elements, 3, "\n\n"},
         {"element line with six items", replaced(plane_deck, "1, 1, 2, 3, 4\n", "1, 1, 2, 3, 4, 7\n"),
          opening("model") + node_stage(2, 6) + element_stage(2, 2, 6, 1) + closing(), plane_nodes, plane_elements, 3,
@@ -196,7 +194,8 @@ TEST(Conversion, ElementNodesAreNodeFilePositions) {
     // file names each node by its record in the node file.
     auto deck = [](const std::array<const char*, 4>& labels, const std::string& elements) {
         std::string text = "*Node\n";
-        for (int k = 0; k < 4; ++k) text += std::string(labels[static_cast<std::size_t>(k)]) + ", " + std::to_string(k + 1) + "., 0.\n";
+        for (int k = 0; k < 4; ++k)
+            text += std::string(labels[static_cast<std::size_t>(k)]) + ", " + std::to_string(k + 1) + "., 0.\n";
         return text + "*Element, type=CPS4R\n" + elements;
     };
     const std::string nodes = crlf(
@@ -205,7 +204,9 @@ TEST(Conversion, ElementNodesAreNodeFilePositions) {
         "  0.300000000000E+01  0.000000000000E+00\n"
         "  0.400000000000E+01  0.000000000000E+00\n");
     const std::string saving = line("    Saving elem file to *.elem....");
-    auto clean = [&](int elements) { return opening("model") + node_stage(2, 4) + element_stage(2, elements, 4) + closing(); };
+    auto clean = [&](int elements) {
+        return opening("model") + node_stage(2, 4) + element_stage(2, elements, 4) + closing();
+    };
     auto with_node_report = [&](const std::string& error, int elements) {
         return opening("model") +
                replaced(node_stage(2, 4), line("    Saving node file to *.node...."),
@@ -228,24 +229,30 @@ TEST(Conversion, ElementNodesAreNodeFilePositions) {
         {"labels written as reals", deck({"2.", "1.0", "3e0", "4"}, "1, 1, 2, 3, 4\n"), clean(1), nodes,
          elements_of({{2, 1, 3, 4, 0}})},
         {"a label with a fraction is no label", deck({"1.5", "2", "3", "4"}, "1, 1, 2, 3, 4\n"),
-         with_element_report("    Error :: 1 element line refers to nodes that no *Node line defines, the first: \"1, 1, 2, 3, 4\"", 1),
+         with_element_report(
+             "    Error :: 1 element line refers to nodes that no *Node line defines, the first: \"1, 1, 2, 3, 4\"", 1),
          nodes, elements_of({{0, 2, 3, 4, 0}}), 3, "\n\n"},
         {"a label of the row's value after a fraction", deck({"1", "2", "2.000000000001", "3"}, "1, 1, 2, 3, 4\n"),
-         with_element_report("    Error :: 1 element line refers to nodes that no *Node line defines, the first: \"1, 1, 2, 3, 4\"", 1),
+         with_element_report(
+             "    Error :: 1 element line refers to nodes that no *Node line defines, the first: \"1, 1, 2, 3, 4\"", 1),
          nodes, elements_of({{1, 2, 4, 0, 0}}), 3, "\n\n"},
         {"a repeated label", deck({"1", "2", "2", "3"}, "1, 1, 2, 3, 2\n"),
-         with_node_report("    Error :: node label 2 stands on more than one *Node line; elements refer to its first line.", 1),
+         with_node_report(
+             "    Error :: node label 2 stands on more than one *Node line; elements refer to its first line.", 1),
          nodes, elements_of({{1, 2, 4, 2, 0}}), 3, "\n\n"},
         {"two repeated labels", deck({"6", "5", "6", "5"}, "1, 5, 6, 5, 6\n"),
          with_node_report("    Error :: 2 node labels stand on more than one *Node line, the first: 6; elements refer "
                           "to the first line of each.",
                           1),
          nodes, elements_of({{2, 1, 2, 1, 0}}), 3, "\n\n"},
-        {"element lines that name missing nodes", deck({"1", "2", "3", "4"}, "1, 1, 2, 3, 4\n2, 2, 9, 0, 3\n3, 7, 1, 2, 3\n"),
-         with_element_report("    Error :: 2 element lines refer to nodes that no *Node line defines, the first: \"2, 2, 9, 0, 3\"", 3),
+        {"element lines that name missing nodes",
+         deck({"1", "2", "3", "4"}, "1, 1, 2, 3, 4\n2, 2, 9, 0, 3\n3, 7, 1, 2, 3\n"),
+         with_element_report(
+             "    Error :: 2 element lines refer to nodes that no *Node line defines, the first: \"2, 2, 9, 0, 3\"", 3),
          nodes, elements_of({{1, 2, 3, 4, 0}, {2, 0, 0, 3, 0}, {0, 1, 2, 3, 0}}), 3, "\n\n"},
         {"a missing node after shuffled labels", deck({"4", "3", "2", "1"}, "1, 1, 2, 3, 4\n2, 1, 2, 3, 5\n"),
-         with_element_report("    Error :: 1 element line refers to nodes that no *Node line defines, the first: \"2, 1, 2, 3, 5\"", 2),
+         with_element_report(
+             "    Error :: 1 element line refers to nodes that no *Node line defines, the first: \"2, 1, 2, 3, 5\"", 2),
          nodes, elements_of({{4, 3, 2, 1, 0}, {4, 3, 2, 0, 0}}), 3, "\n\n"},
     };
     for (const auto& c : cases) check_run(c);
@@ -304,30 +311,31 @@ TEST(Conversion, SolidElementLinesOfEveryShape) {
         deck += std::to_string(k) + ", " + std::to_string(k) + "., 0., 0.\n";
         nodes += node_record({static_cast<double>(k), 0, 0});
     }
-    deck += "*Elset, elset=Middle, generate\n 2, 4, 1\n"
-            "*Element, type=C3D8R\n"
-            "1, 1, 2, 3, 4, 5, 6, 7, 8\n"
-            "2, 01, 002, 3, 4, 5, 6, 7, 0000000012\n"
-            "3, 1, 2, 3, 4, 5, 6, 7, 13\n"
-            "4, -1, 2, 3, 4, 5, 6, 7, 8\r\n"
-            "5, 2147483647, 1, 1, 1, 1, 1, 1, 0\n"
-            "  6,\t9 ,10, 11,12 ,1,2,3,4\t\n"
-            "7, 2, 2 , 2, 2, 2, 2, 2, 2\n"
-            "8, 12, 11, 10, 9, 8, 7, 6, 5";
+    deck +=
+        "*Elset, elset=Middle, generate\n 2, 4, 1\n"
+        "*Element, type=C3D8R\n"
+        "1, 1, 2, 3, 4, 5, 6, 7, 8\n"
+        "2, 01, 002, 3, 4, 5, 6, 7, 0000000012\n"
+        "3, 1, 2, 3, 4, 5, 6, 7, 13\n"
+        "4, -1, 2, 3, 4, 5, 6, 7, 8\r\n"
+        "5, 2147483647, 1, 1, 1, 1, 1, 1, 0\n"
+        "  6,\t9 ,10, 11,12 ,1,2,3,4\t\n"
+        "7, 2, 2 , 2, 2, 2, 2, 2, 2\n"
+        "8, 12, 11, 10, 9, 8, 7, 6, 5";
     const std::string elements =
         element_record({1, 2, 3, 4, 5, 6, 7, 8}, 0) + element_record({1, 2, 3, 4, 5, 6, 7, 12}, 1) +
         element_record({1, 2, 3, 4, 5, 6, 7, 0}, 1) + element_record({0, 2, 3, 4, 5, 6, 7, 8}, 1) +
         element_record({0, 1, 1, 1, 1, 1, 1, 0}, 0) + element_record({9, 10, 11, 12, 1, 2, 3, 4}, 0) +
         element_record({2, 2, 2, 2, 2, 2, 2, 2}, 0) + element_record({12, 11, 10, 9, 8, 7, 6, 5}, 0);
     const std::string saving = line("    Saving elem file to *.elem....");
-    const std::string report =
-        line("    Error :: 3 element lines refer to nodes that no *Node line defines, the first: "
-             "\"3, 1, 2, 3, 4, 5, 6, 7, 13\"") +
-        report_s();
-    check_run({"solid element lines", deck,
-               opening("model") + node_stage(3, 12) + replaced(element_stage(3, 8, 12), saving, report + saving) +
-                   closing(),
-               nodes, elements, 3, "\n\n"});
+    const std::string report = line(
+                                   "    Error :: 3 element lines refer to nodes that no *Node line defines, the first: "
+                                   "\"3, 1, 2, 3, 4, 5, 6, 7, 13\"") +
+                               report_s();
+    check_run(
+        {"solid element lines", deck,
+         opening("model") + node_stage(3, 12) + replaced(element_stage(3, 8, 12), saving, report + saving) + closing(),
+         nodes, elements, 3, "\n\n"});
 }
 
 TEST(Conversion, FurtherBlocksAreNoted) {
@@ -349,14 +357,18 @@ TEST(Conversion, FurtherBlocksAreNoted) {
         {"other keywords only", plane_deck + others, plane_transcript, plane_nodes, plane_elements},
         {"one more block of each",
          plane_deck + "*Node, nset=extra\n7, 5., 5.\n*Element, type=CPS4R\n3, 1, 2, 3, 4\n" + others,
-         noted("    Note :: 1 more *Node block (1 node) is not converted: only the first block is; run with --whole-model.",
-               "    Note :: 1 more *Element block (1 element) is not converted: only the first block is; run with --whole-model."),
+         noted("    Note :: 1 more *Node block (1 node) is not converted: only the first block is; run with "
+               "--whole-model.",
+               "    Note :: 1 more *Element block (1 element) is not converted: only the first block is; run with "
+               "--whole-model."),
          plane_nodes, plane_elements, 3},
         {"several more blocks, keywords with blanks",
          plane_deck + others + "* Node\n7, 5., 5.\n8, 6., 6.\n*Element , type=S4\n3, 1, 2, 3, 4\n" +
              "*Node\n9, 7., 7.\n*Element\n4, 1, 2, 3, 4\n5, 1, 2, 3, 4\n*Element\n*Elset, elset=x\n1, 2\n",
-         noted("    Note :: 2 more *Node blocks (3 nodes) are not converted: only the first block is; run with --whole-model.",
-               "    Note :: 3 more *Element blocks (3 elements) are not converted: only the first block is; run with --whole-model."),
+         noted("    Note :: 2 more *Node blocks (3 nodes) are not converted: only the first block is; run with "
+               "--whole-model.",
+               "    Note :: 3 more *Element blocks (3 elements) are not converted: only the first block is; run with "
+               "--whole-model."),
          plane_nodes, plane_elements, 3},
     };
     for (const auto& c : cases) check_run(c);
@@ -366,14 +378,14 @@ TEST(Conversion, MaterialsFromElementSets) {
     std::string deck = "*Node\n1, 0., 0.\n*Element\n";
     for (int e = 1; e <= 8; ++e) deck += std::to_string(e) + ", 1, 1, 1, 1\n";
     deck +=
-        "*Elset, elset=A, generate\n 1, 4, 2\n"              // material 1 on 1 to 4, step ignored
-        "*Elset, elset=B, instance=Part-1-1\n 1, 8, 1\n"     // names an instance: skipped
-        "*Elset, elset=C, INSTANCE=x\n 1, 8, 1\n"            // in any case
-        "*Elset, elset=D\n 3, 5, 7, 8\n"                     // a plain list: first to second, 3 to 5
-        "*ELSET, elset=E\n 1, 8\n"                           // not a header
-        "*Elset, elset=F\n 8, 99, 1\n"                       // clipped to the elements there are
-        "*Elset, elset=G\n 1, 100\n"                         // one comma: marks nothing
-        "*Elset, elset=H\n";                                 // last line: no range
+        "*Elset, elset=A, generate\n 1, 4, 2\n"           // material 1 on 1 to 4, step ignored
+        "*Elset, elset=B, instance=Part-1-1\n 1, 8, 1\n"  // names an instance: skipped
+        "*Elset, elset=C, INSTANCE=x\n 1, 8, 1\n"         // in any case
+        "*Elset, elset=D\n 3, 5, 7, 8\n"                  // a plain list: first to second, 3 to 5
+        "*ELSET, elset=E\n 1, 8\n"                        // not a header
+        "*Elset, elset=F\n 8, 99, 1\n"                    // clipped to the elements there are
+        "*Elset, elset=G\n 1, 100\n"                      // one comma: marks nothing
+        "*Elset, elset=H\n";                              // last line: no range
     std::string elements;
     const int materials[] = {1, 1, 2, 2, 2, 0, 0, 3};
     for (int m : materials) elements += element_record({1, 1, 1, 1}, m);
@@ -443,8 +455,7 @@ TEST(Conversion, OutputThatCannotBeWritten) {
         const char* launcher = std::getenv("A2M_LAUNCHER");
         if (launcher != nullptr && *launcher != '\0')
             EXPECT_NE(result.err.find("/model.node': Is a directory"), std::string::npos) << result.err;
-        else
-            EXPECT_NE(result.err.find("Cannot open file '" + dir.path()), std::string::npos) << result.err;
+        else EXPECT_NE(result.err.find("Cannot open file '" + dir.path()), std::string::npos) << result.err;
         EXPECT_EQ(result.out.find("Congratulations"), std::string::npos);
     }
     {
@@ -494,10 +505,10 @@ TEST(Conversion, RunsSharingOneAnswersInput) {
     // whatever reads it next: two runs, then cat, on one input, as a
     // regular file and as a pipe.
     const char* launcher = std::getenv("A2M_LAUNCHER");
-    const std::string program = (launcher != nullptr && *launcher != '\0' ? std::string(launcher) + " " : "") +
-                                "'" + program_path() + "'";
-    const std::string runs = "( " + program + " -i a.inp; echo \"first $?\"; " + program +
-                             " -i b.inp; echo \"second $?\"; cat )";
+    const std::string program =
+        (launcher != nullptr && *launcher != '\0' ? std::string(launcher) + " " : "") + "'" + program_path() + "'";
+    const std::string runs =
+        "( " + program + " -i a.inp; echo \"first $?\"; " + program + " -i b.inp; echo \"second $?\"; cat )";
     struct Case {
         const char* what;
         std::string command;
@@ -512,7 +523,8 @@ TEST(Conversion, RunsSharingOneAnswersInput) {
         dir.write("a.inp", plane_deck);
         dir.write("b.inp", plane_deck);
         dir.write("answers.txt", "\n\nthe rest\n");
-        auto result = run_in_child([&] { _exit(std::system(("cd '" + dir.path() + "' && " + c.command).c_str()) == 0 ? 0 : 1); });
+        auto result =
+            run_in_child([&] { _exit(std::system(("cd '" + dir.path() + "' && " + c.command).c_str()) == 0 ? 0 : 1); });
         EXPECT_EQ(result.status, 0) << result.err;
         const std::string a_run = replaced(plane_transcript, "model", "a");
         const std::string b_run = replaced(plane_transcript, "model", "b");

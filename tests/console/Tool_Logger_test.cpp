@@ -44,9 +44,7 @@ void say(std::string_view what, bool value) { say(std::string(what) + "=" + (val
 using test_support::padded;
 
 // What log_error prints before it ends the run.
-std::string error_lines(const std::string& message) {
-    return "Error in m_logger.\r\n" + message + "\r\n";
-}
+std::string error_lines(const std::string& message) { return "Error in m_logger.\r\n" + message + "\r\n"; }
 
 // ---------------------------------------------------------------------------
 // Default state and switches
@@ -81,10 +79,17 @@ TEST(Logger_State, Defaults) {
                                "writeonlogfile=T\n"
                                "writeonstdout=T\n"
                                "logfileunit=6\n"
-                               "[" + padded(std::string(15, '='), 52) + "]\n"
-                               "[" + padded(std::string(15, '-'), 52) + "]\n"
-                               "[" + padded(std::string(15, '-'), 52) + "]\n"
-                               "[" + padded(std::string(15, '-'), 52) + "]\n"));
+                               "[" +
+                               padded(std::string(15, '='), 52) +
+                               "]\n"
+                               "[" +
+                               padded(std::string(15, '-'), 52) +
+                               "]\n"
+                               "[" +
+                               padded(std::string(15, '-'), 52) +
+                               "]\n"
+                               "[" +
+                               padded(std::string(15, '-'), 52) + "]\n"));
 }
 
 struct Switch_Case {
@@ -255,7 +260,8 @@ TEST(Logger_Log_File, LongNameKeepsEveryLine) {
     EXPECT_EQ(dir.read(name), "first\r\nsecond\r\nthird\r\n");
     // No other file was made beside it.
     std::size_t files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) files += entry.is_regular_file();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+        files += entry.is_regular_file();
     EXPECT_EQ(files, 1u);
 }
 
@@ -307,7 +313,8 @@ TEST(Logger_Log_File, NoFreeUnitLogsOnStandardError) {
     auto result = run(
         [] {
             for (int unit = 1; unit <= 100; ++unit)
-                if (unit != 5 && unit != 6 && unit != 9) record::open_unit(unit, "taken." + std::to_string(unit), false);
+                if (unit != 5 && unit != 6 && unit != 9)
+                    record::open_unit(unit, "taken." + std::to_string(unit), false);
             L::log_startup("run.log");
             say("unit", L::log_get_unit());
             L::log_msg("to both");
@@ -457,12 +464,12 @@ TEST(Logger_Options, TextOptions) {
         L::log_delimiter(2);
     });
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, crlf("[" + sixty.substr(0, 50) + "]\n" +   //
-                               "[" + sixty.substr(0, 10) + "]\n" +   //
-                               "[" + padded("sec", 55) + "]\n" +     //
-                               "[]\n" +                               //
-                               "[sub       ]\n" +                     //
-                               " ===============\n"                   //
+    EXPECT_EQ(result.out, crlf("[" + sixty.substr(0, 50) + "]\n" +  //
+                               "[" + sixty.substr(0, 10) + "]\n" +  //
+                               "[" + padded("sec", 55) + "]\n" +    //
+                               "[]\n" +                             //
+                               "[sub       ]\n" +                   //
+                               " ===============\n"                 //
                                " ---------------\n"));
 }
 
@@ -504,8 +511,7 @@ TEST(Logger_Options, ResetKeepsUnitStopOnErrorAndTexts) {
         L::log_cget_character("level_string_volume", text);
         say("[" + text + "]");
     });
-    EXPECT_EQ(result.out,
-              crlf("stoponerror=F\ntimestamp=F\nwriteonstdout=T\nwriteonlogfile=T\nunit=42\n[kept  ]\n"));
+    EXPECT_EQ(result.out, crlf("stoponerror=F\ntimestamp=F\nwriteonstdout=T\nwriteonlogfile=T\nunit=42\n[kept  ]\n"));
 }
 
 struct Unknown_Option_Case {
@@ -530,17 +536,20 @@ std::vector<Unknown_Option_Case> unknown_option_cases() {
          "Unknown option x for value -9999 in log_configure_integer"},
         {"character", [] { L::log_configure_character("level_string", " a b  "); },
          "Unknown option level_string for value  a b   in log_configure_character"},
-        {"cget logical", [] {
+        {"cget logical",
+         [] {
              bool value = false;
              L::log_cget_logical("logfileunit", value);
          },
          "Unknown option logfileunit in log_cget_logical"},
-        {"cget integer", [] {
+        {"cget integer",
+         [] {
              std::int32_t value = 0;
              L::log_cget_integer("stoponerror ", value);
          },
          "Unknown option stoponerror  in log_cget_integer"},
-        {"cget character", [] {
+        {"cget character",
+         [] {
              std::string value(50, ' ');
              L::log_cget_character("level_string_Volume", value);
          },
@@ -612,7 +621,8 @@ TEST(Logger_Options, UnknownOptionMessageAtTheBufferLimit) {
         std::function<void()> call;
     };
     const Case too_long[] = {
-        {"option name", [&] {
+        {"option name",
+         [&] {
              bool value = false;
              L::log_cget_logical(fits + "n", value);
          }},

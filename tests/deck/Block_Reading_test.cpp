@@ -19,11 +19,34 @@ namespace {
 
 // A coordinate in one of many spellings.
 std::string coordinate(std::mt19937& random) {
-    static const char* const fixed[] = {"0.",     "-0.",        "0",       "-0",        "1.5",      "-2.25",
-                                        ".5",     "5.",         "1e3",     "1E-3",      "-1.e+2",   "2.5E+00",
-                                        "1e99",   "1e-99",      "1e100",   "1e-100",    "123456789012", "1234567890123",
-                                        "0.000000000001", "99999999999.9", "9.999999999995", "007.50", "1.0000000000005",
-                                        "12345678901234567890", "+1.5", "1.5d0", "NaN", "inf"};
+    static const char* const fixed[] = {"0.",
+                                        "-0.",
+                                        "0",
+                                        "-0",
+                                        "1.5",
+                                        "-2.25",
+                                        ".5",
+                                        "5.",
+                                        "1e3",
+                                        "1E-3",
+                                        "-1.e+2",
+                                        "2.5E+00",
+                                        "1e99",
+                                        "1e-99",
+                                        "1e100",
+                                        "1e-100",
+                                        "123456789012",
+                                        "1234567890123",
+                                        "0.000000000001",
+                                        "99999999999.9",
+                                        "9.999999999995",
+                                        "007.50",
+                                        "1.0000000000005",
+                                        "12345678901234567890",
+                                        "+1.5",
+                                        "1.5d0",
+                                        "NaN",
+                                        "inf"};
     const int shape = static_cast<int>(random() % 4);
     if (shape == 0) return fixed[random() % (sizeof fixed / sizeof fixed[0])];
     // Digits around a point at any place, an exponent or none.
@@ -36,8 +59,8 @@ std::string coordinate(std::mt19937& random) {
         text += static_cast<char>('0' + random() % 10);
     }
     if (point == digits) text += '.';
-    if (shape == 2) text += (random() % 2 ? "E" : "e") + std::string(random() % 2 ? "-" : "+") +
-                           std::to_string(random() % 120);
+    if (shape == 2)
+        text += (random() % 2 ? "E" : "e") + std::string(random() % 2 ? "-" : "+") + std::to_string(random() % 120);
     return text;
 }
 
@@ -49,7 +72,7 @@ std::string separator(std::mt19937& random) {
 
 struct Deck_Shape {
     const char* what;
-    int columns;         // coordinates a node line gives
+    int columns;  // coordinates a node line gives
     int nodes_per_element;
     bool labels_in_order;
     const char* line_end;
@@ -60,7 +83,8 @@ std::string make_deck(const Deck_Shape& shape, unsigned seed) {
     std::mt19937 random(seed);
     const int nodes = 600;
     std::vector<int> labels(nodes);
-    for (int k = 0; k < nodes; ++k) labels[static_cast<std::size_t>(k)] = shape.labels_in_order ? k + 1 : 3 * (nodes - k) + 7;
+    for (int k = 0; k < nodes; ++k)
+        labels[static_cast<std::size_t>(k)] = shape.labels_in_order ? k + 1 : 3 * (nodes - k) + 7;
     std::string deck = std::string("*Heading") + shape.line_end + "*Node" + shape.line_end;
     for (int k = 0; k < nodes; ++k) {
         std::string line = (random() % 9 == 0 ? " " : "") + std::to_string(labels[static_cast<std::size_t>(k)]);
@@ -77,7 +101,7 @@ std::string make_deck(const Deck_Shape& shape, unsigned seed) {
         for (int c = 0; c < shape.nodes_per_element; ++c) {
             std::string number;
             switch (random() % 12) {
-            case 0: number = "0" + std::to_string(labels[random() % nodes]); break;  // a leading zero
+            case 0: number = "0" + std::to_string(labels[random() % nodes]); break;                // a leading zero
             case 1: number = std::to_string(nodes + 1 + static_cast<int>(random() % 100)); break;  // beyond the nodes
             case 2: number = "-" + std::to_string(random() % 5); break;
             case 3: number = "2147483647"; break;

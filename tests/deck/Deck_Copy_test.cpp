@@ -48,8 +48,8 @@ const std::string expected_nodes = crlf(
 // No element set or section gives the elements a material: 0 in both modes.
 std::string expected_elements(int material = 0) {
     char text[200];
-    std::snprintf(text, sizeof text, "%10d%10d%10d%10d%10d\r\n%10d%10d%10d%10d%10d\r\n", 1, 2, 3, 4, material, 2, 5,
-                  6, 3, material);
+    std::snprintf(text, sizeof text, "%10d%10d%10d%10d%10d\r\n%10d%10d%10d%10d%10d\r\n", 1, 2, 3, 4, material, 2, 5, 6,
+                  3, material);
     return text;
 }
 
@@ -66,7 +66,8 @@ std::string gzipped(const Scratch_Directory& dir, const std::string& text) {
 
 std::set<std::string> names_in(const std::string& folder) {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -138,8 +139,8 @@ TEST(Deck_Copy, DecksReadThroughACopyGiveTheFilesOfThePlainDeck) {
             std::string command = shell_quoted(program_path());
             for (const auto& argument : arguments) command += " " + argument;
             command += " <(gzip -dc source.gz)";
-            const std::string script = "cd " + shell_quoted(dir.path()) + " && exec " + command +
-                                       " > stdout.txt 2> stderr.txt";
+            const std::string script =
+                "cd " + shell_quoted(dir.path()) + " && exec " + command + " > stdout.txt 2> stderr.txt";
             const int status = std::system(("bash -c " + shell_quoted(script)).c_str());
             result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             result.err = dir.read("stderr.txt");
@@ -175,19 +176,19 @@ TEST(Deck_Copy, CompressedIncludeFilesGiveTheFilesOfPlainOnes) {
     // Two gzip members one after the other hold their texts in order.
     dir.write("mesh/elements.inp.gz", gzipped(dir, elements.substr(0, 14)) + gzipped(dir, elements.substr(14)));
     dir.write("plain.inp", "*Node\n*Include, input=mesh/nodes.inp\n*Element, type=CPS4R\n" + elements);
-    dir.write("packed.inp", "*Node\n*Include, input=mesh/nodes.inp.gz\n*Element, type=CPS4R\n"
-                            "*Include, input=mesh/elements.inp.gz\n");
+    dir.write("packed.inp",
+              "*Node\n*Include, input=mesh/nodes.inp.gz\n*Element, type=CPS4R\n"
+              "*Include, input=mesh/elements.inp.gz\n");
     for (const char* name : {"plain", "packed"}) {
         SCOPED_TRACE(name);
-        Child_Result result = run_program({"--batch", "--quiet", "--whole-model", std::string(name) + ".inp"}, "",
-                                          dir.path());
+        Child_Result result =
+            run_program({"--batch", "--quiet", "--whole-model", std::string(name) + ".inp"}, "", dir.path());
         EXPECT_EQ(result.status, 3) << result.err;  // the note of elements without material
         EXPECT_EQ(dir.read(std::string(name) + ".node"), expected_nodes);
         EXPECT_EQ(dir.read(std::string(name) + ".elem"), expected_elements());
     }
-    EXPECT_EQ(names_in(dir.path()),
-              (std::set<std::string>{"mesh", "plain.inp", "plain.node", "plain.elem", "packed.inp", "packed.node",
-                                     "packed.elem"}));
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"mesh", "plain.inp", "plain.node", "plain.elem",
+                                                           "packed.inp", "packed.node", "packed.elem"}));
 }
 
 TEST(Deck_Copy, DamagedCompressedStreamsEndTheRunNamingTheFile) {
@@ -256,9 +257,11 @@ TEST(Deck_Copy, ACopyIsRemovedWhenASignalEndsTheRun) {
     // lines: the run waits, copying, until the signal ends it.
     Scratch_Directory dir;
     const std::string script =
-        "cd " + shell_quoted(dir.path()) + " || exit 1; mkfifo model.inp || exit 1; "
+        "cd " + shell_quoted(dir.path()) +
+        " || exit 1; mkfifo model.inp || exit 1; "
         "( printf \"*Node\\n1, 0., 0.\\n\"; exec sleep 30 ) > model.inp & writer=$!; " +
-        shell_quoted(program_path()) + " --batch --quiet model.inp > out.txt 2> err.txt & run=$!; "
+        shell_quoted(program_path()) +
+        " --batch --quiet model.inp > out.txt 2> err.txt & run=$!; "
         "for k in $(seq 200); do ls model.inp.copy.part* > seen.txt 2> /dev/null && break; sleep 0.05; done; "
         "kill -TERM $run; wait $run; echo $? > status.txt; kill $writer";
     ASSERT_EQ(std::system(("bash -c " + shell_quoted(script)).c_str()), 0);

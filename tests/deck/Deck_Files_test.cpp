@@ -27,8 +27,12 @@ TEST(Deck_Files, NormalPaths) {
         const char* path;
         const char* normal;
     } cases[] = {
-        {"a.inp", "a.inp"},           {"./a.inp", "a.inp"},           {"sub/../a.inp", "a.inp"},
-        {"sub\\.\\b.inp", "sub/b.inp"}, {"../x/a.inp", "../x/a.inp"}, {"/d//e/../a.inp", "/d/a.inp"},
+        {"a.inp", "a.inp"},
+        {"./a.inp", "a.inp"},
+        {"sub/../a.inp", "a.inp"},
+        {"sub\\.\\b.inp", "sub/b.inp"},
+        {"../x/a.inp", "../x/a.inp"},
+        {"/d//e/../a.inp", "/d/a.inp"},
         {"sub/b/../../a.inp", "a.inp"},
     };
     for (const auto& c : cases) EXPECT_EQ(a2m::normal_path(c.path), c.normal) << c.path;

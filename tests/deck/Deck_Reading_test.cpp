@@ -35,8 +35,8 @@ TEST(Deck_Reading, HostileDecksEndTheRunWithAReport) {
     // 15 files, each including the next twice: 2^15 openings.
     for (int k = 0; k < 15; ++k)
         fan_out.push_back({"f" + std::to_string(k) + ".inp", "*Include, input=f" + std::to_string(k + 1) +
-                                                                  ".inp\n*Include, input=f" + std::to_string(k + 1) +
-                                                                  ".inp\n"});
+                                                                 ".inp\n*Include, input=f" + std::to_string(k + 1) +
+                                                                 ".inp\n"});
     fan_out.push_back({"f15.inp", "** the end\n"});
     fan_out.push_back({"model.inp", nodes + "*Include, input=f0.inp\n"});
     const std::string megabyte_line = std::string(std::size_t{1} << 20, 'x');

@@ -48,8 +48,7 @@ TEST(Digit_Words, EightDigitsOfEveryNumberBelowTenToTheEight) {
             if (std::memcmp(&word, counter, 8) != 0) {
                 ++wrong;
                 std::uint32_t seen = first_wrong.load();
-                while (n < seen && !first_wrong.compare_exchange_weak(seen, n)) {
-                }
+                while (n < seen && !first_wrong.compare_exchange_weak(seen, n)) {}
             }
             // The counter follows n by `stride`.
             for (std::uint32_t k = 0; k < stride && n < end; ++k) {
@@ -77,8 +76,9 @@ TEST(Digit_Words, EightDigitsOfEveryNumberBelowTenToTheEight) {
 // and its value, against a byte-wise reading.
 TEST(Digit_Words, DigitRunWithEveryByteInEveryLane) {
     if (!little_endian) GTEST_SKIP() << "the words are read as little-endian";
-    const char* backgrounds[] = {"98765432", "00000000", "\xff\xff\xff\xff\xff\xff\xff\xff", "////////", "::::::::",
-                                 "\x00\x00\x00\x00\x00\x00\x00\x00", "12345678"};
+    const char* backgrounds[] = {"98765432", "00000000", "\xff\xff\xff\xff\xff\xff\xff\xff",
+                                 "////////", "::::::::", "\x00\x00\x00\x00\x00\x00\x00\x00",
+                                 "12345678"};
     for (const char* background : backgrounds) {
         for (int lane = 0; lane < 8; ++lane) {
             for (int value = 0; value < 256; ++value) {

@@ -97,8 +97,8 @@ TEST(Integer_Digits, ScansAnIntegerWithItsDigits) {
 }
 
 TEST(Integer_Digits, FieldsFromDigits) {
-    const char* numbers[] = {"1", "42", "999", "1000", "65432", "123456", "7654321", "12345678", "100000000",
-                             "2147483647"};
+    const char* numbers[] = {"1",      "42",      "999",      "1000",      "65432",
+                             "123456", "7654321", "12345678", "100000000", "2147483647"};
     for (const char* number : numbers) {
         SCOPED_TRACE(number);
         const int length = static_cast<int>(std::strlen(number));

@@ -88,8 +88,8 @@ TEST(Plain_Decimal, PartsOfEachShape) {
 TEST(Plain_Decimal, NearestDoubles) {
     // The exact conversion where digits and power are exact doubles, the
     // full one beyond; both against the C library's reading.
-    const char* texts[] = {"-16.5",     "0.1",       "2.4032592773e-11", "9007199254740993", "9007199254740992e-22",
-                           "1e23",      "1e-23",     "4.9e-324",         "1.7976931348623157e308", "-0e+00",
+    const char* texts[] = {"-16.5",       "0.1",   "2.4032592773e-11", "9007199254740993",       "9007199254740992e-22",
+                           "1e23",        "1e-23", "4.9e-324",         "1.7976931348623157e308", "-0e+00",
                            "123456789e22"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);

@@ -158,22 +158,28 @@ TEST(Integer_Field, WidthsAndOverflow) {
 TEST(Integer_Field, AgreesWithPrintfForEveryDigitCountAndWidth) {
     // The C library's right-justified integer, asterisks where it is longer
     // than the field.
-    std::vector<std::int32_t> values = {0, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()};
+    std::vector<std::int32_t> values = {0, std::numeric_limits<std::int32_t>::max(),
+                                        std::numeric_limits<std::int32_t>::min()};
     std::mt19937_64 generator(2718);
     std::int64_t power = 1;
     for (int digits = 1; digits <= 10; ++digits, power *= 10) {
-        const std::int64_t low = power, high = std::min<std::int64_t>(power * 10 - 1, std::numeric_limits<std::int32_t>::max());
-        for (std::int64_t v : {low, high, low + static_cast<std::int64_t>(generator() % static_cast<std::uint64_t>(high - low + 1))}) {
+        const std::int64_t low = power,
+                           high = std::min<std::int64_t>(power * 10 - 1, std::numeric_limits<std::int32_t>::max());
+        for (std::int64_t v :
+             {low, high, low + static_cast<std::int64_t>(generator() % static_cast<std::uint64_t>(high - low + 1))}) {
             values.push_back(static_cast<std::int32_t>(v));
             values.push_back(static_cast<std::int32_t>(-v));
         }
     }
-    for (int i = 0; i < 20000; ++i) values.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(generator())));
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(generator())));
     for (int width = 1; width <= 12; ++width) {
         for (std::int32_t value : values) {
             char text[40];
             std::snprintf(text, sizeof text, "%*d", width, static_cast<int>(value));
-            std::string expected = std::strlen(text) > static_cast<std::size_t>(width) ? std::string(static_cast<std::size_t>(width), '*') : text;
+            std::string expected = std::strlen(text) > static_cast<std::size_t>(width)
+                                       ? std::string(static_cast<std::size_t>(width), '*')
+                                       : text;
             std::string out = "<";
             record::append_integer_field(out, value, width);
             ASSERT_EQ(out, "<" + expected) << value << " in " << width;

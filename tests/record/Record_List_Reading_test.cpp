@@ -119,7 +119,8 @@ TEST(List_Reading, DigitRunsOfEveryLengthWhereverTheLineEnds) {
                 for (const char* bad : {":", "\xb9", "a"}) {
                     double place = keep;
                     const std::string line = std::string(static_cast<std::size_t>(pad), ' ') + number + bad + "        ";
-                    EXPECT_EQ(record::read_list(line, &place, 1).message(), "Bad real number in item 1 of list input") << line;
+                    EXPECT_EQ(record::read_list(line, &place, 1).message(), "Bad real number in item 1 of list input")
+                        << line;
                 }
             }
         }

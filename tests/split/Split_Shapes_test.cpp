@@ -33,11 +33,15 @@ double child_measure(bool solid, const Point* p) {
                 double d[3][3] = {};
                 for (int n = 0; n < 8; ++n)
                     for (int c = 0; c < 3; ++c) {
-                        d[0][c] += sign[n][0] * (1 + sign[n][1] * y) * (1 + sign[n][2] * z) / 8 * p[n][static_cast<std::size_t>(c)];
-                        d[1][c] += sign[n][1] * (1 + sign[n][0] * x) * (1 + sign[n][2] * z) / 8 * p[n][static_cast<std::size_t>(c)];
-                        d[2][c] += sign[n][2] * (1 + sign[n][0] * x) * (1 + sign[n][1] * y) / 8 * p[n][static_cast<std::size_t>(c)];
+                        d[0][c] += sign[n][0] * (1 + sign[n][1] * y) * (1 + sign[n][2] * z) / 8 *
+                                   p[n][static_cast<std::size_t>(c)];
+                        d[1][c] += sign[n][1] * (1 + sign[n][0] * x) * (1 + sign[n][2] * z) / 8 *
+                                   p[n][static_cast<std::size_t>(c)];
+                        d[2][c] += sign[n][2] * (1 + sign[n][0] * x) * (1 + sign[n][1] * y) / 8 *
+                                   p[n][static_cast<std::size_t>(c)];
                     }
-                volume += d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) - d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0]) +
+                volume += d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) -
+                          d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0]) +
                           d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0]);
             }
     return volume;
@@ -104,27 +108,48 @@ TEST(Split_Shapes, TypeNamesGiveTheirShapes) {
         const char* type;
         Element_Shape shape;
     } cases[] = {
-        {"C3D4", Element_Shape::tetrahedron4},     {"C3D4H", Element_Shape::tetrahedron4},
-        {"DC3D4", Element_Shape::tetrahedron4},    {"C3D10", Element_Shape::tetrahedron10},
-        {"C3D10M", Element_Shape::tetrahedron10},  {"AC3D10", Element_Shape::tetrahedron10},
-        {"C3D6", Element_Shape::wedge6},           {"SC6R", Element_Shape::wedge6},
-        {"C3D15", Element_Shape::wedge15},         {"C3D15V", Element_Shape::other},
-        {"C3D8R", Element_Shape::hexahedron8},     {"C3D20R", Element_Shape::hexahedron20},
-        {"DC3D20", Element_Shape::hexahedron20},   {"C3D27", Element_Shape::other},
-        {"CPS3", Element_Shape::triangle3},        {"CPE3", Element_Shape::triangle3},
-        {"CAX3", Element_Shape::triangle3},        {"S3R", Element_Shape::triangle3},
-        {"M3D3", Element_Shape::triangle3},        {"STRI3", Element_Shape::triangle3},
-        {"CPS6M", Element_Shape::triangle6},       {"CAX6", Element_Shape::triangle6},
-        {"STRI65", Element_Shape::triangle6},      {"CPS4R", Element_Shape::quadrilateral4},
-        {"S4R", Element_Shape::quadrilateral4},    {"M3D4", Element_Shape::quadrilateral4},
-        {"CPE8R", Element_Shape::quadrilateral8},  {"CAX8", Element_Shape::quadrilateral8},
-        {"S8R", Element_Shape::quadrilateral8},    {"S8R5", Element_Shape::quadrilateral8},
-        {"S9R5", Element_Shape::other},            {"M3D9", Element_Shape::other},
-        {"R3D4", Element_Shape::other},            {"R3D3", Element_Shape::other},
-        {"R2D2", Element_Shape::other},            {"RAX2", Element_Shape::other},
-        {"SFM3D4R", Element_Shape::other},         {"SFM3D3", Element_Shape::other},
-        {"B31", Element_Shape::other},             {"SPRINGA", Element_Shape::other},
-        {"T3D2", Element_Shape::other},            {"MASS", Element_Shape::other},
+        {"C3D4", Element_Shape::tetrahedron4},
+        {"C3D4H", Element_Shape::tetrahedron4},
+        {"DC3D4", Element_Shape::tetrahedron4},
+        {"C3D10", Element_Shape::tetrahedron10},
+        {"C3D10M", Element_Shape::tetrahedron10},
+        {"AC3D10", Element_Shape::tetrahedron10},
+        {"C3D6", Element_Shape::wedge6},
+        {"SC6R", Element_Shape::wedge6},
+        {"C3D15", Element_Shape::wedge15},
+        {"C3D15V", Element_Shape::other},
+        {"C3D8R", Element_Shape::hexahedron8},
+        {"C3D20R", Element_Shape::hexahedron20},
+        {"DC3D20", Element_Shape::hexahedron20},
+        {"C3D27", Element_Shape::other},
+        {"CPS3", Element_Shape::triangle3},
+        {"CPE3", Element_Shape::triangle3},
+        {"CAX3", Element_Shape::triangle3},
+        {"S3R", Element_Shape::triangle3},
+        {"M3D3", Element_Shape::triangle3},
+        {"STRI3", Element_Shape::triangle3},
+        {"CPS6M", Element_Shape::triangle6},
+        {"CAX6", Element_Shape::triangle6},
+        {"STRI65", Element_Shape::triangle6},
+        {"CPS4R", Element_Shape::quadrilateral4},
+        {"S4R", Element_Shape::quadrilateral4},
+        {"M3D4", Element_Shape::quadrilateral4},
+        {"CPE8R", Element_Shape::quadrilateral8},
+        {"CAX8", Element_Shape::quadrilateral8},
+        {"S8R", Element_Shape::quadrilateral8},
+        {"S8R5", Element_Shape::quadrilateral8},
+        {"S9R5", Element_Shape::other},
+        {"M3D9", Element_Shape::other},
+        {"R3D4", Element_Shape::other},
+        {"R3D3", Element_Shape::other},
+        {"R2D2", Element_Shape::other},
+        {"RAX2", Element_Shape::other},
+        {"SFM3D4R", Element_Shape::other},
+        {"SFM3D3", Element_Shape::other},
+        {"B31", Element_Shape::other},
+        {"SPRINGA", Element_Shape::other},
+        {"T3D2", Element_Shape::other},
+        {"MASS", Element_Shape::other},
     };
     for (const auto& c : cases) EXPECT_EQ(continuum_shape(c.type), c.shape) << c.type;
 }

@@ -73,7 +73,8 @@ Conversion convert(const std::string& deck, std::vector<std::string> options = {
 }
 
 std::string with_material(const std::string& mesh) {
-    return "*Heading\n" + mesh + "*Elset, elset=All, generate\n 1, 99, 1\n*Solid Section, elset=All, material=Steel\n"
+    return "*Heading\n" + mesh +
+           "*Elset, elset=All, generate\n 1, 99, 1\n*Solid Section, elset=All, material=Steel\n"
            "*Material, name=Steel\n";
 }
 
@@ -86,8 +87,8 @@ struct Case {
     const char* name;
     std::string deck;
     int status;
-    std::string node;   // empty: not compared
-    std::string elem;   // empty: not compared
+    std::string node;               // empty: not compared
+    std::string elem;               // empty: not compared
     std::vector<std::string> said;  // lines the console holds
 };
 
@@ -95,10 +96,23 @@ std::vector<Case> cases() {
     std::vector<Case> list;
     // One tetrahedron: six edge midpoints, four face centres (faces 1-3-2,
     // 1-2-4, 2-3-4, 3-1-4) and its centre; a hexahedron at each corner.
-    list.push_back({"OneTetrahedron", with_material(std::string(unit_tet_nodes) + "*Element, type=C3D4\n1, 1, 2, 3, 4\n"), 0,
-                    nodes({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
-                           {0.5, 0, 0}, {0.5, 0.5, 0}, {0, 0.5, 0}, {0, 0, 0.5}, {0.5, 0, 0.5}, {0, 0.5, 0.5},
-                           {third, third, 0}, {third, 0, third}, {third, third, third}, {0, third, third},
+    list.push_back({"OneTetrahedron",
+                    with_material(std::string(unit_tet_nodes) + "*Element, type=C3D4\n1, 1, 2, 3, 4\n"),
+                    0,
+                    nodes({{0, 0, 0},
+                           {1, 0, 0},
+                           {0, 1, 0},
+                           {0, 0, 1},
+                           {0.5, 0, 0},
+                           {0.5, 0.5, 0},
+                           {0, 0.5, 0},
+                           {0, 0, 0.5},
+                           {0.5, 0, 0.5},
+                           {0, 0.5, 0.5},
+                           {third, third, 0},
+                           {third, 0, third},
+                           {third, third, third},
+                           {0, third, third},
                            {0.25, 0.25, 0.25}}),
                     elements({{1, 5, 11, 7, 8, 12, 15, 14, 1},
                               {2, 6, 11, 5, 9, 13, 15, 12, 1},
@@ -106,28 +120,56 @@ std::vector<Case> cases() {
                               {4, 9, 12, 8, 10, 13, 15, 14, 1}}),
                     {"     Note :: 1 4-node tetrahedron split into 4 hexahedra\r\n"}});
     // Two triangles sharing the edge 2-3: its midpoint (node 6) once.
-    list.push_back({"TwoTrianglesShareAnEdgeMidpoint",
-                    with_material("*Node\n1, 0., 0.\n2, 1., 0.\n3, 0., 1.\n4, 1., 1.\n*Element, type=CPS3\n1, 1, 2, 3\n"
-                                  "2, 2, 4, 3\n"),
-                    0,
-                    nodes({{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0.5, 0}, {0.5, 0.5}, {0, 0.5}, {1, 0.5}, {0.5, 1},
-                           {third, third}, {2 * third, 2 * third}}),
-                    elements({{1, 5, 10, 7, 1}, {2, 6, 10, 5, 1}, {3, 7, 10, 6, 1},
-                              {2, 8, 11, 6, 1}, {4, 9, 11, 8, 1}, {3, 6, 11, 9, 1}}),
-                    {"     Note :: 2 3-node triangles split into 6 quadrilaterals\r\n"}});
+    list.push_back(
+        {"TwoTrianglesShareAnEdgeMidpoint",
+         with_material("*Node\n1, 0., 0.\n2, 1., 0.\n3, 0., 1.\n4, 1., 1.\n*Element, type=CPS3\n1, 1, 2, 3\n"
+                       "2, 2, 4, 3\n"),
+         0,
+         nodes({{0, 0},
+                {1, 0},
+                {0, 1},
+                {1, 1},
+                {0.5, 0},
+                {0.5, 0.5},
+                {0, 0.5},
+                {1, 0.5},
+                {0.5, 1},
+                {third, third},
+                {2 * third, 2 * third}}),
+         elements(
+             {{1, 5, 10, 7, 1}, {2, 6, 10, 5, 1}, {3, 7, 10, 6, 1}, {2, 8, 11, 6, 1}, {4, 9, 11, 8, 1}, {3, 6, 11, 9, 1}}),
+         {"     Note :: 2 3-node triangles split into 6 quadrilaterals\r\n"}});
     // Two tetrahedra sharing the face 2-3-4: three shared edges, one shared
     // face centre (node 17), 5 + 9 + 7 + 2 nodes.
     list.push_back({"TwoTetrahedraShareAFaceCentre",
                     with_material(std::string(unit_tet_nodes) +
                                   "5, 1., 1., 1.\n*Element, type=C3D4\n1, 1, 2, 3, 4\n2, 2, 3, 4, 5\n"),
                     0,
-                    nodes({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1},
-                           {0.5, 0, 0}, {0.5, 0.5, 0}, {0, 0.5, 0}, {0, 0, 0.5}, {0.5, 0, 0.5}, {0, 0.5, 0.5},
-                           {1, 0.5, 0.5}, {0.5, 1, 0.5}, {0.5, 0.5, 1},
-                           {third, third, 0}, {third, 0, third}, {third, third, third}, {0, third, third},
-                           {2 * third, 2 * third, third}, {third, 2 * third, 2 * third}, {2 * third, third, 2 * third},
-                           {0.25, 0.25, 0.25}, {0.5, 0.5, 0.5}}),
-                    "", {"     Note :: 2 4-node tetrahedra split into 8 hexahedra\r\n"}});
+                    nodes({{0, 0, 0},
+                           {1, 0, 0},
+                           {0, 1, 0},
+                           {0, 0, 1},
+                           {1, 1, 1},
+                           {0.5, 0, 0},
+                           {0.5, 0.5, 0},
+                           {0, 0.5, 0},
+                           {0, 0, 0.5},
+                           {0.5, 0, 0.5},
+                           {0, 0.5, 0.5},
+                           {1, 0.5, 0.5},
+                           {0.5, 1, 0.5},
+                           {0.5, 0.5, 1},
+                           {third, third, 0},
+                           {third, 0, third},
+                           {third, third, third},
+                           {0, third, third},
+                           {2 * third, 2 * third, third},
+                           {third, 2 * third, 2 * third},
+                           {2 * third, third, 2 * third},
+                           {0.25, 0.25, 0.25},
+                           {0.5, 0.5, 0.5}}),
+                    "",
+                    {"     Note :: 2 4-node tetrahedra split into 8 hexahedra\r\n"}});
     // A curved C3D10: the midside node of edge 1-2 stands at y = -0.1 and is
     // kept; faces and centre by the quadratic shape functions.
     list.push_back({"CurvedTetrahedronKeepsItsMidsideNodes",
@@ -135,8 +177,16 @@ std::vector<Case> cases() {
                                   "5, 0.5, -0.1, 0.\n6, 0.5, 0.5, 0.\n7, 0., 0.5, 0.\n8, 0., 0., 0.5\n9, 0.5, 0., 0.5\n"
                                   "10, 0., 0.5, 0.5\n*Element, type=C3D10\n1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10\n"),
                     0,
-                    nodes({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5, -0.1, 0}, {0.5, 0.5, 0}, {0, 0.5, 0},
-                           {0, 0, 0.5}, {0.5, 0, 0.5}, {0, 0.5, 0.5},
+                    nodes({{0, 0, 0},
+                           {1, 0, 0},
+                           {0, 1, 0},
+                           {0, 0, 1},
+                           {0.5, -0.1, 0},
+                           {0.5, 0.5, 0},
+                           {0, 0.5, 0},
+                           {0, 0, 0.5},
+                           {0.5, 0, 0.5},
+                           {0, 0.5, 0.5},
                            // -1/9 corners + 4/9 midsides
                            {-1.0 / 9 * 1 + 4.0 / 9 * 1, -1.0 / 9 * 1 + 4.0 / 9 * 0.9, 0},
                            {-1.0 / 9 * 1 + 4.0 / 9 * 1, -1.0 / 9 * 0 + 4.0 / 9 * -0.1, -1.0 / 9 * 1 + 4.0 / 9 * 1},
@@ -151,25 +201,47 @@ std::vector<Case> cases() {
                     {"     Note :: 1 10-node tetrahedron split into 4 hexahedra\r\n"}});
     // A C3D20 unit cube whose midside node of edge 1-2 stands at y = -0.2:
     // the bottom face's centre and the cube's centre move with it.
-    list.push_back({"CurvedHexahedronKeepsItsMidsideNodes",
-                    with_material("*Node\n1, 0., 0., 0.\n2, 1., 0., 0.\n3, 1., 1., 0.\n4, 0., 1., 0.\n5, 0., 0., 1.\n"
-                                  "6, 1., 0., 1.\n7, 1., 1., 1.\n8, 0., 1., 1.\n9, 0.5, -0.2, 0.\n10, 1., 0.5, 0.\n"
-                                  "11, 0.5, 1., 0.\n12, 0., 0.5, 0.\n13, 0.5, 0., 1.\n14, 1., 0.5, 1.\n15, 0.5, 1., 1.\n"
-                                  "16, 0., 0.5, 1.\n17, 0., 0., 0.5\n18, 1., 0., 0.5\n19, 1., 1., 0.5\n20, 0., 1., 0.5\n"
-                                  "*Element, type=C3D20R\n1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,\n"
-                                  "17, 18, 19, 20\n"),
-                    0,
-                    nodes({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
-                           {0.5, -0.2, 0}, {1, 0.5, 0}, {0.5, 1, 0}, {0, 0.5, 0}, {0.5, 0, 1}, {1, 0.5, 1},
-                           {0.5, 1, 1}, {0, 0.5, 1}, {0, 0, 0.5}, {1, 0, 0.5}, {1, 1, 0.5}, {0, 1, 0.5},
-                           // Faces 1-4-3-2, 5-6-7-8, 1-2-6-5, 2-3-7-6, 3-4-8-7, 4-1-5-8:
-                           // -1/4 corners + 1/2 midsides.
-                           {-0.25 * 2 + 0.5 * 2, -0.25 * 2 + 0.5 * 1.8, 0}, {0.5, 0.5, 1},
-                           {-0.25 * 2 + 0.5 * 2, -0.5 * 0.2, -0.25 * 2 + 0.5 * 2}, {1, 0.5, 0.5}, {0.5, 1, 0.5},
-                           {0, 0.5, 0.5},
-                           // -1/4 corners + 1/4 midsides.
-                           {0.5, -0.25 * 4 + 0.25 * 5.8, 0.5}}),
-                    "", {"     Note :: 1 20-node hexahedron split into 8 hexahedra\r\n"}});
+    list.push_back(
+        {"CurvedHexahedronKeepsItsMidsideNodes",
+         with_material("*Node\n1, 0., 0., 0.\n2, 1., 0., 0.\n3, 1., 1., 0.\n4, 0., 1., 0.\n5, 0., 0., 1.\n"
+                       "6, 1., 0., 1.\n7, 1., 1., 1.\n8, 0., 1., 1.\n9, 0.5, -0.2, 0.\n10, 1., 0.5, 0.\n"
+                       "11, 0.5, 1., 0.\n12, 0., 0.5, 0.\n13, 0.5, 0., 1.\n14, 1., 0.5, 1.\n15, 0.5, 1., 1.\n"
+                       "16, 0., 0.5, 1.\n17, 0., 0., 0.5\n18, 1., 0., 0.5\n19, 1., 1., 0.5\n20, 0., 1., 0.5\n"
+                       "*Element, type=C3D20R\n1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,\n"
+                       "17, 18, 19, 20\n"),
+         0,
+         nodes({{0, 0, 0},
+                {1, 0, 0},
+                {1, 1, 0},
+                {0, 1, 0},
+                {0, 0, 1},
+                {1, 0, 1},
+                {1, 1, 1},
+                {0, 1, 1},
+                {0.5, -0.2, 0},
+                {1, 0.5, 0},
+                {0.5, 1, 0},
+                {0, 0.5, 0},
+                {0.5, 0, 1},
+                {1, 0.5, 1},
+                {0.5, 1, 1},
+                {0, 0.5, 1},
+                {0, 0, 0.5},
+                {1, 0, 0.5},
+                {1, 1, 0.5},
+                {0, 1, 0.5},
+                // Faces 1-4-3-2, 5-6-7-8, 1-2-6-5, 2-3-7-6, 3-4-8-7, 4-1-5-8:
+                // -1/4 corners + 1/2 midsides.
+                {-0.25 * 2 + 0.5 * 2, -0.25 * 2 + 0.5 * 1.8, 0},
+                {0.5, 0.5, 1},
+                {-0.25 * 2 + 0.5 * 2, -0.5 * 0.2, -0.25 * 2 + 0.5 * 2},
+                {1, 0.5, 0.5},
+                {0.5, 1, 0.5},
+                {0, 0.5, 0.5},
+                // -1/4 corners + 1/4 midsides.
+                {0.5, -0.25 * 4 + 0.25 * 5.8, 0.5}}),
+         "",
+         {"     Note :: 1 20-node hexahedron split into 8 hexahedra\r\n"}});
     // A hexahedron and a tetrahedron that share nodes 2 and 3: one region,
     // split whole.
     list.push_back({"MixedRegionSplitsWhole",
@@ -177,7 +249,9 @@ std::vector<Case> cases() {
                                   "6, 1., 0., 1.\n7, 1., 1., 1.\n8, 0., 1., 1.\n9, 2., 0.5, 0.\n"
                                   "*Element, type=C3D8R\n1, 1, 2, 3, 4, 5, 6, 7, 8\n*Element, type=C3D4\n"
                                   "2, 2, 9, 3, 6\n"),
-                    0, "", "",
+                    0,
+                    "",
+                    "",
                     {"     Note :: 1 4-node tetrahedron split into 4 hexahedra\r\n",
                      "     Note :: 1 8-node hexahedron split into 8 hexahedra\r\n"}});
     // The same hexahedron beside a tetrahedron it does not touch: the
@@ -188,10 +262,28 @@ std::vector<Case> cases() {
                                   "13, 3., 1., 0.\n14, 3., 0., 1.\n*Element, type=C3D8R\n1, 1, 2, 3, 4, 5, 6, 7, 8\n"
                                   "*Element, type=C3D4\n2, 11, 12, 13, 14\n"),
                     0,
-                    nodes({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
-                           {3, 0, 0}, {4, 0, 0}, {3, 1, 0}, {3, 0, 1},
-                           {3.5, 0, 0}, {3.5, 0.5, 0}, {3, 0.5, 0}, {3, 0, 0.5}, {3.5, 0, 0.5}, {3, 0.5, 0.5},
-                           {3 + third, third, 0}, {3 + third, 0, third}, {3 + third, third, third}, {3, third, third},
+                    nodes({{0, 0, 0},
+                           {1, 0, 0},
+                           {1, 1, 0},
+                           {0, 1, 0},
+                           {0, 0, 1},
+                           {1, 0, 1},
+                           {1, 1, 1},
+                           {0, 1, 1},
+                           {3, 0, 0},
+                           {4, 0, 0},
+                           {3, 1, 0},
+                           {3, 0, 1},
+                           {3.5, 0, 0},
+                           {3.5, 0.5, 0},
+                           {3, 0.5, 0},
+                           {3, 0, 0.5},
+                           {3.5, 0, 0.5},
+                           {3, 0.5, 0.5},
+                           {3 + third, third, 0},
+                           {3 + third, 0, third},
+                           {3 + third, third, third},
+                           {3, third, third},
                            {3.25, 0.25, 0.25}}),
                     elements({{1, 2, 3, 4, 5, 6, 7, 8, 1},
                               {9, 13, 19, 15, 16, 20, 23, 22, 1},
@@ -202,7 +294,10 @@ std::vector<Case> cases() {
     // Nodes 2 and 3 swapped: the tetrahedron is inside out; it is split as
     // it stands and noted.
     list.push_back({"InvertedElementIsNoted",
-                    with_material(std::string(unit_tet_nodes) + "*Element, type=C3D4\n7, 1, 3, 2, 4\n"), 3, "", "",
+                    with_material(std::string(unit_tet_nodes) + "*Element, type=C3D4\n7, 1, 3, 2, 4\n"),
+                    3,
+                    "",
+                    "",
                     {"     Note :: 1 element is inverted (a Jacobian that is not positive at a corner) and split as "
                      "it stands (the first: element 7 of the model)\r\n"}});
     // A square shell and a triangle beside it in the x-z plane: turned onto
@@ -211,11 +306,26 @@ std::vector<Case> cases() {
                     with_material("*Node\n1, 0., 0., 0.\n2, 1., 0., 0.\n3, 1., 0., 1.\n4, 0., 0., 1.\n5, 2., 0., 0.5\n"
                                   "*Element, type=S4R\n1, 1, 2, 3, 4\n*Element, type=S3\n2, 2, 5, 3\n"),
                     0,
-                    nodes({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {2, 0.5},
-                           {0.5, 0}, {1, 0.5}, {0.5, 1}, {0, 0.5}, {1.5, 0.25}, {1.5, 0.75},
-                           {0.5, 0.5}, {(1 + 2 + 1) * third, (0 + 0.5 + 1) * third}}),
-                    elements({{1, 6, 12, 9, 1}, {2, 7, 12, 6, 1}, {3, 8, 12, 7, 1}, {4, 9, 12, 8, 1},
-                              {2, 10, 13, 7, 1}, {5, 11, 13, 10, 1}, {3, 7, 13, 11, 1}}),
+                    nodes({{0, 0},
+                           {1, 0},
+                           {1, 1},
+                           {0, 1},
+                           {2, 0.5},
+                           {0.5, 0},
+                           {1, 0.5},
+                           {0.5, 1},
+                           {0, 0.5},
+                           {1.5, 0.25},
+                           {1.5, 0.75},
+                           {0.5, 0.5},
+                           {(1 + 2 + 1) * third, (0 + 0.5 + 1) * third}}),
+                    elements({{1, 6, 12, 9, 1},
+                              {2, 7, 12, 6, 1},
+                              {3, 8, 12, 7, 1},
+                              {4, 9, 12, 8, 1},
+                              {2, 10, 13, 7, 1},
+                              {5, 11, 13, 10, 1},
+                              {3, 7, 13, 11, 1}}),
                     {"     Note :: the plane model lies in one plane other than x-y; it is turned into the x-y "
                      "plane\r\n"}});
     // A square at z = 0 and one folded up from its edge: the folded one is
@@ -223,25 +333,32 @@ std::vector<Case> cases() {
     list.push_back({"CurvedShellIsNotConverted",
                     with_material("*Node\n1, 0., 0., 0.\n2, 1., 0., 0.\n3, 1., 1., 0.\n4, 0., 1., 0.\n5, 2., 0., 1.\n"
                                   "6, 2., 1., 1.\n*Element, type=S4R\n1, 1, 2, 3, 4\n2, 2, 5, 6, 3\n"),
-                    3, nodes({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {2, 0}, {2, 1}}), elements({{1, 2, 3, 4, 1}}),
+                    3,
+                    nodes({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {2, 0}, {2, 1}}),
+                    elements({{1, 2, 3, 4, 1}}),
                     {"     Note :: 1 plane element has nodes with a z other than 0, off one plane with the others: a "
                      "3-D surface, left out (the first: element 2 of the model)\r\n"}});
     // A rigid surface beside a solid: left out, never converted.
     list.push_back({"RigidElementsBesideSolidsAreLeftOut",
                     with_material(std::string(unit_tet_nodes) +
                                   "*Element, type=C3D4\n1, 1, 2, 3, 4\n*Element, type=R3D4\n2, 1, 2, 3, 4\n"),
-                    3, "", "",
+                    3,
+                    "",
+                    "",
                     {"     Note :: 1 element of type R3D4 left out: not a continuum element that splits into "
                      "quadrilaterals or hexahedra\r\n",
                      "     Note :: 1 4-node tetrahedron split into 4 hexahedra\r\n"}});
     // Elements are not generated beside shapes that are split: refused.
-    list.push_back({"ElementGenerationBesideSplitShapesIsRefused",
-                    with_material(std::string(unit_tet_nodes) +
-                                  "5, 1., 1., 1.\n*Element, type=C3D4\n1, 1, 2, 3, 4\n*ELGEN, elset=All\n1, 2, 1, 1\n"),
-                    3, "", "",
-                    {"*ELGEN at line 10 of model.inp is not applied: the elements it would make are missing (its piece holds "
-                     "shapes that are split",
-                     "     Note :: 1 4-node tetrahedron split into 4 hexahedra\r\n"}});
+    list.push_back(
+        {"ElementGenerationBesideSplitShapesIsRefused",
+         with_material(std::string(unit_tet_nodes) +
+                       "5, 1., 1., 1.\n*Element, type=C3D4\n1, 1, 2, 3, 4\n*ELGEN, elset=All\n1, 2, 1, 1\n"),
+         3,
+         "",
+         "",
+         {"*ELGEN at line 10 of model.inp is not applied: the elements it would make are missing (its piece holds "
+          "shapes that are split",
+          "     Note :: 1 4-node tetrahedron split into 4 hexahedra\r\n"}});
     return list;
 }
 
@@ -256,7 +373,8 @@ TEST(Split, HandWorkedMeshes) {
         if (!c.elem.empty()) {
             EXPECT_EQ(run.elem, c.elem);
         }
-        for (const auto& said : c.said) EXPECT_NE(run.result.out.find(said), std::string::npos) << said << run.result.out;
+        for (const auto& said : c.said)
+            EXPECT_NE(run.result.out.find(said), std::string::npos) << said << run.result.out;
     }
 }
 
@@ -275,8 +393,8 @@ TEST(Split, SharedFaceCentreServesBothElements) {
 }
 
 TEST(Split, NeedsTheWholeModel) {
-    Conversion run = convert(with_material(std::string(unit_tet_nodes) + "*Element, type=C3D4\n1, 1, 2, 3, 4\n"),
-                             {"--split"});
+    Conversion run =
+        convert(with_material(std::string(unit_tet_nodes) + "*Element, type=C3D4\n1, 1, 2, 3, 4\n"), {"--split"});
     EXPECT_EQ(run.result.status, 2);
     EXPECT_NE(run.result.err.find("option '--split' needs '--whole-model'"), std::string::npos) << run.result.err;
 }
@@ -303,8 +421,8 @@ TEST(Split, LabelMapsNameTheParentOfEachChild) {
 // Without --split, the whole model keeps its rules: a tetrahedron is left
 // out.
 TEST(Split, WithoutItTetrahedraAreLeftOut) {
-    Conversion run = convert(with_material(std::string(unit_tet_nodes) + "*Element, type=C3D4\n1, 1, 2, 3, 4\n"),
-                             {"--whole-model"});
+    Conversion run =
+        convert(with_material(std::string(unit_tet_nodes) + "*Element, type=C3D4\n1, 1, 2, 3, 4\n"), {"--whole-model"});
     EXPECT_EQ(run.elem, "");
     EXPECT_NE(run.result.out.find("1 element of type C3D4 left out"), std::string::npos) << run.result.out;
 }

@@ -21,17 +21,38 @@ TEST(Element_Shape_Note, ShapesOfAbaqusTypeNames) {
         int nodes;  // 0: not known
         const char* elements;
     } cases[] = {
-        {"C3D4", 4, "tetrahedra"},      {"C3D10M", 10, "tetrahedra"},  {"c3d8r", 8, "hexahedra"},
-        {"C3D20RH", 20, "hexahedra"},   {"C3D6", 6, "wedges"},         {"C3D15", 15, "wedges"},
-        {"DC3D8", 8, "hexahedra"},      {"DCC3D8", 8, "hexahedra"},    {"SC8R", 8, "hexahedra"},
-        {"SC6R", 6, "wedges"},          {"CPS4R", 4, "quadrilaterals"}, {"CPEG4", 4, "quadrilaterals"},
-        {"CPS8", 8, "quadrilaterals"},  {"CAX6M", 6, "triangles"},     {"S4R", 4, "quadrilaterals"},
-        {"S4R5", 4, "quadrilaterals"},  {"S8R5", 8, "quadrilaterals"}, {"S3", 3, "triangles"},
-        {"M3D4", 4, "quadrilaterals"},  {"SFM3D4", 4, "quadrilaterals"}, {"R3D4", 4, "quadrilaterals"},
-        {"B31", 2, "beams"},            {"B32", 3, "beams"},           {"B31OS", 2, "beams"},
-        {"T3D2", 2, "trusses"},         {"C3D7", 0, ""},               {"CPS5", 0, ""},
-        {"STRI3", 0, ""},               {"SPRINGA", 0, ""},            {"USER4", 0, ""},
-        {"S", 0, ""},                   {"", 0, ""},
+        {"C3D4", 4, "tetrahedra"},
+        {"C3D10M", 10, "tetrahedra"},
+        {"c3d8r", 8, "hexahedra"},
+        {"C3D20RH", 20, "hexahedra"},
+        {"C3D6", 6, "wedges"},
+        {"C3D15", 15, "wedges"},
+        {"DC3D8", 8, "hexahedra"},
+        {"DCC3D8", 8, "hexahedra"},
+        {"SC8R", 8, "hexahedra"},
+        {"SC6R", 6, "wedges"},
+        {"CPS4R", 4, "quadrilaterals"},
+        {"CPEG4", 4, "quadrilaterals"},
+        {"CPS8", 8, "quadrilaterals"},
+        {"CAX6M", 6, "triangles"},
+        {"S4R", 4, "quadrilaterals"},
+        {"S4R5", 4, "quadrilaterals"},
+        {"S8R5", 8, "quadrilaterals"},
+        {"S3", 3, "triangles"},
+        {"M3D4", 4, "quadrilaterals"},
+        {"SFM3D4", 4, "quadrilaterals"},
+        {"R3D4", 4, "quadrilaterals"},
+        {"B31", 2, "beams"},
+        {"B32", 3, "beams"},
+        {"B31OS", 2, "beams"},
+        {"T3D2", 2, "trusses"},
+        {"C3D7", 0, ""},
+        {"CPS5", 0, ""},
+        {"STRI3", 0, ""},
+        {"SPRINGA", 0, ""},
+        {"USER4", 0, ""},
+        {"S", 0, ""},
+        {"", 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -86,7 +107,8 @@ TEST(Element_Shape_Note, OneNoteAfterTheCountLines) {
         {"beams", plane_nodes + "*Element, type=B21\n" + quad_line,
          "the *Element block at line 6 holds B21 elements (2-node beams), written as 4-node quadrilaterals: run "
          "with --whole-model."},
-        {"CR LF line ends and a header in another case", replaced(solid_nodes + "\n*ELEMENT, TYPE=c3d4\n" + quad_line, "\n", "\r\n"),
+        {"CR LF line ends and a header in another case",
+         replaced(solid_nodes + "\n*ELEMENT, TYPE=c3d4\n" + quad_line, "\n", "\r\n"),
          "the *Element block at line 7 holds c3d4 elements (4-node tetrahedra), written as 4-node quadrilaterals "
          "beside a solid node file: run with --whole-model --split.",
          {"--ignore-case"}},
@@ -116,8 +138,8 @@ TEST(Element_Shape_Note, OneNoteAfterTheCountLines) {
         }
         // The files are written as the item counts say.
         const bool hexahedra = c.deck.find(hexa_line) != std::string::npos;
-        EXPECT_EQ(dir.read("model.elem"), hexahedra ? element_record({1, 2, 3, 4, 1, 2, 3, 4}, 0)
-                                                    : element_record({1, 2, 3, 4}, 0));
+        EXPECT_EQ(dir.read("model.elem"),
+                  hexahedra ? element_record({1, 2, 3, 4, 1, 2, 3, 4}, 0) : element_record({1, 2, 3, 4}, 0));
     }
 }
 

@@ -38,20 +38,32 @@ TEST(Label_Maps, DefaultAndWholeModelRuns) {
         "*End Assembly\n";
     const Map_Case cases[] = {
         // A default run: the line's label as written, the block's type.
-        {"default", {"--batch", "--map", "model.inp"}, plain_deck, 0,
+        {"default",
+         {"--batch", "--map", "model.inp"},
+         plain_deck,
+         0,
          "position,instance,part,label\n1,,,10\n2,,,20\n3,,,30\n4,,,40\n",
          "position,instance,label,type,parent\n1,,7,CPS4R,\n2,,8,CPS4R,\n"},
-        {"default, into the -o folder", {"--batch", "--map", "-oout", "model.inp"}, plain_deck, 0,
+        {"default, into the -o folder",
+         {"--batch", "--map", "-oout", "model.inp"},
+         plain_deck,
+         0,
          "position,instance,part,label\n1,,,10\n2,,,20\n3,,,30\n4,,,40\n",
-         "position,instance,label,type,parent\n1,,7,CPS4R,\n2,,8,CPS4R,\n", "out/"},
+         "position,instance,label,type,parent\n1,,7,CPS4R,\n2,,8,CPS4R,\n",
+         "out/"},
         // An illegal line is still a record, so a row.
-        {"default, an illegal line", {"--batch", "--map", "model.inp"},
-         "*Node\n1, 0., 0.\n2, 1.\n3, 1., 1.\n4, 0., 1.\n*Element, type=CPS4\n1, 1, 2, 3, 4\n", 3,
+        {"default, an illegal line",
+         {"--batch", "--map", "model.inp"},
+         "*Node\n1, 0., 0.\n2, 1.\n3, 1., 1.\n4, 0., 1.\n*Element, type=CPS4\n1, 1, 2, 3, 4\n",
+         3,
          "position,instance,part,label\n1,,,1\n2,,,2\n3,,,3\n4,,,4\n",
          "position,instance,label,type,parent\n1,,1,CPS4,\n"},
         // Two instances of one part, then a mesh given inside an instance
         // (its labels its own: no part).
-        {"two instances", {"--batch", "--whole-model", "--map", "model.inp"}, instances_deck, 3,
+        {"two instances",
+         {"--batch", "--whole-model", "--map", "model.inp"},
+         instances_deck,
+         3,
          "position,instance,part,label\n"
          "1,Left,Plate,1\n2,Left,Plate,2\n3,Left,Plate,3\n4,Left,Plate,4\n"
          "5,Right,Plate,1\n6,Right,Plate,2\n7,Right,Plate,3\n8,Right,Plate,4\n"

@@ -41,9 +41,18 @@ Child_Result collect(pid_t child, int in_fd, int out_fd, int err_fd, const std::
         pollfd fds[3];
         int count = 0;
         int out_i = -1, err_i = -1, in_i = -1;
-        if (out_fd >= 0) { out_i = count; fds[count++] = {out_fd, POLLIN, 0}; }
-        if (err_fd >= 0) { err_i = count; fds[count++] = {err_fd, POLLIN, 0}; }
-        if (in_fd >= 0) { in_i = count; fds[count++] = {in_fd, POLLOUT, 0}; }
+        if (out_fd >= 0) {
+            out_i = count;
+            fds[count++] = {out_fd, POLLIN, 0};
+        }
+        if (err_fd >= 0) {
+            err_i = count;
+            fds[count++] = {err_fd, POLLIN, 0};
+        }
+        if (in_fd >= 0) {
+            in_i = count;
+            fds[count++] = {in_fd, POLLOUT, 0};
+        }
         if (poll(fds, static_cast<nfds_t>(count), -1) < 0) {
             if (errno == EINTR) continue;
             break;
@@ -72,8 +81,7 @@ Child_Result collect(pid_t child, int in_fd, int out_fd, int err_fd, const std::
     }
     if (in_fd >= 0) close(in_fd);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
     return result;

@@ -12,7 +12,7 @@ namespace test_support {
 struct Child_Result {
     std::string out;
     std::string err;
-    int status = -1;   // exit status; 128 + signal number when killed
+    int status = -1;  // exit status; 128 + signal number when killed
 };
 
 // Runs `body` in a forked child whose standard input holds `input`; the

@@ -56,12 +56,12 @@ std::string closing() {
 }
 
 std::string opening(std::string_view base_name) {
-    return joined({banner(), line("    Reading inp file...."),
-                   line(joined({"    The output file well be saved as: ", base_name, ".elem, ", base_name, ".node, etc."}))});
+    return joined(
+        {banner(), line("    Reading inp file...."),
+         line(joined({"    The output file well be saved as: ", base_name, ".elem, ", base_name, ".node, etc."}))});
 }
 
-const std::string illegal_line =
-    "    Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!";
+const std::string illegal_line = "    Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!";
 
 std::string node_stage_head() { return line("    ") + line("    Extracting node coordinates...."); }
 
@@ -105,7 +105,8 @@ std::string exponent_field_reference(double value) {
     // E and two digits up to 99, three digits without the letter beyond.
     char exponent_part[16];
     const char sign = exponent < 0 ? '-' : '+';
-    if (std::abs(exponent) < 100) std::snprintf(exponent_part, sizeof exponent_part, "E%c%02d", sign, std::abs(exponent));
+    if (std::abs(exponent) < 100)
+        std::snprintf(exponent_part, sizeof exponent_part, "E%c%02d", sign, std::abs(exponent));
     else std::snprintf(exponent_part, sizeof exponent_part, "%c%03d", sign, std::abs(exponent));
     return joined({std::signbit(value) ? " -" : "  ", "0.", digits, exponent_part});
 }

@@ -20,8 +20,8 @@ TEST(Tool_chrpak_case, OneCharacter) {
     // Only a to z and A to Z fold; the neighbours of both ranges and bytes
     // from 128 up (which a locale might fold) stay as they are.
     const Char_Case cases[] = {
-        {'a', 'A', 'a'}, {'m', 'M', 'm'}, {'z', 'Z', 'z'}, {'A', 'A', 'a'}, {'Z', 'Z', 'z'},
-        {'`', '`', '`'}, {'{', '{', '{'}, {'@', '@', '@'}, {'[', '[', '['}, {'0', '0', '0'},
+        {'a', 'A', 'a'}, {'m', 'M', 'm'},    {'z', 'Z', 'z'},          {'A', 'A', 'a'},          {'Z', 'Z', 'z'},
+        {'`', '`', '`'}, {'{', '{', '{'},    {'@', '@', '@'},          {'[', '[', '['},          {'0', '0', '0'},
         {' ', ' ', ' '}, {'\t', '\t', '\t'}, {'\xE1', '\xE1', '\xE1'}, {'\xC1', '\xC1', '\xC1'},
     };
     for (const auto& c : cases) {
@@ -55,26 +55,25 @@ struct Pair_Case {
 
 TEST(Tool_chrpak_case, CharactersEqualWithoutCase) {
     const Pair_Case cases[] = {
-        {"e", "E", true}, {"E", "e", true}, {"e", "D", false}, {"1", "1", true},
+        {"e", "E", true},
+        {"E", "e", true},
+        {"e", "D", false},
+        {"1", "1", true},
         // 64 and 96 differ by 32 but are no letters.
-        {"@", "`", false}, {"[", "{", false}, {"\xE1", "\xC1", false},
+        {"@", "`", false},
+        {"[", "{", false},
+        {"\xE1", "\xC1", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(Tool_chrpak_ch_eqi_chrpak(c.first[0], c.second[0]), c.equal) << c.first << c.second;
+    for (const auto& c : cases)
+        EXPECT_EQ(Tool_chrpak_ch_eqi_chrpak(c.first[0], c.second[0]), c.equal) << c.first << c.second;
 }
 
 TEST(Tool_chrpak_case, TextsEqualWithoutCase) {
     const Pair_Case cases[] = {
-        {"Node", "NODE", true},
-        {"Node", "NODE   ", true},
-        {"Node   ", "NODE", true},
-        {"Node", "NODES", false},
-        {"NODES", "Node", false},
-        {"Node", "NODE\t", false},
-        {"", "", true},
-        {"", "   ", true},
-        {"", "x", false},
-        {"@", "`", false},
-        {"Node", "Nude", false},
+        {"Node", "NODE", true},   {"Node", "NODE   ", true}, {"Node   ", "NODE", true},
+        {"Node", "NODES", false}, {"NODES", "Node", false},  {"Node", "NODE\t", false},
+        {"", "", true},           {"", "   ", true},         {"", "x", false},
+        {"@", "`", false},        {"Node", "Nude", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Tool_chrpak_s_eqi(c.first, c.second), c.equal) << '"' << c.first << "\" \"" << c.second << '"';

@@ -82,17 +82,10 @@ TEST(Tool_chrpak_s_to_r4, Conversions) {
 
 TEST(Tool_chrpak_s_to_r4, IncompleteNumbersReportTheirState) {
     const Real_Case cases[] = {
-        {"x", 0.0f, 1, 0, false},
-        {", ;", 0.0f, 1, 3, false},
-        {"-", 0.0f, 2, 1, false},
-        {"+-1", 0.0f, 2, 1, false},
-        {"-x", 0.0f, 2, 1, false},
-        {"1e", 0.0f, 6, 2, false},
-        {"1ee", 0.0f, 6, 2, false},
-        {"1e 5", 0.0f, 6, 2, false},
-        {"1e-", 0.0f, 7, 3, false},
-        {"1e- 5", 0.0f, 7, 3, false},
-        {"1e+x", 0.0f, 7, 3, false},
+        {"x", 0.0f, 1, 0, false},     {", ;", 0.0f, 1, 3, false},  {"-", 0.0f, 2, 1, false},
+        {"+-1", 0.0f, 2, 1, false},   {"-x", 0.0f, 2, 1, false},   {"1e", 0.0f, 6, 2, false},
+        {"1ee", 0.0f, 6, 2, false},   {"1e 5", 0.0f, 6, 2, false}, {"1e-", 0.0f, 7, 3, false},
+        {"1e- 5", 0.0f, 7, 3, false}, {"1e+x", 0.0f, 7, 3, false},
     };
     for (const auto& c : cases) check(c);
 }
@@ -101,14 +94,9 @@ TEST(Tool_chrpak_s_to_r4, Separators) {
     // Separators before the number are skipped; one after it belongs to the
     // number and ends it without the completeness check.
     const Real_Case cases[] = {
-        {"1e,", 1.0f, 0, 3, true},
-        {"-,", -0.0f, 0, 2, true},
-        {",,5", 5.0f, 0, 3, true},
-        {";-2", -2.0f, 0, 3, true},
-        {"12 ,", 12.0f, 0, 4, true},
-        {"1.5;", 1.5f, 0, 4, true},
-        {"1.5,2", 1.5f, 0, 4, false},
-        {"1e-;", 1.0f, 0, 4, true},
+        {"1e,", 1.0f, 0, 3, true},    {"-,", -0.0f, 0, 2, true},   {",,5", 5.0f, 0, 3, true},
+        {";-2", -2.0f, 0, 3, true},   {"12 ,", 12.0f, 0, 4, true}, {"1.5;", 1.5f, 0, 4, true},
+        {"1.5,2", 1.5f, 0, 4, false}, {"1e-;", 1.0f, 0, 4, true},
     };
     for (const auto& c : cases) check(c);
 }
@@ -141,7 +129,7 @@ TEST(Tool_chrpak_s_to_r4, Digits) {
         std::int32_t digit;
     };
     const Digit_Case cases[] = {
-        {'/', false, -1}, {'0', true, 0}, {'5', true, 5}, {'9', true, 9},
+        {'/', false, -1}, {'0', true, 0},   {'5', true, 5},   {'9', true, 9},
         {':', false, -1}, {'a', false, -1}, {' ', false, -1}, {'\xB2', false, -1},
     };
     for (const auto& c : cases) {

@@ -61,15 +61,19 @@ struct File_Case {
 };
 
 TEST(Mesh_Readback, RecordShapes) {
-    const std::string plane_nodes = "  0.000000000000E+00  0.000000000000E+00\r\n"
-                                    "  0.100000000000E+01 -0.250000000000E+00\r\n"
-                                    "  0.100000000000E+01  0.100000000000E+01\r\n"
-                                    "  0.000000000000E+00  0.100000000000E+01\r\n";
-    const std::string solid_nodes = "  0.100000000000E+01  0.200000000000E+01  0.300000000000E+01\r\n"
-                                    " -0.400000000000E+01  0.500000000000E-01  0.600000000000+101\r\n";
-    const std::string quads = "         1         2         3         4         7\r\n"
-                              "         4         3         2         1         0\r\n";
-    const std::string hexes = "         1         2         3         4         5         6         7         8        12\r\n";
+    const std::string plane_nodes =
+        "  0.000000000000E+00  0.000000000000E+00\r\n"
+        "  0.100000000000E+01 -0.250000000000E+00\r\n"
+        "  0.100000000000E+01  0.100000000000E+01\r\n"
+        "  0.000000000000E+00  0.100000000000E+01\r\n";
+    const std::string solid_nodes =
+        "  0.100000000000E+01  0.200000000000E+01  0.300000000000E+01\r\n"
+        " -0.400000000000E+01  0.500000000000E-01  0.600000000000+101\r\n";
+    const std::string quads =
+        "         1         2         3         4         7\r\n"
+        "         4         3         2         1         0\r\n";
+    const std::string hexes =
+        "         1         2         3         4         5         6         7         8        12\r\n";
     const File_Case cases[] = {
         {"plane", plane_nodes, quads, 2, {0, 0, 0, 1, -0.25, 0, 1, 1, 0, 0, 1, 0}, 4, {1, 2, 3, 4, 4, 3, 2, 1}, {7, 0}},
         {"solid", solid_nodes, hexes, 3, {1, 2, 3, -4, 0.05, 6e100}, 8, {1, 2, 3, 4, 5, 6, 7, 8}, {12}},
@@ -111,7 +115,8 @@ TEST(Mesh_Readback, ManyRecordsInFileOrder) {
     ASSERT_EQ(mesh.node_count(), static_cast<std::size_t>(count));
     ASSERT_EQ(mesh.element_count(), static_cast<std::size_t>(count));
     for (int i = 1; i <= count; i += 997) {
-        EXPECT_EQ(mesh.xyz[static_cast<std::size_t>(i - 1) * 3], std::strtod((std::to_string(i) + "e-3").c_str(), nullptr));
+        EXPECT_EQ(mesh.xyz[static_cast<std::size_t>(i - 1) * 3],
+                  std::strtod((std::to_string(i) + "e-3").c_str(), nullptr));
         EXPECT_EQ(mesh.nodes[static_cast<std::size_t>(i - 1) * 4 + 3], i + 3);
         EXPECT_EQ(mesh.material[static_cast<std::size_t>(i - 1)], i % 7);
     }
@@ -150,8 +155,8 @@ TEST(Mesh_Readback, ExponentFieldsOfManyValues) {
         const std::string digits = printed.substr(negative ? 1 : 0, 1) + printed.substr(negative ? 3 : 2, 11);
         const int power = std::stoi(printed.substr(printed.find('E') + 1)) + 1;
         char field[32];
-        std::snprintf(field, sizeof field, " %c0.%sE%c%02d", negative ? '-' : ' ', digits.c_str(), power < 0 ? '-' : '+',
-                      power < 0 ? -power : power);
+        std::snprintf(field, sizeof field, " %c0.%sE%c%02d", negative ? '-' : ' ', digits.c_str(),
+                      power < 0 ? '-' : '+', power < 0 ? -power : power);
         ASSERT_EQ(std::string(field).size(), 20u) << field;
         const std::string decimal = std::string(negative ? "-" : "") + "0." + digits + "E" + std::to_string(power);
         ASSERT_EQ(a2m::read_exponent_field(field), std::strtod(decimal.c_str(), nullptr)) << field;

@@ -36,7 +36,8 @@ a2m::View_Mesh block(int nx, int ny, int nz, bool shuffle) {
         for (int j = 0; j < ny; ++j)
             for (int i = 0; i < nx; ++i) {
                 std::array<std::int32_t, 4> bottom{id(i, j, k), id(i + 1, j, k), id(i + 1, j + 1, k), id(i, j + 1, k)};
-                std::array<std::int32_t, 4> top{id(i, j, k + 1), id(i + 1, j, k + 1), id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)};
+                std::array<std::int32_t, 4> top{id(i, j, k + 1), id(i + 1, j, k + 1), id(i + 1, j + 1, k + 1),
+                                                id(i, j + 1, k + 1)};
                 const int turn = shuffle ? static_cast<int>(random() % 4) : 0;
                 std::rotate(bottom.begin(), bottom.begin() + turn, bottom.end());
                 std::rotate(top.begin(), top.begin() + turn, top.end());
@@ -71,7 +72,7 @@ struct Block_Case {
 };
 
 TEST(Outer_Faces, BlocksHaveTheirSurfaceOnly) {
-    const Block_Case cases[] = {{1, 1, 1, false}, {2, 1, 1, false}, {2, 2, 2, false}, {5, 3, 4, false},
+    const Block_Case cases[] = {{1, 1, 1, false}, {2, 1, 1, false},   {2, 2, 2, false}, {5, 3, 4, false},
                                 {5, 3, 4, true},  {40, 30, 20, true}, {200, 3, 2, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.nx << "x" << c.ny << "x" << c.nz << (c.shuffle ? " shuffled" : ""));
@@ -87,7 +88,9 @@ TEST(Outer_Faces, BlocksHaveTheirSurfaceOnly) {
                 const double limit = axis == 0 ? c.nx : axis == 1 ? c.ny : c.nz;
                 for (double side : {0.0, limit}) {
                     bool all = true;
-                    for (int k : a2m::hexahedron_faces[code % 6]) all = all && mesh.xyz[static_cast<std::size_t>(n[k] - 1) * 3 + static_cast<std::size_t>(axis)] == side;
+                    for (int k : a2m::hexahedron_faces[code % 6])
+                        all = all &&
+                              mesh.xyz[static_cast<std::size_t>(n[k] - 1) * 3 + static_cast<std::size_t>(axis)] == side;
                     on_a_side = on_a_side || all;
                 }
             }

@@ -13,8 +13,8 @@ using a2m::Rgb;
 
 // The colours the picture is documented to use, written out.
 const Rgb grey{0xA0, 0xA0, 0xA0};
-const Rgb orange{0xE6, 0x9F, 0x00};      // material 1
-const Rgb sky_blue{0x56, 0xB4, 0xE9};    // material 2
+const Rgb orange{0xE6, 0x9F, 0x00};        // material 1
+const Rgb sky_blue{0x56, 0xB4, 0xE9};      // material 2
 const Rgb bluish_green{0x00, 0x9E, 0x73};  // material 3
 
 std::map<std::uint32_t, std::size_t> colour_counts(const a2m::Image& image, int x0, int x1) {
@@ -126,7 +126,8 @@ a2m::View_Mesh cubes(bool hidden_first) {
     auto add = [&](double o, std::int32_t material) {
         const auto base = static_cast<std::int32_t>(mesh.node_count());
         for (int k = 0; k < 2; ++k)
-            for (auto [i, j] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}}) mesh.xyz.insert(mesh.xyz.end(), {o + i, o + j, o + k});
+            for (auto [i, j] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}})
+                mesh.xyz.insert(mesh.xyz.end(), {o + i, o + j, o + k});
         for (int n = 1; n <= 8; ++n) mesh.nodes.push_back(base + n);
         mesh.material.push_back(material);
     };

@@ -92,8 +92,10 @@ TEST(Vtu_File, PlaneGridWithAnElementLeftOut) {
     const std::string file = dir.read("m.vtu");
     const Grid grid = read_grid(file);
     EXPECT_EQ(file.substr(0, 23), "<?xml version=\"1.0\"?>\r\n");
-    EXPECT_NE(grid.head.find("<VTKFile type=\"UnstructuredGrid\" version=\"1.0\" byte_order=\"LittleEndian\" header_type=\"UInt64\">"),
-              std::string::npos);
+    EXPECT_NE(
+        grid.head.find(
+            "<VTKFile type=\"UnstructuredGrid\" version=\"1.0\" byte_order=\"LittleEndian\" header_type=\"UInt64\">"),
+        std::string::npos);
     EXPECT_NE(grid.head.find("<Piece NumberOfPoints=\"6\" NumberOfCells=\"2\">"), std::string::npos);
     EXPECT_EQ(grid.points, mesh.xyz);
     EXPECT_EQ(grid.connectivity, (std::vector<std::int32_t>{0, 1, 2, 3, 1, 4, 5, 2}));
@@ -107,7 +109,8 @@ TEST(Vtu_File, Hexahedra) {
     a2m::View_Mesh mesh;
     mesh.coordinates = 3;
     for (int k = 0; k < 2; ++k)
-        for (auto [i, j] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}}) mesh.xyz.insert(mesh.xyz.end(), {double(i), double(j), k * 0.5});
+        for (auto [i, j] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}})
+            mesh.xyz.insert(mesh.xyz.end(), {double(i), double(j), k * 0.5});
     mesh.nodes_per_element = 8;
     mesh.nodes = {1, 2, 3, 4, 5, 6, 7, 8};
     mesh.material = {3};
@@ -130,7 +133,8 @@ TEST(Vtu_File, EmptyMeshAndUnwritablePath) {
 
     auto result = test_support::run_in_child([&] { write_vtu(dir, "no/such/folder.vtu", a2m::View_Mesh{}); });
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("Cannot open file '" + dir.file("no/such/folder.vtu") + "'"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Cannot open file '" + dir.file("no/such/folder.vtu") + "'"), std::string::npos)
+        << result.err;
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ TEST(Model_Building, NamesOfSetsTheDeckDoesNotDefineAreNoted) {
         {"one line", "*Elset, elset=E\n1, Nope\n",
          "    Note :: 1 *Elset data line names an element set that the deck does not define before it (the first: "
          "Nope in set E of the model)\r\n"},
-        {"two lines, one naming two", "*Elset, elset=E\nNope, Other\n*Elset, elset=F\n1\nE, Later\n*Elset, elset=Later\n1\n",
+        {"two lines, one naming two",
+         "*Elset, elset=E\nNope, Other\n*Elset, elset=F\n1\nE, Later\n*Elset, elset=Later\n1\n",
          "    Note :: 2 *Elset data lines name element sets that the deck does not define before it (the first: "
          "Nope in set E of the model)\r\n"},
         {"a value that is no label", "*Elset, elset=E\n1, 2.5\n",

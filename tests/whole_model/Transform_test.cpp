@@ -33,20 +33,41 @@ TEST(Transform, AxesOfAnyLengthAndValuesThatAreNotNumbers) {
         {"the diagonal, to 1e308", {0, 0, 0}, {0, 0, 0, 1e308, 1e308, 1e308, 120}, {0, 1, 0}, ""},
         {"the diagonal, of 1e-300", {0, 0, 0}, {0, 0, 0, 1e-300, 1e-300, 1e-300, 120}, {0, 1, 0}, ""},
         {"translated", {1, 2, 3}, {0, 0, 0, 0, 0, 0, 0}, {2, 2, 3}, ""},
-        {"a translation that is not a number", {nan, 0, 0}, {0, 0, 0, 0, 0, 0, 0}, {1, 0, 0},
+        {"a translation that is not a number",
+         {nan, 0, 0},
+         {0, 0, 0, 0, 0, 0, 0},
+         {1, 0, 0},
          "is translated by (nan, 0, 0), not a finite vector: it is not translated"},
-        {"an infinite translation", {0, -inf, 0}, {0, 0, 0, 0, 0, 0, 0}, {1, 0, 0},
+        {"an infinite translation",
+         {0, -inf, 0},
+         {0, 0, 0, 0, 0, 0, 0},
+         {1, 0, 0},
          "is translated by (0, -inf, 0), not a finite vector: it is not translated"},
-        {"an angle that is not a number", {1, 0, 0}, {0, 0, 0, 0, 0, 1, nan}, {2, 0, 0},
+        {"an angle that is not a number",
+         {1, 0, 0},
+         {0, 0, 0, 0, 0, 1, nan},
+         {2, 0, 0},
          "is turned by nan degrees, not a finite angle: it is not turned"},
-        {"an infinite angle", {0, 0, 0}, {0, 0, 0, 0, 0, 1, inf}, {1, 0, 0},
+        {"an infinite angle",
+         {0, 0, 0},
+         {0, 0, 0, 0, 0, 1, inf},
+         {1, 0, 0},
          "is turned by inf degrees, not a finite angle: it is not turned"},
-        {"an axis point that is not a number", {0, 0, 0}, {0, nan, 0, 0, 0, 1, 90}, {1, 0, 0},
+        {"an axis point that is not a number",
+         {0, 0, 0},
+         {0, nan, 0, 0, 0, 1, 90},
+         {1, 0, 0},
          "is turned about an axis through (0, nan, 0) and (0, 0, 1), not finite points: it is not turned"},
-        {"an axis of no length", {0, 0, 0}, {1, 2, 3, 1, 2, 3, 30}, {1, 0, 0},
+        {"an axis of no length",
+         {0, 0, 0},
+         {1, 2, 3, 1, 2, 3, 30},
+         {1, 0, 0},
          "is turned by 30 degrees about an axis of no length (from (1, 2, 3) to itself): it is not turned"},
         {"an axis of no length, no angle", {0, 0, 0}, {1, 2, 3, 1, 2, 3, 0}, {1, 0, 0}, ""},
-        {"both", {nan, 0, 0}, {1, 2, 3, 1, 2, 3, 30}, {1, 0, 0},
+        {"both",
+         {nan, 0, 0},
+         {1, 2, 3, 1, 2, 3, 30},
+         {1, 0, 0},
          "is translated by (nan, 0, 0), not a finite vector: it is not translated; is turned by 30 degrees about an "
          "axis of no length (from (1, 2, 3) to itself): it is not turned"},
     };
@@ -57,7 +78,8 @@ TEST(Transform, AxesOfAnyLengthAndValuesThatAreNotNumbers) {
         EXPECT_EQ(fault, c.fault);
         const double x[3] = {1, 0, 0};
         const auto image = t.apply(x);
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(image[static_cast<std::size_t>(k)], c.image_of_x[static_cast<std::size_t>(k)], 1e-12) << k;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(image[static_cast<std::size_t>(k)], c.image_of_x[static_cast<std::size_t>(k)], 1e-12) << k;
     }
     // An axis whose difference of points overflows keeps its direction: the
     // turn takes the x direction to y (its first column).
@@ -89,11 +111,11 @@ TEST(Transform, PlacementsThatAreNotNumbersAreNotedNamingTheInstance) {
     dir.write("model.inp", deck);
     const Child_Result result = run_program({"--batch", "--quiet", "--whole-model", "model.inp"}, "", dir.path());
     EXPECT_EQ(result.status, 3) << result.err;
-    for (const char* note : {
-             "    Note :: instance Lost is translated by (nan, 0, 0), not a finite vector: it is not translated\r\n",
-             "    Note :: instance Spun is turned by inf degrees, not a finite angle: it is not turned\r\n",
-             "    Note :: instance Pinned is turned by 90 degrees about an axis of no length (from (5, 5, 0) to "
-             "itself): it is not turned\r\n"})
+    for (const char* note :
+         {"    Note :: instance Lost is translated by (nan, 0, 0), not a finite vector: it is not translated\r\n",
+          "    Note :: instance Spun is turned by inf degrees, not a finite angle: it is not turned\r\n",
+          "    Note :: instance Pinned is turned by 90 degrees about an axis of no length (from (5, 5, 0) to "
+          "itself): it is not turned\r\n"})
         EXPECT_NE(result.out.find(note), std::string::npos) << note << result.out;
     EXPECT_EQ(result.out.find("instance Fine"), std::string::npos);
     EXPECT_EQ(result.out.find("nan", result.out.find("Lost") + 40), std::string::npos);

@@ -117,7 +117,8 @@ const Deck_Counts counted[] = {
     {"multipart_c3d8r_s4r_rivet.inp",
      {"Note :: 14 *Tie constraints are not carried: the parts they join are written unconnected (the first at line "
       "13069 of @)",
-      "Note :: 1 *Rigid Body constraint is not carried: the parts it joins are written unconnected (at line 13111 of @)",
+      "Note :: 1 *Rigid Body constraint is not carried: the parts it joins are written unconnected (at line 13111 of "
+      "@)",
       "Note :: 2 *Contact Pair constraints are not carried: the parts they join are written unconnected (the first at "
       "line 13139 of @)",
       "Info :: boundary conditions and loads are not carried (keyword lines: 3 *Boundary, 1 *Dsload)"}},
@@ -148,7 +149,8 @@ TEST(Whole_Model_Decks, ConstraintsAndLoadsOfEveryDeckAreCounted) {
                 }
         // The counted lines stand together, before the dimension line.
         std::string found;
-        std::regex counted_line(R"(     (Note :: \d+ \*[A-Za-z ]+ constraints? is|Note :: \d+ \*[A-Za-z ]+ constraints are|Info :: )[^\r]*\r\n)");
+        std::regex counted_line(
+            R"(     (Note :: \d+ \*[A-Za-z ]+ constraints? is|Note :: \d+ \*[A-Za-z ]+ constraints are|Info :: )[^\r]*\r\n)");
         for (std::sregex_iterator it(result.out.begin(), result.out.end(), counted_line), end; it != end; ++it)
             found += it->str();
         EXPECT_EQ(found, expected);

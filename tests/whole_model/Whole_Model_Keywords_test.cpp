@@ -56,10 +56,12 @@ const Case cases[] = {
     // Nodes 1 and 5 given, 2 to 4 made; element 1 repeated four times.
     {"NGEN and ELGEN in a row",
      "*Node\n1, 0., 0.\n5, 4., 2.\n11, 0., 1.\n15, 4., 3.\n*NGEN\n1, 5\n*NGEN, nset=Top\n11, 15, 1\n"
-     "*Element, type=CPS4R, elset=E\n1, 1, 2, 12, 11\n*ELGEN, elset=E\n1, 4, 1, 1\n" + steel,
+     "*Element, type=CPS4R, elset=E\n1, 1, 2, 12, 11\n*ELGEN, elset=E\n1, 4, 1, 1\n" +
+         steel,
      {},
      0,
-     record({"  0.000000000000E+00", "  0.000000000000E+00"}) + record({"  0.400000000000E+01", "  0.200000000000E+01"}) +
+     record({"  0.000000000000E+00", "  0.000000000000E+00"}) +
+         record({"  0.400000000000E+01", "  0.200000000000E+01"}) +
          record({"  0.000000000000E+00", "  0.100000000000E+01"}) +
          record({"  0.400000000000E+01", "  0.300000000000E+01"}) +
          record({"  0.100000000000E+01", "  0.500000000000E+00"}) +
@@ -74,7 +76,8 @@ const Case cases[] = {
      "*Node\n10, 0., 0.\n16, 1., 2.\n*NGEN\n10, 16, 2\n*Element, type=CPS4, elset=E\n1, 10, 12, 14, 16\n" + steel,
      {},
      0,
-     record({"  0.000000000000E+00", "  0.000000000000E+00"}) + record({"  0.100000000000E+01", "  0.200000000000E+01"}) +
+     record({"  0.000000000000E+00", "  0.000000000000E+00"}) +
+         record({"  0.100000000000E+01", "  0.200000000000E+01"}) +
          record({"  0.333333333333E+00", "  0.666666666667E+00"}) +
          record({"  0.666666666667E+00", "  0.133333333333E+01"}),
      elements({1, 3, 4, 2, 1}),
@@ -85,10 +88,12 @@ const Case cases[] = {
     {"NGEN with LINE=C",
      "*Node\n1, 2., 0.\n5, 0., 2.\n9, 0., 0.\n11, 1., 0.\n15, 0., 3.\n21, 1., 0., 0.\n24, -1., 0., 0.\n"
      "*NGEN, line=C\n1, 5, 1, 9\n11, 15, 1, 9\n*NGEN, line=c\n21, 24, 1, , 0., 0., 0., 0., 0., 1.\n"
-     "*Element, type=CPS4, elset=E\n1, 1, 2, 3, 4\n" + steel,
+     "*Element, type=CPS4, elset=E\n1, 1, 2, 3, 4\n" +
+         steel,
      {},
      0,
-     record({"  0.200000000000E+01", "  0.000000000000E+00"}) + record({"  0.000000000000E+00", "  0.200000000000E+01"}) +
+     record({"  0.200000000000E+01", "  0.000000000000E+00"}) +
+         record({"  0.000000000000E+00", "  0.200000000000E+01"}) +
          record({"  0.000000000000E+00", "  0.000000000000E+00"}) +
          record({"  0.100000000000E+01", "  0.000000000000E+00"}) +
          record({"  0.000000000000E+00", "  0.300000000000E+01"}) +
@@ -111,10 +116,12 @@ const Case cases[] = {
     {"NGEN arcs of right angles",
      "*Node\n1, 1., 0.\n5, -1., 0.\n9, 0., 0.\n21, 1., 0.\n24, 0., -1.\n*NGEN, line=C\n"
      "1, 5, 2, , 0., 0., 0., 0., 0., 1.\n21, 24, 1, , 0., 0., 0., 0., 0., 1.\n"
-     "*Element, type=CPS4, elset=E\n1, 1, 3, 5, 9\n" + steel,
+     "*Element, type=CPS4, elset=E\n1, 1, 3, 5, 9\n" +
+         steel,
      {},
      0,
-     record({"  0.100000000000E+01", "  0.000000000000E+00"}) + record({" -0.100000000000E+01", "  0.000000000000E+00"}) +
+     record({"  0.100000000000E+01", "  0.000000000000E+00"}) +
+         record({" -0.100000000000E+01", "  0.000000000000E+00"}) +
          record({"  0.000000000000E+00", "  0.000000000000E+00"}) +
          record({"  0.100000000000E+01", "  0.000000000000E+00"}) +
          record({"  0.000000000000E+00", " -0.100000000000E+01"}) +
@@ -132,7 +139,8 @@ const Case cases[] = {
      "*End Assembly\n*Material, name=M\n",
      {},
      0,
-     record({"  0.000000000000E+00", "  0.100000000000E+01"}) + record({"  0.000000000000E+00", "  0.200000000000E+01"}) +
+     record({"  0.000000000000E+00", "  0.100000000000E+01"}) +
+         record({"  0.000000000000E+00", "  0.200000000000E+01"}) +
          record({" -0.100000000000E+01", "  0.200000000000E+01"}) +
          record({" -0.100000000000E+01", "  0.100000000000E+01"}) +
          record({" -0.100000000000E+01", "  0.000000000000E+00"}) +
@@ -149,7 +157,8 @@ const Case cases[] = {
     // placed by an instance shifted and turned by 30 degrees about z.
     {"NGEN under a System in a turned instance",
      "*Part, name=Rod\n*System\n1., 2., 3., 1., 3., 3.\n*Node\n1, 0., 0., 0.\n5, 4., 2., 1.\n*NGEN\n1, 5, 1\n"
-     "*Element, type=C3D8, elset=E\n1, 1, 2, 3, 4, 5, 1, 2, 3\n" + steel +
+     "*Element, type=C3D8, elset=E\n1, 1, 2, 3, 4, 5, 1, 2, 3\n" +
+         steel +
          "*End Part\n*Assembly, name=A\n*Instance, name=R, part=Rod\n0.5, 0., 0.\n0., 0., 0., 0., 0., 1., 30.\n"
          "*End Instance\n*End Assembly\n",
      {},
@@ -165,7 +174,8 @@ const Case cases[] = {
      "*System\n10., 0., 0.\n*Node\n" + unit_square_nodes + "*Element, type=CPS4, elset=E\n1, 1, 2, 3, 4\n" + steel,
      {},
      0,
-     record({"  0.100000000000E+02", "  0.000000000000E+00"}) + record({"  0.110000000000E+02", "  0.000000000000E+00"}) +
+     record({"  0.100000000000E+02", "  0.000000000000E+00"}) +
+         record({"  0.110000000000E+02", "  0.000000000000E+00"}) +
          record({"  0.110000000000E+02", "  0.100000000000E+01"}) +
          record({"  0.100000000000E+02", "  0.100000000000E+01"}),
      elements({1, 2, 3, 4, 1}),
@@ -176,7 +186,8 @@ const Case cases[] = {
          steel,
      {},
      0,
-     record({"  0.200000000000E+01", "  0.100000000000E+01"}) + record({"  0.270710678119E+01", "  0.170710678119E+01"}) +
+     record({"  0.200000000000E+01", "  0.100000000000E+01"}) +
+         record({"  0.270710678119E+01", "  0.170710678119E+01"}) +
          record({"  0.200000000000E+01", "  0.241421356237E+01"}) +
          record({"  0.129289321881E+01", "  0.170710678119E+01"}),
      elements({1, 2, 3, 4, 1}),
@@ -184,7 +195,8 @@ const Case cases[] = {
     // The third point on a second line; a *System without data ends it.
     {"System of three points, then none",
      "*System\n1., 0., 0., 1., 1., 0.\n1., 0., 1.\n*Node\n1, 1., 2., 3.\n*System\n*Node\n2, 1., 2., 3.\n"
-     "*Element, type=C3D8, elset=E\n1, 1, 2, 1, 2, 1, 2, 1, 2\n" + steel,
+     "*Element, type=C3D8, elset=E\n1, 1, 2, 1, 2, 1, 2, 1, 2\n" +
+         steel,
      {},
      0,
      record({"  0.400000000000E+01", "  0.100000000000E+01", "  0.200000000000E+01"}) +
@@ -196,7 +208,8 @@ const Case cases[] = {
          steel,
      {},
      0,
-     record({"  0.100000000000E+01", "  0.000000000000E+00"}) + record({"  0.173205080757E+01", "  0.100000000000E+01"}) +
+     record({"  0.100000000000E+01", "  0.000000000000E+00"}) +
+         record({"  0.173205080757E+01", "  0.100000000000E+01"}) +
          record({"  0.100000000000E+01", "  0.173205080757E+01"}) +
          record({"  0.000000000000E+00", "  0.100000000000E+01"}),
      elements({1, 2, 3, 4, 1}),
@@ -204,17 +217,20 @@ const Case cases[] = {
     // Right angles, a negative angle and one beyond a turn: exact.
     {"Node system=C at right angles",
      "*Node, system=C\n1, 2., 180.\n2, 2., 270.\n3, 1., -90.\n4, 1., 450.\n*Element, type=CPS4, elset=E\n"
-     "1, 1, 2, 3, 4\n" + steel,
+     "1, 1, 2, 3, 4\n" +
+         steel,
      {},
      0,
-     record({" -0.200000000000E+01", "  0.000000000000E+00"}) + record({"  0.000000000000E+00", " -0.200000000000E+01"}) +
+     record({" -0.200000000000E+01", "  0.000000000000E+00"}) +
+         record({"  0.000000000000E+00", " -0.200000000000E+01"}) +
          record({"  0.000000000000E+00", " -0.100000000000E+01"}) +
          record({"  0.000000000000E+00", "  0.100000000000E+01"}),
      elements({1, 2, 3, 4, 1}),
      {}},
     {"Node system=S",
      "*NODE, SYSTEM=s\n1, 2., 0., 0.\n2, 2., 90., 0.\n3, 2., 45., 30.\n4, 1., 0., 90.\n"
-     "*Element, type=C3D8, elset=E\n1, 1, 2, 3, 4, 1, 2, 3, 4\n" + steel,
+     "*Element, type=C3D8, elset=E\n1, 1, 2, 3, 4, 1, 2, 3, 4\n" +
+         steel,
      {},
      0,
      record({"  0.200000000000E+01", "  0.000000000000E+00", "  0.000000000000E+00"}) +
@@ -227,8 +243,8 @@ const Case cases[] = {
     // instance.
     {"Node system=C under a System in an instance",
      "*Part, name=P\n*System\n1., 1., 0.\n*Node, system=C\n1, 2., 45., 0.5\n"
-     "*Element, type=C3D8, elset=E\n1, 1, 1, 1, 1, 1, 1, 1, 1\n" + steel +
-         "*End Part\n*Assembly, name=A\n*Instance, name=I, part=P\n0., 0., 1.\n*End Instance\n*End Assembly\n",
+     "*Element, type=C3D8, elset=E\n1, 1, 1, 1, 1, 1, 1, 1, 1\n" +
+         steel + "*End Part\n*Assembly, name=A\n*Instance, name=I, part=P\n0., 0., 1.\n*End Instance\n*End Assembly\n",
      {},
      0,
      record({"  0.241421356237E+01", "  0.241421356237E+01", "  0.150000000000E+01"}),
@@ -239,10 +255,12 @@ const Case cases[] = {
     {"NCOPY with SHIFT, MULTIPLE and NEW SET",
      "*Node, nset=Base\n1, 0., 0.\n2, 1., 0.\n*NCOPY, change number=10, old set=Base, shift, multiple=2, new set=Up\n"
      "0., 1., 0.\n*NCOPY, change number=100, old set=Up, shift\n0.5, 0., 0.\n0., 0., 0., 0., 0., 1., 30.\n"
-     "*Element, type=CPS4, elset=E\n1, 1, 2, 12, 11\n2, 111, 112, 122, 121\n" + steel,
+     "*Element, type=CPS4, elset=E\n1, 1, 2, 12, 11\n2, 111, 112, 122, 121\n" +
+         steel,
      {},
      0,
-     record({"  0.000000000000E+00", "  0.000000000000E+00"}) + record({"  0.100000000000E+01", "  0.000000000000E+00"}) +
+     record({"  0.000000000000E+00", "  0.000000000000E+00"}) +
+         record({"  0.100000000000E+01", "  0.000000000000E+00"}) +
          record({"  0.000000000000E+00", "  0.100000000000E+01"}) +
          record({"  0.100000000000E+01", "  0.100000000000E+01"}) +
          record({"  0.000000000000E+00", "  0.200000000000E+01"}) +
@@ -257,7 +275,8 @@ const Case cases[] = {
      "*Node, nset=S\n1, 1., 2., 3.\n2, 4., 0.5, -1.\n*NCOPY, change number=10, old set=S, reflect=point\n1., 1., 1.\n"
      "*NCOPY, change number=20, old set=S, reflect=line\n0., 0., 0., 1., 1., 0.\n"
      "*NCOPY, change number=30, old set=S, reflect=mirror\n0., 0., 1., 1., 0., 1., 0., 1., 2.\n"
-     "*Element, type=C3D8, elset=E\n1, 1, 2, 11, 12, 21, 22, 31, 32\n" + steel,
+     "*Element, type=C3D8, elset=E\n1, 1, 2, 11, 12, 21, 22, 31, 32\n" +
+         steel,
      {},
      0,
      record({"  0.100000000000E+01", "  0.200000000000E+01", "  0.300000000000E+01"}) +
@@ -273,10 +292,12 @@ const Case cases[] = {
     // ELGEN in two directions: element increments 1 and 10.
     {"ELGEN in two directions",
      "*Node\n1, 0., 0.\n3, 2., 0.\n7, 0., 2.\n9, 2., 2.\n*NGEN\n1, 3\n7, 9\n*NGEN\n1, 7, 3\n3, 9, 3\n*NGEN\n4, 6\n"
-     "*Element, type=CPS4, elset=E\n1, 1, 2, 5, 4\n*ELGEN, elset=E\n1, 2, 1, 1, 2, 3, 10\n" + steel,
+     "*Element, type=CPS4, elset=E\n1, 1, 2, 5, 4\n*ELGEN, elset=E\n1, 2, 1, 1, 2, 3, 10\n" +
+         steel,
      {},
      0,
-     record({"  0.000000000000E+00", "  0.000000000000E+00"}) + record({"  0.200000000000E+01", "  0.000000000000E+00"}) +
+     record({"  0.000000000000E+00", "  0.000000000000E+00"}) +
+         record({"  0.200000000000E+01", "  0.000000000000E+00"}) +
          record({"  0.000000000000E+00", "  0.200000000000E+01"}) +
          record({"  0.200000000000E+01", "  0.200000000000E+01"}) +
          record({"  0.100000000000E+01", "  0.000000000000E+00"}) +
@@ -302,12 +323,15 @@ const Case cases[] = {
          elements({7, 8, 11, 10, 13, 14, 17, 16, 1}) + elements({8, 9, 12, 11, 14, 15, 18, 17, 1}),
      {"     Number of nodes:           18\r\n"}},
     {"ELCOPY with SHIFT NODES and NEW SET",
-     "*Node, nset=All\n" + unit_square_nodes + "*NCOPY, change number=10, old set=All, shift\n2., 0., 0.\n"
-     "*Element, type=CPS4, elset=E\n1, 1, 2, 3, 4\n*ELCOPY, element shift=5, old set=E, shift nodes=10, new set=F\n"
-     "*Solid Section, elset=E, material=M\n*Solid Section, elset=F, material=N\n*Material, name=M\n*Material, name=N\n",
+     "*Node, nset=All\n" + unit_square_nodes +
+         "*NCOPY, change number=10, old set=All, shift\n2., 0., 0.\n"
+         "*Element, type=CPS4, elset=E\n1, 1, 2, 3, 4\n*ELCOPY, element shift=5, old set=E, shift nodes=10, new set=F\n"
+         "*Solid Section, elset=E, material=M\n*Solid Section, elset=F, material=N\n*Material, name=M\n*Material, "
+         "name=N\n",
      {},
      0,
-     record({"  0.000000000000E+00", "  0.000000000000E+00"}) + record({"  0.100000000000E+01", "  0.000000000000E+00"}) +
+     record({"  0.000000000000E+00", "  0.000000000000E+00"}) +
+         record({"  0.100000000000E+01", "  0.000000000000E+00"}) +
          record({"  0.100000000000E+01", "  0.100000000000E+01"}) +
          record({"  0.000000000000E+00", "  0.100000000000E+01"}) +
          record({"  0.200000000000E+01", "  0.000000000000E+00"}) +
@@ -315,16 +339,19 @@ const Case cases[] = {
          record({"  0.300000000000E+01", "  0.100000000000E+01"}) +
          record({"  0.200000000000E+01", "  0.100000000000E+01"}),
      elements({1, 2, 3, 4, 1}) + elements({5, 6, 7, 8, 2}),
-     {"     Material          1  elements:          1  M\r\n", "     Material          2  elements:          1  N\r\n"}},
+     {"     Material          1  elements:          1  M\r\n",
+      "     Material          2  elements:          1  N\r\n"}},
     // Elements of a shape Morvex does not hold are made too, and counted.
     {"ELGEN of a left-out shape",
      "*Node\n1, 0., 0.\n2, 1., 0.\n3, 0., 1.\n4, 1., 1.\n*Element, type=CPS3\n1, 1, 2, 3\n*ELGEN\n1, 3, 1, 1\n"
-     "*Element, type=CPS4, elset=E\n10, 1, 2, 4, 3\n" + steel,
+     "*Element, type=CPS4, elset=E\n10, 1, 2, 4, 3\n" +
+         steel,
      {},
      3,
      any,
      elements({1, 2, 4, 3, 1}),
-     {"     Note :: 3 elements of type CPS3 left out: Morvex holds 4-node quadrilaterals and 8-node hexahedra only\r\n"}},
+     {"     Note :: 3 elements of type CPS3 left out: Morvex holds 4-node quadrilaterals and 8-node hexahedra "
+      "only\r\n"}},
     // The data of *Node, *Element, *Nset and *Elset in other files, one with
     // CR LF ends, a comment and a blank line; materials from the sets.
     {"input=FILE on Node, Element, Nset and Elset",
@@ -335,7 +362,8 @@ const Case cases[] = {
       {"data/nset.inp", "1, 2\n"},
       {"data/elset.inp", "2"}},
      3,
-     record({"  0.000000000000E+00", "  0.000000000000E+00"}) + record({"  0.100000000000E+01", "  0.000000000000E+00"}) +
+     record({"  0.000000000000E+00", "  0.000000000000E+00"}) +
+         record({"  0.100000000000E+01", "  0.000000000000E+00"}) +
          record({"  0.100000000000E+01", "  0.100000000000E+01"}) +
          record({"  0.000000000000E+00", "  0.100000000000E+01"}) +
          record({"  0.000000000000E+00", "  0.500000000000E+01"}) +
@@ -358,9 +386,9 @@ const Case cases[] = {
      {},
      3,
      any,
-     elements({1, 2, 5, 4, 3}) + elements({2, 3, 6, 5, 1}) + elements({7, 8, 11, 10, 0}) +
-         elements({8, 9, 12, 11, 2}),
-     {"     Material          1  elements:          1  Side\r\n", "     Material          2  elements:          1  Both\r\n",
+     elements({1, 2, 5, 4, 3}) + elements({2, 3, 6, 5, 1}) + elements({7, 8, 11, 10, 0}) + elements({8, 9, 12, 11, 2}),
+     {"     Material          1  elements:          1  Side\r\n",
+      "     Material          2  elements:          1  Both\r\n",
       "     Material          3  elements:          1  Again\r\n"},
      {"--materials=elsets"}},
     // Refused: a note with the place, and the model without what it would
@@ -401,7 +429,8 @@ const Case cases[] = {
      "*NGEN\n1, 4, 2\n*NGEN, line=C\n1, 5, 1, , 2., 0., 0.\n",
      {},
      3,
-     record({"  0.000000000000E+00", "  0.000000000000E+00"}) + record({"  0.400000000000E+01", "  0.000000000000E+00"}) +
+     record({"  0.000000000000E+00", "  0.000000000000E+00"}) +
+         record({"  0.400000000000E+01", "  0.000000000000E+00"}) +
          record({"  0.200000000000E+01", "  0.200000000000E+01"}),
      "",
      {"     Note :: *NGEN at line 5 of model.inp is not applied: the nodes it would make are missing (LINE=P is not "
@@ -410,7 +439,8 @@ const Case cases[] = {
       "built)\r\n",
       "     Note :: *NGEN at line 9 of model.inp is not applied: the nodes it would make are missing (node 7 is not "
       "defined before it)\r\n",
-      "     Note :: *NGEN at line 11 of model.inp is not applied: the nodes it would make are missing (its line \"1, 4, "
+      "     Note :: *NGEN at line 11 of model.inp is not applied: the nodes it would make are missing (its line \"1, "
+      "4, "
       "2\" gives no whole number of steps from the first node to the last)\r\n",
       "     Note :: *NGEN at line 13 of model.inp is not applied: the nodes it would make are missing (the arc from "
       "node 1 to node 5 lies in no one plane: its normal is needed)\r\n"}},
@@ -428,8 +458,10 @@ const Case cases[] = {
       "     Note :: *NCOPY at line 7 of model.inp is not applied: the nodes it would make are missing (it gives no "
       "CHANGE NUMBER)\r\n"}},
     {"ELGEN and ELCOPY of what is not defined refused",
-     "*Node\n" + unit_square_nodes + "*Element, type=CPS4, elset=E\n1, 1, 2, 3, 4\n*ELGEN\n2, 3\n"
-     "*ELCOPY, element shift=10, old set=F, shift nodes=4\n" + steel + "*ELGEN\n1, 100000, 1, 1, 100000\n",
+     "*Node\n" + unit_square_nodes +
+         "*Element, type=CPS4, elset=E\n1, 1, 2, 3, 4\n*ELGEN\n2, 3\n"
+         "*ELCOPY, element shift=10, old set=F, shift nodes=4\n" +
+         steel + "*ELGEN\n1, 100000, 1, 1, 100000\n",
      {},
      3,
      any,

@@ -113,22 +113,15 @@ const char* const assembly_deck =
 
 const std::string assembly_nodes =
     // Moved: the square shifted by 10 in x.
-    record({"  0.100000000000E+02", "  0.000000000000E+00"}) +
-    record({"  0.110000000000E+02", "  0.000000000000E+00"}) +
-    record({"  0.110000000000E+02", "  0.100000000000E+01"}) +
-    record({"  0.100000000000E+02", "  0.100000000000E+01"}) +
+    record({"  0.100000000000E+02", "  0.000000000000E+00"}) + record({"  0.110000000000E+02", "  0.000000000000E+00"}) +
+    record({"  0.110000000000E+02", "  0.100000000000E+01"}) + record({"  0.100000000000E+02", "  0.100000000000E+01"}) +
     // Turned: (x + 1, y) turned about (1, 1): (1 - y + 1, 1 + x + 1 - 1).
-    record({"  0.200000000000E+01", "  0.100000000000E+01"}) +
-    record({"  0.200000000000E+01", "  0.200000000000E+01"}) +
-    record({"  0.200000000000E+01", "  0.300000000000E+01"}) +
-    record({"  0.100000000000E+01", "  0.100000000000E+01"}) +
-    record({"  0.100000000000E+01", "  0.200000000000E+01"}) +
-    record({"  0.100000000000E+01", "  0.300000000000E+01"}) +
+    record({"  0.200000000000E+01", "  0.100000000000E+01"}) + record({"  0.200000000000E+01", "  0.200000000000E+01"}) +
+    record({"  0.200000000000E+01", "  0.300000000000E+01"}) + record({"  0.100000000000E+01", "  0.100000000000E+01"}) +
+    record({"  0.100000000000E+01", "  0.200000000000E+01"}) + record({"  0.100000000000E+01", "  0.300000000000E+01"}) +
     // Again: the square where it stands.
-    record({"  0.000000000000E+00", "  0.000000000000E+00"}) +
-    record({"  0.100000000000E+01", "  0.000000000000E+00"}) +
-    record({"  0.100000000000E+01", "  0.100000000000E+01"}) +
-    record({"  0.000000000000E+00", "  0.100000000000E+01"});
+    record({"  0.000000000000E+00", "  0.000000000000E+00"}) + record({"  0.100000000000E+01", "  0.000000000000E+00"}) +
+    record({"  0.100000000000E+01", "  0.100000000000E+01"}) + record({"  0.000000000000E+00", "  0.100000000000E+01"});
 
 TEST(Whole_Model, InstancesPlaceTheirPartsInTheirOrderWithSectionMaterials) {
     Scratch_Directory dir;
@@ -226,7 +219,9 @@ std::string flat_deck(const std::string& line_end) {
         "*ELEMENT, TYPE=CPS3\n"
         "5, 1, 2, 5\n"
         "*ELSET, ELSET=LIST\n"
-        " 1," + std::string(300, ' ') + "4\n"
+        " 1," +
+        std::string(300, ' ') +
+        "4\n"
         "*ELSET, ELSET=BOTH\n"
         " LIST, upper\n"
         "*ELSET, ELSET=STEPPED, GENERATE\n"
@@ -240,15 +235,12 @@ std::string flat_deck(const std::string& line_end) {
     return out;
 }
 
-const std::string flat_nodes = record({"  0.000000000000E+00", "  0.000000000000E+00"}) +
-                               record({"  0.100000000000E+01", "  0.000000000000E+00"}) +
-                               record({"  0.200000000000E+01", "  0.000000000000E+00"}) +
-                               record({"  0.000000000000E+00", "  0.100000000000E+01"}) +
-                               record({"  0.100000000000E+01", "  0.100000000000E+01"}) +
-                               record({"  0.200000000000E+01", "  0.100000000000E+01"}) +
-                               record({"  0.000000000000E+00", "  0.200000000000E+01"}) +
-                               record({"  0.100000000000E+01", "  0.200000000000E+01"}) +
-                               record({"  0.200000000000E+01", "  0.200000000000E+01"});
+const std::string flat_nodes =
+    record({"  0.000000000000E+00", "  0.000000000000E+00"}) +
+    record({"  0.100000000000E+01", "  0.000000000000E+00"}) + record({"  0.200000000000E+01", "  0.000000000000E+00"}) +
+    record({"  0.000000000000E+00", "  0.100000000000E+01"}) + record({"  0.100000000000E+01", "  0.100000000000E+01"}) +
+    record({"  0.200000000000E+01", "  0.100000000000E+01"}) + record({"  0.000000000000E+00", "  0.200000000000E+01"}) +
+    record({"  0.100000000000E+01", "  0.200000000000E+01"}) + record({"  0.200000000000E+01", "  0.200000000000E+01"});
 
 const std::string triangle_note =
     "    Note :: 1 element of type CPS3 left out: Morvex holds 4-node quadrilaterals and 8-node hexahedra only";
@@ -262,20 +254,25 @@ TEST(Whole_Model, FlatDeckWithAnyLineEndsCaseAndContinuations) {
     };
     const Case cases[] = {
         // lower: SOFT; BOTH (1, 4 and upper's 3, 4) then HARD.
-        {"\n", {}, {2, 1, 2, 2}, console("    Materials (from sections):") +
-                                     console("    Material          1  elements:          1  SOFT") +
-                                     console("    Material          2  elements:          3  HARD")},
+        {"\n",
+         {},
+         {2, 1, 2, 2},
+         console("    Materials (from sections):") + console("    Material          1  elements:          1  SOFT") +
+             console("    Material          2  elements:          3  HARD")},
         {"\r\n", {"--materials=sections"}, {2, 1, 2, 2}, ""},
         {"\r", {}, {2, 1, 2, 2}, ""},
         // LIST gives 1 and 4, BOTH 1, 4 and 3, STEPPED 1 and 3 (not 2).
-        {"\n", {"--materials=elsets"}, {3, 0, 3, 2}, console("    Materials (from element sets):") +
-                                                        console("    Material          1  elements:          0  LIST") +
-                                                        console("    Material          2  elements:          1  BOTH") +
-                                                        console("    Material          3  elements:          2  STEPPED")},
+        {"\n",
+         {"--materials=elsets"},
+         {3, 0, 3, 2},
+         console("    Materials (from element sets):") + console("    Material          1  elements:          0  LIST") +
+             console("    Material          2  elements:          1  BOTH") +
+             console("    Material          3  elements:          2  STEPPED")},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "line end " << (c.line_end[0] == '\r' ? (c.line_end[1] ? "CR LF" : "CR") : "LF")
-                                        << ", " << (c.options.empty() ? "" : c.options[0]));
+        SCOPED_TRACE(testing::Message() << "line end "
+                                        << (c.line_end[0] == '\r' ? (c.line_end[1] ? "CR LF" : "CR") : "LF") << ", "
+                                        << (c.options.empty() ? "" : c.options[0]));
         Scratch_Directory dir;
         dir.write("flat.inp", flat_deck(c.line_end));
         Conversion run = convert(dir, "flat.inp", c.options);
@@ -353,22 +350,28 @@ TEST(Whole_Model, WhatIsLeftOutOrWrongIsNotedOncePerKind) {
     EXPECT_EQ(run.node.size(), 9u * 62u);
     std::string notes =
         console("    Extracting element nodes....") +
-        console("    Note :: 2 elements of type C3D10 left out: Morvex holds 4-node quadrilaterals and 8-node "
-                "hexahedra only") +
+        console(
+            "    Note :: 2 elements of type C3D10 left out: Morvex holds 4-node quadrilaterals and 8-node "
+            "hexahedra only") +
         console("    Note :: 1 quadrilateral left out: the model has hexahedra, so its mesh is solid") +
-        console("    Note :: 1 element node names no node and is written as 0 (the first: node 99 of element 2 of "
-                "the model)") +
-        console("    Note :: 1 node label is defined again; the first definition counts (the first: node 3 of the "
-                "model)") +
-        console("    Note :: 1 element label is defined again; the first definition counts (the first: element 1 "
-                "of the model)") +
+        console(
+            "    Note :: 1 element node names no node and is written as 0 (the first: node 99 of element 2 of "
+            "the model)") +
+        console(
+            "    Note :: 1 node label is defined again; the first definition counts (the first: node 3 of the "
+            "model)") +
+        console(
+            "    Note :: 1 element label is defined again; the first definition counts (the first: element 1 "
+            "of the model)") +
         console("    Number of elements: ", 3) + console("    Number of DOFs: ", 27) +
-        console("    Note :: 3 elements have no material (no section covers it; written as 0; the first: element 1 "
-                "of the model)");
+        console(
+            "    Note :: 3 elements have no material (no section covers it; written as 0; the first: element 1 "
+            "of the model)");
     EXPECT_NE(run.result.out.find(notes), std::string::npos) << run.result.out;
 
-    dir.write("lifted.inp", "*Node\n1, 0., 0.\n2, 1., 0., 0.5\n3, 1., 1., 0.\n4, 0., 1.\n"
-                            "*Element, type=CPS4\n1, 1, 2, 3, 4\n*Elset, elset=E\n1\n");
+    dir.write("lifted.inp",
+              "*Node\n1, 0., 0.\n2, 1., 0., 0.5\n3, 1., 1., 0.\n4, 0., 1.\n"
+              "*Element, type=CPS4\n1, 1, 2, 3, 4\n*Elset, elset=E\n1\n");
     run = convert(dir, "lifted.inp", {"--materials=elsets"});
     EXPECT_EQ(run.result.status, 3);
     EXPECT_NE(run.result.out.find(console("    Number of nodes: ", 4) +
@@ -393,8 +396,7 @@ TEST(Whole_Model, NothingConvertedLeavesTheElementFileEmpty) {
     EXPECT_EQ(run.result.status, 3);
     EXPECT_EQ(run.elem, "");
     EXPECT_EQ(run.node.size(), 3u * 42u);
-    EXPECT_NE(run.result.out.find(console("    Error :: no legal elements found in Abaqus *.inp file!")),
-              std::string::npos)
+    EXPECT_NE(run.result.out.find(console("    Error :: no legal elements found in Abaqus *.inp file!")), std::string::npos)
         << run.result.out;
 }
 
@@ -481,8 +483,9 @@ namespace {
 // A set that names itself in block after block holds its elements once: the
 // run neither doubles its set each time nor runs out of memory.
 TEST(Whole_Model, SetNamingItselfInEveryBlock) {
-    std::string deck = "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n5, 2., 0.\n6, 2., 1.\n"
-                       "*Element, type=CPS4\n1, 1, 2, 3, 4\n2, 2, 5, 6, 3\n*Elset, elset=A\n 1\n";
+    std::string deck =
+        "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n5, 2., 0.\n6, 2., 1.\n"
+        "*Element, type=CPS4\n1, 1, 2, 3, 4\n2, 2, 5, 6, 3\n*Elset, elset=A\n 1\n";
     for (int k = 2; k <= 80; ++k) deck += "*Elset, elset=A\n A, 2\n";
     Scratch_Directory dir;
     dir.write("self.inp", deck);
@@ -526,8 +529,8 @@ struct Windowed_Strip {
     }
     std::string deck() const {
         return "*Heading" + line_end + "*Node" + line_end + node_lines(1, count) + element_keyword + line_end +
-               element_lines(1, count - 3) + "*Material, name=M" + line_end +
-               "*Solid Section, elset=ALL, material=M" + line_end;
+               element_lines(1, count - 3) + "*Material, name=M" + line_end + "*Solid Section, elset=ALL, material=M" +
+               line_end;
     }
     // The files, written out with the reference formatters.
     static std::string nodes() {
@@ -578,12 +581,12 @@ TEST(Whole_Model, DeckLargerThanAReadWindow) {
         {"element records continued on the next line",
          {{"model.inp", replaced(strip.deck(), strip.element_lines(1, 397), continued_records)}}},
         {"a node line longer than a window",
-         {{"model.inp", replaced(strip.deck(), strip.node_line(300),
-                                 "300, 299.5, -2.25" + std::string(3000, ' ') + "\n")}}},
+         {{"model.inp",
+           replaced(strip.deck(), strip.node_line(300), "300, 299.5, -2.25" + std::string(3000, ' ') + "\n")}}},
         {"include files holding a block's later lines and a whole block",
-         {{"model.inp", replaced(replaced(strip.deck(), strip.node_lines(201, 400), "*Include, input=nodes.inp\n"),
-                                 strip.element_keyword + "\n" + strip.element_lines(1, 397),
-                                 "*INCLUDE, INPUT=sub/elements.inp\n")},
+         {{"model.inp",
+           replaced(replaced(strip.deck(), strip.node_lines(201, 400), "*Include, input=nodes.inp\n"),
+                    strip.element_keyword + "\n" + strip.element_lines(1, 397), "*INCLUDE, INPUT=sub/elements.inp\n")},
           {"nodes.inp", strip.node_lines(201, 400)},
           {"sub/elements.inp", strip.element_keyword + "\n" + strip.element_lines(1, 397)}}},
     };
@@ -607,15 +610,15 @@ TEST(Whole_Model, DeckLargerThanAReadWindow) {
 // material and the problems of the element or node they stand for.
 TEST(Whole_Model, PartOfManyWindowsPlacedTwice) {
     const Windowed_Strip strip;
-    const std::string deck = "*Heading\n*Part, name=Strip\n*Node\n" + strip.node_lines(1, 400) +
-                             "*Element, type=CPS4R, elset=A\n" + strip.element_lines(1, 200) +
-                             "*Element, type=CPS4R, elset=B\n" +
-                             replaced(strip.element_lines(201, 397), "\n350, 350, 351, 352,", "\n350, 350, 351, 9999,") +
-                             "*Solid Section, elset=A, material=M1\n*Solid Section, elset=B, material=M2\n"
-                             "*End Part\n*Assembly, name=Asm\n"
-                             "*Instance, name=A, part=Strip\n*End Instance\n"
-                             "*Instance, name=B, part=Strip\n1000., 0., 0.5\n*End Instance\n"
-                             "*End Assembly\n*Material, name=M1\n*Material, name=M2\n";
+    const std::string deck =
+        "*Heading\n*Part, name=Strip\n*Node\n" + strip.node_lines(1, 400) + "*Element, type=CPS4R, elset=A\n" +
+        strip.element_lines(1, 200) + "*Element, type=CPS4R, elset=B\n" +
+        replaced(strip.element_lines(201, 397), "\n350, 350, 351, 352,", "\n350, 350, 351, 9999,") +
+        "*Solid Section, elset=A, material=M1\n*Solid Section, elset=B, material=M2\n"
+        "*End Part\n*Assembly, name=Asm\n"
+        "*Instance, name=A, part=Strip\n*End Instance\n"
+        "*Instance, name=B, part=Strip\n1000., 0., 0.5\n*End Instance\n"
+        "*End Assembly\n*Material, name=M1\n*Material, name=M2\n";
     Scratch_Directory dir;
     dir.write("model.inp", deck);
     auto result = run_program({"--batch", "--whole-model", "model.inp"}, "", dir.path(), windows_of_1_kb());
