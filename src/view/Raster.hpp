@@ -62,16 +62,61 @@ struct Quad_Style {
     float edge_width = 0;     // width of the sides in pixels; 0 draws none
 };
 
-// Draws quads 0 to count - 1; quad_at(i, quad) fills `quad` and returns false
-// for a quad that is not drawn.
+// Draws quadrilaterals onto an image in batches, each batch as draw_quads
+// draws it, the depth buffer kept from one batch to the next: batches drawn
+// one after another give the picture that one batch of all their quads
+// gives. With `sides_later`, the sides are not drawn in their colour yet:
+// each pixel remembers whether its last quad marked it as a side (of the
+// style's edge_width), and finish() colours those pixels or leaves them in
+// their quad's fill, the choice of a caller that knows only at the end
+// whether sides are wanted.
+class Quad_Painter {
+public:
+    Quad_Painter(Image& image, Quad_Style style, bool sides_later = false)
+        : image_(image), style_(style), sides_later_(sides_later) {
+        const std::size_t pixels =
+            static_cast<std::size_t>(std::max(image.width(), 0)) * static_cast<std::size_t>(std::max(image.height(), 0));
+        if (style.depth_test) depth_.assign(pixels, -std::numeric_limits<float>::infinity());
+        if (sides_later) on_side_.assign(pixels, 0);
+    }
+
+    // Draws quads 0 to count - 1; quad_at(i, quad) fills `quad` and returns
+    // false for a quad that is not drawn.
+    template <class Quad_At>
+    void draw(std::size_t count, const Quad_At& quad_at);
+
+    // With sides_later: pixels last marked as a side take `side` when
+    // `with_sides`.
+    void finish(bool with_sides, Rgb side) {
+        if (!sides_later_ || !with_sides) return;
+        for (int y = 0; y < image_.height(); ++y)
+            for (int x = 0; x < image_.width(); ++x)
+                if (on_side_[static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.width()) +
+                             static_cast<std::size_t>(x)])
+                    image_.set(x, y, side);
+    }
+
+private:
+    Image& image_;
+    Quad_Style style_;
+    bool sides_later_;
+    std::vector<float> depth_;
+    std::vector<std::uint8_t> on_side_;
+};
+
+// Draws quads 0 to count - 1 as one batch of a Quad_Painter.
 template <class Quad_At>
 void draw_quads(Image& image, std::size_t count, const Quad_At& quad_at, Quad_Style style) {
+    Quad_Painter(image, style).draw(count, quad_at);
+}
+
+template <class Quad_At>
+void Quad_Painter::draw(std::size_t count, const Quad_At& quad_at) {
+    Image& image = image_;
+    const Quad_Style style = style_;
+    std::vector<float>& depth = depth_;
     const int width = image.width(), height = image.height();
     if (width <= 0 || height <= 0 || count == 0) return;
-    std::vector<float> depth;
-    if (style.depth_test)
-        depth.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                     -std::numeric_limits<float>::infinity());
     // A side through pixel boundaries marks the pixels on both of its sides.
     const float half_edge = style.edge_width > 0 ? style.edge_width * 0.5f + 1e-3f : 0.0f;
     const auto parts = static_cast<unsigned>(std::clamp(height / 16, 1, static_cast<int>(parallel::worker_count())));
@@ -148,7 +193,13 @@ void draw_quads(Image& image, std::size_t count, const Quad_At& quad_at, Quad_St
                     if (half_edge > 0)
                         on_side = (side_bc && wa * inv_bc <= half_edge) || (side_ca && wb * inv_ca <= half_edge) ||
                                   (side_ab && wc * inv_ab <= half_edge);
-                    image.set(x, y, on_side ? quad.edge : quad.fill);
+                    if (sides_later_) {
+                        on_side_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(x)] = on_side;
+                        image.set(x, y, quad.fill);
+                    } else {
+                        image.set(x, y, on_side ? quad.edge : quad.fill);
+                    }
                 }
             }
         };
@@ -172,6 +223,9 @@ void draw_quads(Image& image, std::size_t count, const Quad_At& quad_at, Quad_St
                     if (!(d > held)) continue;
                     held = d;
                 }
+                if (sides_later_)
+                    on_side_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                        0;
                 image.set(x, y, quad.fill);
             }
         };
