@@ -17,8 +17,8 @@ bool Held_Mesh_Records::read_nodes(std::size_t first, std::size_t last, double* 
     return true;
 }
 
-bool Held_Mesh_Records::read_elements(std::size_t first, std::size_t last, std::int32_t* nodes,
-                                      std::int32_t* material, std::string&) const {
+bool Held_Mesh_Records::read_elements(std::size_t first, std::size_t last, std::int32_t* nodes, std::int32_t* material,
+                                      std::string&) const {
     const auto per = static_cast<std::size_t>(mesh_.nodes_per_element);
     std::copy(mesh_.nodes.begin() + static_cast<std::ptrdiff_t>(first * per),
               mesh_.nodes.begin() + static_cast<std::ptrdiff_t>(last * per), nodes);

@@ -16,11 +16,14 @@ namespace {
 using Key = std::array<std::int32_t, 4>;
 constexpr std::uint32_t no_face = std::numeric_limits<std::uint32_t>::max();
 
-// A face: its node numbers sorted, and its code.
+// A face: its node numbers sorted, its code and its hash.
 struct Entry {
     Key key;
     std::uint32_t code;
+    std::uint32_t hash;
 };
+
+bool same(const Key& a, const Key& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3]; }
 
 Key face_key(const std::int32_t* n, std::uint32_t face) {
     const int* at = hexahedron_faces[face];
@@ -33,7 +36,7 @@ Key face_key(const std::int32_t* n, std::uint32_t face) {
     return key;
 }
 
-std::uint64_t hash_of(const Key& key) {
+std::uint32_t hash_of(const Key& key) {
     auto pair = [](std::int32_t a, std::int32_t b) {
         return static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32 | static_cast<std::uint32_t>(b);
     };
@@ -42,7 +45,7 @@ std::uint64_t hash_of(const Key& key) {
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9u;
     h ^= h >> 32;
-    return h;
+    return static_cast<std::uint32_t>(h);
 }
 
 bool is_complete(const std::int32_t* n, std::size_t node_count) {
@@ -56,12 +59,12 @@ bool is_complete(const std::int32_t* n, std::size_t node_count) {
 // faces after it back.
 class Odd_Faces {
 public:
-    void toggle(const Entry& entry, std::uint64_t hash) {
+    void toggle(const Entry& entry) {
         if ((live_ + 1) * 2 > slots_.size()) grow();
         const std::size_t mask = slots_.size() - 1;
-        std::size_t i = hash & mask;
+        std::size_t i = entry.hash & mask;
         while (slots_[i].code != no_face) {
-            if (slots_[i].key == entry.key) {
+            if (slots_[i].hash == entry.hash && same(slots_[i].key, entry.key)) {
                 erase(i);
                 return;
             }
@@ -79,11 +82,11 @@ public:
 
 private:
     void grow() {
-        std::vector<Entry> old(std::max<std::size_t>(1024, slots_.size() * 2), Entry{{}, no_face});
+        std::vector<Entry> old(std::max<std::size_t>(1024, slots_.size() * 2), Entry{{}, no_face, 0});
         old.swap(slots_);
         live_ = 0;
         for (const Entry& e : old)
-            if (e.code != no_face) toggle(e, hash_of(e.key));
+            if (e.code != no_face) toggle(e);
     }
     void erase(std::size_t i) {
         const std::size_t mask = slots_.size() - 1;
@@ -91,7 +94,7 @@ private:
         for (;;) {
             j = (j + 1) & mask;
             if (slots_[j].code == no_face) break;
-            const std::size_t home = hash_of(slots_[j].key) & mask;
+            const std::size_t home = slots_[j].hash & mask;
             // The face at j may move to i unless its home lies cyclically
             // in (i, j].
             const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
@@ -106,6 +109,53 @@ private:
     std::vector<Entry> slots_;
     std::size_t live_ = 0;
 };
+
+// The faces of one worker's share of a stretch met an odd number of times
+// there: open addressing over the share's faces, each slot a face's hash
+// and its place in the share (element * 6 + face) with a bit for a face met
+// an even number of times. Small enough to stay in the processor's cache;
+// emptied for every share.
+class Share_Faces {
+public:
+    void start(std::size_t faces) {
+        const std::size_t size = std::bit_ceil(std::max<std::size_t>(64, faces * 2));
+        slots_.assign(size, Slot{0, empty});
+        keys_.resize(faces);
+    }
+    void add(std::uint32_t place, const Key& key, std::uint32_t hash) {
+        keys_[place] = key;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.place == empty) {
+                slot = Slot{hash, place};
+                return;
+            }
+            if (slot.hash == hash && same(keys_[slot.place & ~even], key)) {
+                slot.place ^= even;
+                return;
+            }
+        }
+    }
+    template <class Each>
+    void for_each_odd(std::size_t first_element, const Each& each) const {
+        for (const Slot& slot : slots_)
+            if (slot.place != empty && !(slot.place & even))
+                each(Entry{keys_[slot.place], static_cast<std::uint32_t>(first_element * 6 + slot.place), slot.hash});
+    }
+
+private:
+    static constexpr std::uint32_t even = 1u << 31;
+    static constexpr std::uint32_t empty = no_face;
+    struct Slot {
+        std::uint32_t hash, place;
+    };
+    std::vector<Slot> slots_;
+    std::vector<Key> keys_;
+};
+
+// Elements of a share whose faces one Share_Faces takes.
+constexpr std::size_t share_piece = 8192;
 
 constexpr unsigned shard_bits = 6;
 constexpr unsigned shards = 1u << shard_bits;
@@ -123,24 +173,34 @@ bool odd_faces_of(const Mesh_Records& records, const Node_Range& range, const El
                   std::vector<Entry>& found) {
     const std::size_t node_count = records.node_count();
     std::vector<Odd_Faces> tables(shards);
-    // Each worker's faces of the stretch, by shard.
+    // Each worker's faces of the stretch, by shard: those met an odd number
+    // of times in the worker's share (a table small enough to stay in the
+    // processor's cache takes out the faces that two elements of the share
+    // have, most of them in a mesh numbered in order).
     std::vector<std::vector<std::vector<Entry>>> met(stream_workers(), std::vector<std::vector<Entry>>(shards));
+    std::vector<Share_Faces> in_share(stream_workers());
     bool over = false;
     stream_elements(
         records,
         [&](unsigned worker, const Element_Stretch& share) {
             if (see_element) see_element(worker, share);
             if (over) return;
+            Share_Faces& local = in_share[worker];
             auto& mine = met[worker];
-            for (std::size_t i = 0; i < share.count; ++i) {
-                const std::int32_t* n = share.nodes + i * 8;
-                if (!is_complete(n, node_count)) continue;
-                for (std::uint32_t f = 0; f < 6; ++f) {
-                    const Key key = face_key(n, f);
-                    if (key[0] < range.low || key[0] >= range.high) continue;
-                    mine[hash_of(key) >> (64 - shard_bits)].push_back(
-                        Entry{key, static_cast<std::uint32_t>((share.first + i) * 6 + f)});
+            for (std::size_t from = 0; from < share.count; from += share_piece) {
+                const std::size_t to = std::min(share.count, from + share_piece);
+                local.start((to - from) * 6);
+                for (std::size_t i = from; i < to; ++i) {
+                    const std::int32_t* n = share.nodes + i * 8;
+                    if (!is_complete(n, node_count)) continue;
+                    for (std::uint32_t f = 0; f < 6; ++f) {
+                        const Key key = face_key(n, f);
+                        if (key[0] < range.low || key[0] >= range.high) continue;
+                        local.add(static_cast<std::uint32_t>((i - from) * 6 + f), key, hash_of(key));
+                    }
                 }
+                local.for_each_odd(share.first + from,
+                                   [&](const Entry& e) { mine[e.hash >> (32 - shard_bits)].push_back(e); });
             }
         },
         [&](const Element_Stretch&) {
@@ -149,7 +209,7 @@ bool odd_faces_of(const Mesh_Records& records, const Node_Range& range, const El
             parallel::run(parts, [&](unsigned part) {
                 for (unsigned s = part; s < shards; s += parts)
                     for (auto& worker : met) {
-                        for (const Entry& e : worker[s]) tables[s].toggle(e, hash_of(e.key));
+                        for (const Entry& e : worker[s]) tables[s].toggle(e);
                         worker[s].clear();
                     }
             });
@@ -159,6 +219,7 @@ bool odd_faces_of(const Mesh_Records& records, const Node_Range& range, const El
                 over = true;
                 std::vector<Odd_Faces>().swap(tables);
                 std::vector<std::vector<std::vector<Entry>>>().swap(met);
+                std::vector<Share_Faces>().swap(in_share);
                 return static_cast<bool>(see_element);
             }
             return true;
@@ -205,17 +266,21 @@ std::vector<Outer_Face> find_outer_faces(const Mesh_Records& records, const Elem
 
     // Pass 2: a face met an odd number of times is outer when no other
     // element has it (not when three have). The faces looked up by their
-    // hash, the slot's tag first.
+    // hash, compared first.
     const std::size_t count = odd.size();
     const std::size_t capacity = std::bit_ceil(count * 2);
     const std::size_t mask = capacity - 1;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> slot(capacity, {no_face, 0});  // face, tag
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> slot(capacity, {no_face, 0});  // face, hash
     for (std::size_t c = 0; c < count; ++c) {
-        const std::uint64_t h = hash_of(odd[c].key);
-        std::size_t i = h & mask;
+        std::size_t i = odd[c].hash & mask;
         while (slot[i].first != no_face) i = (i + 1) & mask;
-        slot[i] = {static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(h >> 32)};
+        slot[i] = {static_cast<std::uint32_t>(c), odd[c].hash};
     }
+    // The nodes of those faces: a face with another node is none of them.
+    std::vector<std::uint64_t> marked((node_count + 64) / 64, 0);
+    for (const Entry& e : odd)
+        for (std::int32_t node : e.key) marked[static_cast<std::size_t>(node) / 64] |= std::uint64_t{1} << (node % 64);
+    auto is_marked = [&](std::int32_t node) { return (marked[static_cast<std::size_t>(node) / 64] >> (node % 64)) & 1; };
     std::vector<std::atomic<std::uint8_t>> shared(count);
     std::vector<Outer_Face> faces(count);
     stream_elements(records, [&](unsigned, const Element_Stretch& share) {
@@ -223,11 +288,13 @@ std::vector<Outer_Face> find_outer_faces(const Mesh_Records& records, const Elem
             const std::int32_t* n = share.nodes + i * 8;
             if (!is_complete(n, node_count)) continue;
             for (std::uint32_t f = 0; f < 6; ++f) {
+                const int* at = hexahedron_faces[f];
+                if (!is_marked(n[at[0]]) || !is_marked(n[at[1]]) || !is_marked(n[at[2]]) || !is_marked(n[at[3]]))
+                    continue;
                 const Key key = face_key(n, f);
-                const std::uint64_t h = hash_of(key);
-                const auto tag = static_cast<std::uint32_t>(h >> 32);
+                const std::uint32_t h = hash_of(key);
                 for (std::size_t s = h & mask; slot[s].first != no_face; s = (s + 1) & mask) {
-                    if (slot[s].second != tag || odd[slot[s].first].key != key) continue;
+                    if (slot[s].second != h || !same(odd[slot[s].first].key, key)) continue;
                     const std::uint32_t c = slot[s].first;
                     const auto code = static_cast<std::uint32_t>((share.first + i) * 6 + f);
                     if (code == odd[c].code) {

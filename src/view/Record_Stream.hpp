@@ -25,7 +25,7 @@ struct Node_Stretch {
 };
 
 // Elements read at once by the streams: a multiple of 65536.
-inline constexpr std::size_t stream_stretch = std::size_t{1} << 17;
+inline constexpr std::size_t stream_stretch = std::size_t{1} << 19;
 
 // The most workers a stream uses: per-worker accumulators of callers are
 // numbered below it.
