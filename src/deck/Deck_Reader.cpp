@@ -71,8 +71,8 @@ private:
 // reading and returns false, `reason` saying why (empty when the file ended
 // early). `reached` gets where the reading ended.
 template <typename Read>
-bool read_windows(const Line_Policy& policy, Window_Memory& memory, std::uint64_t begin, std::uint64_t end,
-                  bool to_end, Read&& read_range, Deck_Reader::Window_Body body, void* context, std::string& reason,
+bool read_windows(const Line_Policy& policy, Window_Memory& memory, std::uint64_t begin, std::uint64_t end, bool to_end,
+                  Read&& read_range, Deck_Reader::Window_Body body, void* context, std::string& reason,
                   std::uint64_t& reached) {
     // A line that fills a window: cut at this many characters (the window
     // keeps them and its line end), or the window made larger.
@@ -221,8 +221,8 @@ bool Deck_Reader::read_again(std::uint64_t begin, std::uint64_t end, Window_Body
     return read;
 }
 
-bool Deck_Reader::read_here(platform::File file, std::uint64_t begin, std::uint64_t end,
-                            char* memory, std::size_t window, Window_Body body, void* context, std::string& reason) {
+bool Deck_Reader::read_here(platform::File file, std::uint64_t begin, std::uint64_t end, char* memory,
+                            std::size_t window, Window_Body body, void* context, std::string& reason) {
     Window_Memory windows(memory, window);
     auto read_range = [&](std::uint64_t offset, char* out, std::size_t size) {
         return read_file_range_here(file, offset, out, size);
@@ -247,9 +247,9 @@ std::int64_t Deck_Reader::line_at(std::uint64_t offset, std::string_view name, s
         Range_Read read = read_file_range_here(file, at, buffer.data(), want);
         if (read.got < want) {
             platform::close_file(file);
-            Runtime_Error(read.reason.empty() ? "The file '" + std::string(name) +
-                                                    "' ended early: it changed while it was converted"
-                                              : "Cannot read file '" + std::string(name) + "': " + read.reason,
+            Runtime_Error(read.reason.empty()
+                              ? "The file '" + std::string(name) + "' ended early: it changed while it was converted"
+                              : "Cannot read file '" + std::string(name) + "': " + read.reason,
                           doing);
         }
         for (std::size_t k = 0; k < read.got; ++k) {

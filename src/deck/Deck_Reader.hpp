@@ -76,8 +76,8 @@ public:
     // + 258 bytes). For worker threads: it takes no memory from the heap; a
     // read that fails or falls short returns false, `reason` saying why
     // (empty when the file ended early).
-    static bool read_here(platform::File file, std::uint64_t begin, std::uint64_t end, char* memory,
-                          std::size_t window, Window_Body body, void* context, std::string& reason);
+    static bool read_here(platform::File file, std::uint64_t begin, std::uint64_t end, char* memory, std::size_t window,
+                          Window_Body body, void* context, std::string& reason);
 
     // The body of a window-taking callable, for the functions above.
     template <typename Body>

@@ -93,8 +93,8 @@ struct Deck_Line {
 // without leading and trailing blanks.
 template <const Line_Policy& policy>
 Deck_Line trim_line(const char* first, const char* line_end, const char* next) {
-    const char* last = policy.cut > 0 && static_cast<std::size_t>(line_end - first) > policy.cut ? first + policy.cut
-                                                                                                  : line_end;
+    const char* last =
+        policy.cut > 0 && static_cast<std::size_t>(line_end - first) > policy.cut ? first + policy.cut : line_end;
     while (first < last && is_blank<policy>(*first)) ++first;
     while (last > first && is_blank<policy>(last[-1])) --last;
     return {first, last, next};
