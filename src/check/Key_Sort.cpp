@@ -28,7 +28,8 @@ void sort_keys(std::vector<std::uint64_t>& keys) {
         std::sort(keys.begin(), keys.end());
         return;
     }
-    const unsigned parts = std::max(1u, std::min<unsigned>(parallel::worker_count(), static_cast<unsigned>(n / few_keys)));
+    const unsigned parts =
+        std::max(1u, std::min<unsigned>(parallel::worker_count(), static_cast<unsigned>(n / few_keys)));
     const int shift = 64 - top_bits;
     // Each part counts its share's keys by their top bits; the counts give
     // every part its places in each group of the second table.
