@@ -64,7 +64,7 @@ Node_Stage_Result extract_nodes(const Run_Context& run, const Deck_Store& deck, 
 
     Deck_Block block = find_deck_block(deck, "*Node");
     Block_Count_Shape shape = outline_shape(block, false);
-    a2m::report_illegal_lines(run, shape.illegal_lines);
+    a2m::report_illegal_lines(run, deck, block, shape);
     result.num_dim = shape.num_dim;
     result.num_node = block.records;
 

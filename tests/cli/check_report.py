@@ -3,8 +3,9 @@
 by field against what the files hold.
 
 Runs the built program (A2M_PROGRAM, through A2M_LAUNCHER when set) on a
-clean deck, on a deck with problems and on two decks of which one is
-missing, validates each report with jsonschema against
+clean deck, on decks with problems (the first illegal line and its line
+number, also of a large deck read in parallel parts and in small windows)
+and on two decks of which one is missing, validates each report with jsonschema against
 docs/report.schema.json, and checks its fields: counts from the records of
 the files, sizes and SHA-256 from the files (hashlib), per-material counts
 from the last field of the element records, the note and error lines as
@@ -64,6 +65,28 @@ PROBLEM = """*Node
 1, 1, 2, 3, 4
 """
 
+# Illegal element lines (one with four items, one with four after blanks)
+# behind CR LF lines, a line that a CR alone ends, a comment and a blank
+# line: the deck's line numbers count every line end once.
+ELEMENTS = ("*Heading\r\n** a comment\r\n*Node\r\n1, 0., 0.\r\n2, 1., 0.\r\n3, 1., 1.\r\n4, 0., 1.\r\n"
+            "*Element, type=CPS4R\r\n\r** comment 2\r\n   \r\n1, 1, 2, 3, 4\r\n2, 1, 2, 3\r\n3, 1, 2, 3, 9\r\n"
+            "  4, 4, 3, 2\r\n")
+ELEMENTS_FIRST_LINE = 13  # "2, 1, 2, 3"
+
+
+def large_deck():
+    """About 3 MB of node lines (read in several parallel parts, or in many
+    windows) with illegal lines at rows 61234 and 97001 (0-based), and the
+    1-based line number of the first, counted here."""
+    lines = ["*Heading", "*Node"]
+    illegal = {61234: "61235, 1.", 97001: "97002"}
+    for row in range(120000):
+        lines.append(illegal.get(row, f"{row + 1}, {row % 97}.5, {row % 89}.25"))
+    first_line = lines.index("61235, 1.") + 1
+    lines += ["*Element, type=CPS4R", "1, 1, 2, 3, 4"]
+    return "\n".join(lines) + "\n", first_line
+
+
 failures = []
 
 
@@ -73,8 +96,9 @@ def check(condition, what):
         print("FAILED:", what)
 
 
-def run(folder, arguments):
-    result = subprocess.run(PROGRAM + arguments, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True)
+def run(folder, arguments, environment=None):
+    result = subprocess.run(PROGRAM + arguments, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
+                            env=dict(os.environ, **(environment or {})))
     report = open(os.path.join(folder, "r.json"), "rb").read()
     check(report.endswith(b"}\r\n") and b"\n" not in report.replace(b"\r\n", b""), "report lines end in CR LF")
     document = json.loads(report)
@@ -136,7 +160,8 @@ with tempfile.TemporaryDirectory() as folder:
     [deck] = document["decks"]
     check((deck["nodes"], deck["elements"]) == (4, 0), f"problem: counts {deck['nodes']}, {deck['elements']}")
     expected = [
-        message("error", "Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!", 2),
+        message("error", "Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!", 2,
+                first='"2, 1."', line=3),
         message("note", "Note :: 1 more *Node block (1 node) is not converted: only the first block is; "
                 "run with --whole-model.", 1, 1),
         message("error", "Error :: no legal elements found in Abaqus *.inp file!"),
@@ -146,6 +171,36 @@ with tempfile.TemporaryDirectory() as folder:
     check(deck["messages"] == expected, "problem: messages " + json.dumps(deck["messages"], indent=1))
     check(deck["materials"] == [], f"problem: materials {deck['materials']}")
     check_outputs(folder, deck, "problem")
+
+    # Illegal element lines and lines naming missing nodes: the first of
+    # each with its deck line; the console as it always was.
+    open(os.path.join(folder, "elements.inp"), "wb").write(ELEMENTS.encode())
+    status, document = run(folder, ["--batch", "--quiet", "--report", "r.json", "elements.inp"])
+    [deck] = document["decks"]
+    check(status == 3 and (deck["nodes"], deck["elements"]) == (4, 4), f"elements: {status}, {deck['elements']}")
+    expected = [
+        message("error", "Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!", 2,
+                first='"2, 1, 2, 3"', line=ELEMENTS_FIRST_LINE),
+        message("error", 'Error :: 3 element lines refer to nodes that no *Node line defines, the first: '
+                '"2, 1, 2, 3"', 1, 3, first='"2, 1, 2, 3"', line=ELEMENTS_FIRST_LINE),
+    ]
+    check(deck["messages"] == expected, "elements: messages " + json.dumps(deck["messages"], indent=1))
+    plain = subprocess.run(PROGRAM + ["--batch", "--quiet", "elements.inp"], cwd=folder, stdin=subprocess.DEVNULL,
+                           capture_output=True)
+    with_report = subprocess.run(PROGRAM + ["--batch", "--quiet", "--report", "r.json", "elements.inp"], cwd=folder,
+                                 stdin=subprocess.DEVNULL, capture_output=True)
+    check(plain.stdout == with_report.stdout and plain.stderr == with_report.stderr, "elements: the console")
+
+    # The first illegal line of a large deck, however its reading is cut:
+    # in parallel parts of one window, or in windows of 1024 bytes.
+    text, first_line = large_deck()
+    open(os.path.join(folder, "large.inp"), "w").write(text)
+    for name, environment in (("parts", {}), ("windows", {"A2M_WINDOW_BYTES": "1024"})):
+        status, document = run(folder, ["--batch", "--quiet", "--report", "r.json", "large.inp"], environment)
+        [deck] = document["decks"]
+        illegal = deck["messages"][0]
+        check(status == 3 and illegal["printed"] == 2 and illegal["first"] == '"61235, 1."'
+              and illegal["line"] == first_line, f"large deck in {name}: {illegal}")
 
     # Two decks, the second missing: its run-time error, no counts, no
     # files; the run's status the largest.
