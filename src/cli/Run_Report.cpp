@@ -36,11 +36,14 @@ ordered_json first_case(std::string_view text) {
     return std::string(rest.substr(0, end));
 }
 
-// The deck line a line names ("at line 12").
+// The deck line a line names ("at line 12", "(at line 12 of ...)").
 ordered_json line_number(std::string_view text) {
-    auto at = text.find(" at line ");
-    if (at == std::string_view::npos) return nullptr;
-    std::string_view rest = text.substr(at + 9);
+    std::size_t at = 0;
+    while ((at = text.find("at line ", at)) != std::string_view::npos && at > 0 && text[at - 1] != ' ' &&
+           text[at - 1] != '(')
+        ++at;
+    if (at == std::string_view::npos || at == 0) return nullptr;
+    std::string_view rest = text.substr(at + 8);
     std::size_t digits = 0;
     while (digits < rest.size() && digits < 18 && std::isdigit(static_cast<unsigned char>(rest[digits]))) ++digits;
     if (digits == 0) return nullptr;

@@ -14,9 +14,10 @@ void report_illegal_lines(const Run_Context& run, const Deck_Store& deck, const 
 }
 
 void place_in_report(const Run_Context& run, std::string_view error_line, const Deck_Store& deck,
-                     const Deck_Block& block, std::int64_t row, bool with_text) {
+                     const Deck_Block& block, std::int64_t row, bool with_text, std::string_view given) {
     if (run.options.report_path.empty() || row < 0 || row >= block.records) return;
     std::optional<std::string> first;
+    if (!given.empty()) first = std::string(given);
     if (with_text) {
         // The line in quotes, as the error lines show a deck line.
         std::string quoted(1, '"');

@@ -17,11 +17,12 @@ namespace a2m {
 void report_illegal_lines(const Run_Context& run, const Deck_Store& deck, const Deck_Block& block,
                           const Block_Count_Shape& shape);
 
-// For the run's report: the deck line of data line `row` of the block (its
-// text in quotes, as the error lines show it, and its line number) given to
-// the problem already noted with `error_line`; nothing without a report.
+// For the run's report: the line number in the deck's file of data line
+// `row` of the block, and as the first case its text in quotes (as the error
+// lines show a deck line) or else `first` when given, for the problem
+// already noted with `error_line`; nothing without a report.
 void place_in_report(const Run_Context& run, std::string_view error_line, const Deck_Store& deck,
-                     const Deck_Block& block, std::int64_t row, bool with_text);
+                     const Deck_Block& block, std::int64_t row, bool with_text, std::string_view first = {});
 
 // One note line for the further blocks of the stage's keyword, such as
 // "    Note :: 2 more *Node blocks (40 nodes) are not converted: only the

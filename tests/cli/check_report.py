@@ -71,7 +71,37 @@ PROBLEM = """*Node
 ELEMENTS = ("*Heading\r\n** a comment\r\n*Node\r\n1, 0., 0.\r\n2, 1., 0.\r\n3, 1., 1.\r\n4, 0., 1.\r\n"
             "*Element, type=CPS4R\r\n\r** comment 2\r\n   \r\n1, 1, 2, 3, 4\r\n2, 1, 2, 3\r\n3, 1, 2, 3, 9\r\n"
             "  4, 4, 3, 2\r\n")
-ELEMENTS_FIRST_LINE = 13  # "2, 1, 2, 3"
+# Node labels on two lines: label 2 again at line 4, 1 again at line 6.
+LABELS = "*Node\n1, 0., 0.\n2, 1., 0.\n2, 1., 1.\n4, 0., 1.\n1, 5., 5.\n*Element, type=CPS4\n1, 1, 2, 4, 1\n"
+LABEL = "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n** again\n3, 5., 5.\n*Element, type=CPS4\n1, 1, 2, 4, 3\n"
+ILLEGAL = "Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!"
+
+# Two instances of one part with a section, a *Tie (one constraint: its
+# line in parentheses) and an *ELGEN that cannot be applied (its line).
+WHOLE = """*Heading
+*Part, name=Plate
+*Node
+1, 0., 0.
+2, 1., 0.
+3, 1., 1.
+4, 0., 1.
+*Element, type=CPS4R, elset=All
+5, 1, 2, 3, 4
+*Solid Section, elset=All, material=Steel
+*End Part
+*Assembly, name=A
+*Instance, name=Left, part=Plate
+*End Instance
+*Instance, name=Right, part=Plate
+2., 0., 0.
+*End Instance
+*Tie, name=T
+s1, s2
+*End Assembly
+*Material, name=Steel
+*ELGEN
+1, 2
+"""
 
 
 def large_deck():
@@ -172,24 +202,70 @@ with tempfile.TemporaryDirectory() as folder:
     check(deck["materials"] == [], f"problem: materials {deck['materials']}")
     check_outputs(folder, deck, "problem")
 
-    # Illegal element lines and lines naming missing nodes: the first of
-    # each with its deck line; the console as it always was.
-    open(os.path.join(folder, "elements.inp"), "wb").write(ELEMENTS.encode())
-    status, document = run(folder, ["--batch", "--quiet", "--report", "r.json", "elements.inp"])
-    [deck] = document["decks"]
-    check(status == 3 and (deck["nodes"], deck["elements"]) == (4, 4), f"elements: {status}, {deck['elements']}")
-    expected = [
-        message("error", "Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!", 2,
-                first='"2, 1, 2, 3"', line=ELEMENTS_FIRST_LINE),
-        message("error", 'Error :: 3 element lines refer to nodes that no *Node line defines, the first: '
-                '"2, 1, 2, 3"', 1, 3, first='"2, 1, 2, 3"', line=ELEMENTS_FIRST_LINE),
+    # The first case and the deck line of lines that name neither in their
+    # text (illegal lines, the line of a repeated label), and of those that
+    # name them; the console as it always was.
+    problem_cases = [
+        ("elements", ELEMENTS, 3, (4, 4), [
+            message("error", ILLEGAL, 2, first='"2, 1, 2, 3"', line=13),
+            message("error", 'Error :: 3 element lines refer to nodes that no *Node line defines, the first: '
+                    '"2, 1, 2, 3"', 1, 3, first='"2, 1, 2, 3"', line=13),
+        ]),
+        ("labels", LABELS, 3, (5, 1), [
+            message("error", "Error :: 2 node labels stand on more than one *Node line, the first: 2; elements "
+                    "refer to the first line of each.", 1, 2, first="2", line=4),
+        ]),
+        ("label", LABEL, 3, (5, 1), [
+            message("error", "Error :: node label 3 stands on more than one *Node line; elements refer to its "
+                    "first line.", first="3", line=7),
+        ]),
     ]
-    check(deck["messages"] == expected, "elements: messages " + json.dumps(deck["messages"], indent=1))
-    plain = subprocess.run(PROGRAM + ["--batch", "--quiet", "elements.inp"], cwd=folder, stdin=subprocess.DEVNULL,
-                           capture_output=True)
-    with_report = subprocess.run(PROGRAM + ["--batch", "--quiet", "--report", "r.json", "elements.inp"], cwd=folder,
-                                 stdin=subprocess.DEVNULL, capture_output=True)
-    check(plain.stdout == with_report.stdout and plain.stderr == with_report.stderr, "elements: the console")
+    for name, text, expected_status, counts, expected in problem_cases:
+        open(os.path.join(folder, name + ".inp"), "wb").write(text.encode())
+        status, document = run(folder, ["--batch", "--quiet", "--report", "r.json", name + ".inp"])
+        [deck] = document["decks"]
+        check(status == expected_status and (deck["nodes"], deck["elements"]) == counts,
+              f"{name}: {status}, {deck['nodes']}, {deck['elements']}")
+        check(deck["messages"] == expected, f"{name}: messages " + json.dumps(deck["messages"], indent=1))
+        plain = subprocess.run(PROGRAM + ["--batch", "--quiet", name + ".inp"], cwd=folder,
+                               stdin=subprocess.DEVNULL, capture_output=True)
+        reported = subprocess.run(PROGRAM + ["--batch", "--quiet", "--report", "r.json", name + ".inp"],
+                                  cwd=folder, stdin=subprocess.DEVNULL, capture_output=True)
+        check(plain.stdout == reported.stdout and plain.stderr == reported.stderr, f"{name}: the console")
+
+    # The whole model with every option that the report names, and every
+    # kind of output file.
+    open(os.path.join(folder, "whole.inp"), "w").write(WHOLE)
+    status, document = run(folder, ["--batch", "--quiet", "--whole", "--map", "-oout", "--preview", "out/w.png",
+                                    "--preview-size", "64x48", "--vtu", "out/w.vtu", "--ignore-case",
+                                    "--materials=sections", "--report", "r.json", "whole.inp"])
+    check(status == 3 and document["status"] == 3, f"whole: status {status}")
+    check(document["program"] == "Abaqus2Morvex" and document["version"] == "1.0", "whole: program and version")
+    options = {"batch": True, "quiet": True, "ignore_case": True, "output_dir": "out", "whole_model": True,
+               "materials": "sections", "map": True, "preview": "out/w.png", "preview_size": "64x48",
+               "vtu": "out/w.vtu"}
+    check(document["options"] == options, f"whole: options {document['options']}")
+    [deck] = document["decks"]
+    check(deck["path"] == "whole.inp" and deck["mode"] == "whole-model" and deck["status"] == 3, "whole: deck")
+    check((deck["nodes"], deck["elements"]) == (8, 2), f"whole: counts {deck['nodes']}, {deck['elements']}")
+    check(deck["materials"] == [{"material": 1, "name": "Steel", "elements": 2}], f"whole: {deck['materials']}")
+    lines = WHOLE.split("\n")
+    expected = [
+        message("note", f"Note :: *ELGEN at line {lines.index('*ELGEN') + 1} of whole.inp is not applied: the "
+                "elements it would make are missing (element 1 is not defined before it)", line=22),
+        message("note", "Note :: 1 *Tie constraint is not carried: the parts it joins are written unconnected "
+                f"(at line {lines.index('*Tie, name=T') + 1} of whole.inp)", line=18),
+    ]
+    check(deck["messages"] == expected, "whole: messages " + json.dumps(deck["messages"], indent=1))
+    roles = [("node", "whole.node"), ("elem", "whole.elem"), ("node map", "whole.node.map"),
+             ("elem map", "whole.elem.map"), ("preview", "w.png"), ("vtu", "w.vtu")]
+    check([output["role"] for output in deck["outputs"]] == [role for role, _ in roles], "whole: outputs")
+    for output, (role, name) in zip(deck["outputs"], roles):
+        check(output["path"].replace("\\", "/") == "out/" + name, f"whole: path {output['path']}")
+        size, digest, records = file_facts(os.path.join(folder, "out", name))
+        check((output["bytes"], output["sha256"]) == (size, digest), f"whole: bytes and sha256 of {name}")
+    check(file_facts(os.path.join(folder, "out", "whole.elem"))[2] == 2, "whole: the element file's records")
+    check(deck["elapsed_seconds"] <= document["elapsed_seconds"], "whole: the deck's time within the run's")
 
     # The first illegal line of a large deck, however its reading is cut:
     # in parallel parts of one window, or in windows of 1024 bytes.
