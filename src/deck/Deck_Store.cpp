@@ -161,21 +161,28 @@ struct Run_Summary {
     std::int8_t element_dim = 0;
     std::int64_t node_illegal = 0;
     std::int64_t element_illegal = 0;
+    // The first line of neither count, as a row of these lines; -1: none.
+    std::int64_t node_first_illegal = -1;
+    std::int64_t element_first_illegal = -1;
     Line_Text first;  // its first line, when it has lines
 
     // A kept data line of `count` items.
     void add_line(std::int32_t count) {
         if (count == 3) node_dim = 2;
         else if (count == 4) node_dim = 3;
-        else ++node_illegal;
+        else if (node_illegal++ == 0) node_first_illegal = lines;
         if (count == 5) element_dim = 2;
         else if (count == 9) element_dim = 3;
-        else ++element_illegal;
+        else if (element_illegal++ == 0) element_first_illegal = lines;
         ++lines;
     }
 
+    // The lines that follow these: the earlier first illegal line stays.
     void add(const Run_Summary& later) {
         if (lines == 0 && later.lines > 0) first = later.first;
+        if (node_illegal == 0 && later.node_illegal > 0) node_first_illegal = lines + later.node_first_illegal;
+        if (element_illegal == 0 && later.element_illegal > 0)
+            element_first_illegal = lines + later.element_first_illegal;
         lines += later.lines;
         if (later.node_dim != 0) node_dim = later.node_dim;
         if (later.element_dim != 0) element_dim = later.element_dim;
@@ -323,6 +330,8 @@ void Deck_Store::load_outline(std::string_view path, std::size_t window_size) {
         run.element_dim = keyword.after.element_dim;
         run.node_illegal = keyword.after.node_illegal;
         run.element_illegal = keyword.after.element_illegal;
+        run.node_first_illegal = keyword.after.node_first_illegal;
+        run.element_first_illegal = keyword.after.element_first_illegal;
         run.marks.push_back({run.file_begin, 0});
         for (; next_mark < marks.size() && marks[next_mark].first == k; ++next_mark)
             run.marks.push_back(marks[next_mark].second);

@@ -60,6 +60,9 @@ public:
         std::int8_t element_dim = 0;
         std::int64_t node_illegal = 0;
         std::int64_t element_illegal = 0;
+        // The first line of neither count (its row in the run), -1 when none.
+        std::int64_t node_first_illegal = -1;
+        std::int64_t element_first_illegal = -1;
         // Places to start reading the run from: a line start in the file and
         // how many of the run's kept lines lie before it, in file order, the
         // run's start first. About one a part of each window of the first
