@@ -44,8 +44,8 @@ TEST(Quad_Painter, BatchesAndSidesDecidedLaterGiveTheOneBatchPicture) {
     const auto quads = random_quads(3000, width, height);
     for (bool depth : {false, true})
         for (bool sides : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << (depth ? "depth test" : "no depth test")
-                                              << (sides ? ", sides" : ", no sides"));
+            SCOPED_TRACE(::testing::Message()
+                         << (depth ? "depth test" : "no depth test") << (sides ? ", sides" : ", no sides"));
             a2m::Quad_Style style;
             style.depth_test = depth;
             style.edge_width = sides ? 1.5f : 0.0f;
