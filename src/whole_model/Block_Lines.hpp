@@ -5,6 +5,10 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <memory>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -51,6 +55,35 @@ std::vector<std::size_t> chunk_rows(const std::vector<Data_Chunk>& chunks, Count
     return rows;
 }
 
+// Calls body(c, first_row, rows) for every chunk, `rows` its count(chunk)
+// and `first_row` that of the chunks before it, with one start of the
+// workers:
+// chunks are claimed in order, counted, and taken on once the chunks before
+// them are counted. Returns the rows of all chunks.
+template <typename Count, typename Body>
+std::size_t for_each_counted_chunk(const std::vector<Data_Chunk>& chunks, Count&& count, Body&& body) {
+    const std::size_t n = chunks.size();
+    std::vector<std::size_t> rows(n, 0);
+    // rows_before[c] is set once chunks 0 to c - 1 are counted.
+    std::unique_ptr<std::atomic<std::size_t>[]> counted(new std::atomic<std::size_t>[n + 1]);
+    for (std::size_t c = 0; c <= n; ++c) counted[c].store(SIZE_MAX, std::memory_order_relaxed);
+    counted[0].store(0, std::memory_order_relaxed);
+    std::atomic<std::size_t> next{0};
+    const unsigned parts = std::min<unsigned>(parallel::worker_count(), static_cast<unsigned>(n));
+    parallel::run(parts, [&](unsigned) {
+        for (std::size_t c = next.fetch_add(1); c < n; c = next.fetch_add(1)) {
+            rows[c] = count(chunks[c]);
+            // The chunks before were claimed first, by workers that run.
+            std::size_t before;
+            while ((before = counted[c].load(std::memory_order_acquire)) == SIZE_MAX) counted[c].wait(SIZE_MAX);
+            counted[c + 1].store(before + rows[c], std::memory_order_release);
+            counted[c + 1].notify_all();
+            body(c, before, rows[c]);
+        }
+    });
+    return n == 0 ? 0 : counted[n].load(std::memory_order_acquire);
+}
+
 // A record of element data: one line, and the lines that continue it while
 // it ends in a comma and holds fewer than `items` items (any number when
 // `items` is 0).
@@ -64,6 +97,8 @@ void for_each_record(const Data_Chunk& chunk, int items, Body&& body) {
             joined.append(line);
             have += item_count(line);
         } else {
+            // Nearly every record: a line of its own, taken as it stands.
+            if (!ends_in_comma(line)) return body(line);
             joined.assign(line);
             have = item_count(line);
         }

@@ -9,6 +9,13 @@
 
 #include "base/Parallel.hpp"
 #include "base/Progress_Line.hpp"
+#include "deck/Block_Reading.hpp"
+#include "record/Decimal_Exponent_Field.hpp"
+#include "record/Integer_Digits.hpp"
+#include "record/Integer_Field_Table.hpp"
+#include "record/Plain_Decimal.hpp"
+#include "record/Plain_Integer_Line.hpp"
+#include "record/Plain_Line.hpp"
 #include "record/Record_Fields.hpp"
 #include "whole_model/Block_Lines.hpp"
 #include "whole_model/Element_Types.hpp"
@@ -20,9 +27,8 @@ namespace {
 using namespace block_lines;
 
 constexpr int field_width = 10;
-
-// Rows of a window beyond this are composed and written a share at a time.
-constexpr std::size_t rows_per_write = std::size_t{1} << 14;
+// Materials up to this number take their field from a table.
+constexpr std::int32_t tabled_materials = 4095;
 
 Element_List& list_of(Mesh_Piece& piece, Mesh_Block::Kind kind) {
     return kind == Mesh_Block::Kind::hexahedra ? piece.hexahedra : piece.quadrilaterals;
@@ -79,6 +85,77 @@ void add_cases(Problem_Cases& cases, std::int64_t count, const std::string& firs
     cases.count += count;
 }
 
+// A node line of the shape nearly every line has (plain values, see
+// record::read_plain_line_with): its label, and its coordinates with the
+// digits they are written in.
+struct Plain_Node {
+    std::int32_t label = 0;
+    int coordinates = 0;
+    record::Plain_Decimal decimal[3];
+    const char* text[3] = {};
+    const char* text_end[3] = {};
+    bool z_off_plane = false;  // of a plane mesh, told by write_plain_node
+};
+
+// False for a line of another shape: the list reading decides about it.
+bool read_plain_node(std::string_view line, Plain_Node& node) {
+    int count = 0;
+    const char* line_end =
+        record::read_plain_line_with(line.data(), line.data() + line.size(), 4, count,
+                                     [&](int place, const char* at, const char* text_end) -> const char* {
+                                         if (place == 0) {
+                                             record::Integer_Digits label;
+                                             const char* after = record::scan_integer_digits(at, text_end, label);
+                                             if (after != nullptr) node.label = label.value;
+                                             return after;
+                                         }
+                                         const std::size_t k = static_cast<std::size_t>(place - 1);
+                                         const char* after = record::scan_plain_decimal(at, text_end, node.decimal[k]);
+                                         node.text[k] = at;
+                                         node.text_end[k] = after;
+                                         return after;
+                                     });
+    if (line_end == nullptr) return false;
+    node.coordinates = count - 1;
+    return true;
+}
+
+// The record of the node as the line gives it, `columns` fields from the
+// digits (the fields that the list reading's values would give), and
+// whether z is other than 0 in a plane mesh; false, perhaps having written
+// part of it, for a value beyond the range of a double.
+bool write_plain_node(Plain_Node& node, int columns, bool plane, char* out) {
+    for (int c = 0; c < columns; ++c) {
+        char* field = out + static_cast<std::ptrdiff_t>(c) * record::exponent_field_width;
+        const std::size_t k = static_cast<std::size_t>(c);
+        if (c >= node.coordinates) {
+            record::write_exponent_field(field, 0.0);
+        } else if (record::write_decimal_exponent_field(field, node.decimal[k]) == nullptr) {
+            double value;
+            if (!record::double_of(node.decimal[k], node.text[k], node.text_end[k], value)) return false;
+            record::write_exponent_field(field, value);
+        }
+    }
+    out[columns * record::exponent_field_width] = '\r';
+    out[columns * record::exponent_field_width + 1] = '\n';
+    node.z_off_plane = false;
+    if (plane && node.coordinates >= 3 && node.decimal[2].digits != 0) {
+        double z;
+        if (!record::double_of(node.decimal[2], node.text[2], node.text_end[2], z)) return false;
+        node.z_off_plane = z != 0.0;
+    }
+    return true;
+}
+
+// The coordinates as doubles; false for a value beyond their range.
+bool node_point(const Plain_Node& node, double* point) {
+    for (int c = 0; c < node.coordinates; ++c) {
+        const std::size_t k = static_cast<std::size_t>(c);
+        if (!record::double_of(node.decimal[k], node.text[k], node.text_end[k], point[k])) return false;
+    }
+    return true;
+}
+
 class Pass {
 public:
     Pass(Model& model, Model_Mesh& mesh, const Material_Numbers& materials, platform::File nodes,
@@ -89,7 +166,8 @@ public:
           node_writer_(nodes, result.node_write_failed, result.node_write_reason),
           element_writer_(elements, result.element_write_failed, result.element_write_reason),
           result_(result),
-          nodes_expected_(nodes_expected) {
+          nodes_expected_(nodes_expected),
+          material_fields_(static_cast<std::int32_t>(std::min<std::size_t>(materials.names.size(), tabled_materials))) {
         off_plane_.resize(mesh.node_segments.size());
         missing_.resize(model.pieces.size());
     }
@@ -135,82 +213,99 @@ private:
         const int columns = mesh_.coordinates();
         const std::size_t record_size = static_cast<std::size_t>(columns) * record::exponent_field_width + 2;
         const bool placed = source.system != Node_System::rectangular || source.framed;
+        // Nodes written as their lines give them, in one place only: their
+        // fields straight from the digits.
+        const bool direct = !placed && segments.size() == 1 && mesh_.node_segments[segments[0]].placement == nullptr;
+        const bool plane = !mesh_.solid;
         std::size_t done = 0;  // rows of the windows before
         std::atomic<bool> off_plane{false};
         for_each_data_window(block, false, 0, [&](const std::vector<Data_Chunk>& chunks) {
             if (!result_.as_planned) return;
             std::vector<Line_Failure> failures(chunks.size());
-            const auto rows = chunk_rows(chunks, count_lines);
-            if (done + rows.back() > planned.rows) {
-                result_.as_planned = false;
-                return;
-            }
-            xyz_.resize(3 * rows.back());
+            if (buffers_.size() < chunks.size()) buffers_.resize(chunks.size());
             std::vector<char> unexpected(chunks.size(), 0);
             std::vector<std::vector<First_Case>> off(segments.size(), std::vector<First_Case>(chunks.size()));
-            for_each_chunk(chunks, [&](std::size_t c) {
-                std::size_t row = rows[c];
-                std::int32_t* labels = piece.node_labels.data() + planned.first + done;
-                for_each_data_line(chunks[c].begin, chunks[c].end, [&](std::string_view line) {
-                    double values[4] = {};
-                    std::int32_t label = 0;
-                    int wanted = std::min(item_count(line), 4);
-                    auto result = record::read_list(line, &label, 1);
-                    if (result.ok() && wanted > 1) {
-                        std::size_t comma = line.find(',');
-                        result = record::read_list(line.substr(comma + 1), values + 1, wanted - 1);
-                        if (!result.ok()) result.item += 1;
+            const std::size_t rows =
+                for_each_counted_chunk(chunks, count_lines, [&](std::size_t c, std::size_t first, std::size_t count) {
+                    if (done + first + count > planned.rows) {
+                        unexpected[c] = 1;
+                        return;
                     }
-                    if (!result.ok()) {
-                        failures[c] = {true, result, std::string(line)};
-                        return false;
-                    }
-                    if (labels[row] != label) {
-                        if (nodes_expected_) unexpected[c] = 1;
-                        labels[row] = label;
-                    }
-                    std::copy(values + 1, values + 4, xyz_.begin() + static_cast<std::ptrdiff_t>(3 * row));
-                    ++row;
-                    return true;
-                });
-                if (failures[c].failed) return;
-                const std::size_t first = rows[c], count = rows[c + 1] - rows[c];
-                double* xyz = xyz_.data() + 3 * first;
-                if (placed) place_nodes(source, xyz, count);
-                for (std::size_t i = 0; i < count && !off_plane.load(std::memory_order_relaxed); ++i)
-                    if (xyz[3 * i + 2] != 0.0) off_plane = true;
-                std::vector<char>& out = buffer(c, chunks.size());
-                for (std::size_t k = 0; k < segments.size(); ++k) {
-                    const Node_Segment& segment = mesh_.node_segments[segments[k]];
-                    First_Case& off_here = off[k][c];
-                    for (std::size_t begin = 0; begin < count; begin += rows_per_write) {
-                        const std::size_t end = std::min(count, begin + rows_per_write);
-                        out.resize((end - begin) * record_size);
-                        char* p = out.data();
-                        for (std::size_t i = begin; i < end; ++i) {
-                            const double* point = &xyz[3 * i];
-                            std::array<double, 3> at{point[0], point[1], point[2]};
-                            if (segment.placement) at = segment.placement->apply(point);
-                            if (!mesh_.solid && at[2] != 0.0 && off_here.count++ == 0)
-                                off_here.at = planned.first + done + first + i;
-                            for (int col = 0; col < columns; ++col)
-                                p = record::write_exponent_field(p, at[static_cast<std::size_t>(col)]);
-                            *p++ = '\r';
-                            *p++ = '\n';
+                    const std::size_t piece_first = planned.first + done + first;  // in the piece's nodes
+                    std::int32_t* labels = piece.node_labels.data() + piece_first;
+                    std::vector<char>& out = buffers_[c];
+                    out.resize(count * record_size * segments.size());
+                    bool chunk_off_plane = false;
+                    std::size_t row = 0;
+                    for_each_data_line(chunks[c].begin, chunks[c].end, [&](std::string_view line) {
+                        std::int32_t label = 0;
+                        double point[3] = {0.0, 0.0, 0.0};
+                        bool written = false, have_point = false;
+                        Plain_Node node;
+                        if (!general_line_reading_forced() && read_plain_node(line, node)) {
+                            label = node.label;
+                            if (direct)
+                                written = write_plain_node(node, columns, plane, out.data() + row * record_size);
+                            if (written) {
+                                if (node.z_off_plane) {
+                                    chunk_off_plane = true;
+                                    if (plane && off[0][c].count++ == 0) off[0][c].at = piece_first + row;
+                                }
+                            } else {
+                                have_point = node_point(node, point);
+                            }
                         }
-                        node_writer_.write(
-                            static_cast<std::uint64_t>(segment.first + planned.first + done + first + begin) *
-                                record_size,
-                            out.data(), out.size());
-                    }
-                }
-            });
+                        if (!written && !have_point) {
+                            double values[4] = {};
+                            int wanted = std::min(item_count(line), 4);
+                            auto result = record::read_list(line, &label, 1);
+                            if (result.ok() && wanted > 1) {
+                                std::size_t comma = line.find(',');
+                                result = record::read_list(line.substr(comma + 1), values + 1, wanted - 1);
+                                if (!result.ok()) result.item += 1;
+                            }
+                            if (!result.ok()) {
+                                failures[c] = {true, result, std::string(line)};
+                                return false;
+                            }
+                            std::copy(values + 1, values + 4, point);
+                        }
+                        // (Labels not expected are not read first: their pages
+                        // are first touched by this write.)
+                        if (nodes_expected_ && labels[row] != label) unexpected[c] = 1;
+                        labels[row] = label;
+                        if (!written) {
+                            if (placed) place_nodes(source, point, 1);
+                            if (point[2] != 0.0) chunk_off_plane = true;
+                            for (std::size_t k = 0; k < segments.size(); ++k) {
+                                const Node_Segment& segment = mesh_.node_segments[segments[k]];
+                                std::array<double, 3> at{point[0], point[1], point[2]};
+                                if (segment.placement) at = segment.placement->apply(point);
+                                if (plane && at[2] != 0.0 && off[k][c].count++ == 0) off[k][c].at = piece_first + row;
+                                char* o = out.data() + (k * count + row) * record_size;
+                                for (int col = 0; col < columns; ++col)
+                                    o = record::write_exponent_field(o, at[static_cast<std::size_t>(col)]);
+                                o[0] = '\r';
+                                o[1] = '\n';
+                            }
+                        }
+                        ++row;
+                        return true;
+                    });
+                    if (failures[c].failed) return;
+                    if (chunk_off_plane) off_plane = true;
+                    for (std::size_t k = 0; k < segments.size(); ++k)
+                        node_writer_.write(static_cast<std::uint64_t>(mesh_.node_segments[segments[k]].first +
+                                                                      piece_first) *
+                                               record_size,
+                                           out.data() + k * count * record_size, count * record_size);
+                });
             report_first_failure(failures, block);
             if (std::find(unexpected.begin(), unexpected.end(), 1) != unexpected.end()) result_.as_planned = false;
             for (std::size_t k = 0; k < segments.size(); ++k)
                 for (const First_Case& part : off[k]) join(off_plane_[segments[k]], part);
-            done += rows.back();
-            progress::advance(rows.back());
+            done += rows;
+            progress::advance(rows);
         });
         if (off_plane) piece.nodes_off_plane = true;
         if (done != planned.rows) result_.as_planned = false;
@@ -220,11 +315,13 @@ private:
         const int p = planned.piece;
         Mesh_Piece& piece = model_.pieces[static_cast<std::size_t>(p)];
         Element_List& list = list_of(piece, planned.kind);
-        const bool converted = &list == &converted_elements(mesh_, piece) && mesh_.multiplicity[static_cast<std::size_t>(p)] > 0;
+        const bool converted =
+            &list == &converted_elements(mesh_, piece) && mesh_.multiplicity[static_cast<std::size_t>(p)] > 0;
         const Keyword_Block& block = *planned.block;
         const int per = nodes_of(planned.kind);
         const int items = per + 1;
         std::vector<std::size_t> segments;
+        std::vector<const std::vector<std::int32_t>*> numbers;
         Node_Lookup lookup;
         if (converted) {
             map_node_labels(model_, mesh_, p);
@@ -232,10 +329,13 @@ private:
             if (part >= 0) map_node_labels(model_, mesh_, part);
             lookup = node_lookup(model_, mesh_, p);
             for (std::size_t s = 0; s < mesh_.element_segments.size(); ++s)
-                if (mesh_.element_segments[s].piece == p) segments.push_back(s);
+                if (mesh_.element_segments[s].piece == p) {
+                    segments.push_back(s);
+                    numbers.push_back(&materials_.of_segment(mesh_, s));
+                }
         }
         const std::size_t record_size = static_cast<std::size_t>(per + 1) * field_width + 2;
-        auto count = [&](const Data_Chunk& chunk) {
+        auto count_records = [&](const Data_Chunk& chunk) {
             std::size_t n = 0;
             for_each_record(chunk, items, [&](std::string_view) {
                 ++n;
@@ -247,92 +347,92 @@ private:
         for_each_data_window(block, true, items, [&](const std::vector<Data_Chunk>& chunks) {
             if (!result_.as_planned) return;
             std::vector<Line_Failure> failures(chunks.size());
-            const auto rows = chunk_rows(chunks, count);
-            if (done + rows.back() > planned.rows) {
-                result_.as_planned = false;
-                return;
-            }
-            nodes_.resize(static_cast<std::size_t>(per) * rows.back());
+            if (buffers_.size() < chunks.size()) buffers_.resize(chunks.size());
             std::vector<First_Case> missing(chunks.size());
             std::vector<char> unexpected(chunks.size(), 0);
-            for_each_chunk(chunks, [&](std::size_t c) {
-                std::size_t row = rows[c];
-                std::int32_t* labels = list.labels.data() + planned.first + done;
-                for_each_record(chunks[c], items, [&](std::string_view record) {
-                    std::int32_t values[21] = {};
-                    auto result = record::read_list(record, values, std::min(item_count(record), items));
-                    if (!result.ok()) {
-                        failures[c] = {true, result, std::string(record)};
-                        return false;
-                    }
-                    if (labels[row] != values[0]) {
+            const std::size_t rows =
+                for_each_counted_chunk(chunks, count_records, [&](std::size_t c, std::size_t first, std::size_t count) {
+                    if (done + first + count > planned.rows) {
                         unexpected[c] = 1;
-                        labels[row] = values[0];
+                        return;
                     }
-                    std::copy(values + 1, values + 1 + per,
-                              nodes_.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(per)));
-                    ++row;
-                    return true;
-                });
-                if (failures[c].failed || !converted) return;
-                const std::size_t first = rows[c], n = rows[c + 1] - rows[c];
-                const std::int32_t* nodes = nodes_.data() + first * static_cast<std::size_t>(per);
-                // Node labels as positions within the instance's nodes.
-                First_Case& missing_here = missing[c];
-                std::int32_t* at = const_cast<std::int32_t*>(nodes);
-                for (std::size_t i = 0; i < n * static_cast<std::size_t>(per); ++i) {
-                    const std::int32_t label = at[i];
-                    at[i] = lookup.find(label);
-                    if (at[i] < 0 && missing_here.count++ == 0) {
-                        missing_here.at = planned.first + done + first + i / static_cast<std::size_t>(per);
-                        missing_here.label = label;
-                    }
-                }
-                std::vector<char>& out = buffer(c, chunks.size());
-                for (std::size_t s : segments) {
-                    const Element_Segment& segment = mesh_.element_segments[s];
-                    const std::vector<std::int32_t>& numbers = materials_.of_segment(mesh_, s);
-                    for (std::size_t begin = 0; begin < n; begin += rows_per_write) {
-                        const std::size_t end = std::min(n, begin + rows_per_write);
-                        out.resize((end - begin) * record_size);
-                        char* o = out.data();
-                        for (std::size_t i = begin; i < end; ++i) {
-                            const std::int32_t* positions = &nodes[i * static_cast<std::size_t>(per)];
-                            for (int k = 0; k < per; ++k) {
-                                const std::int64_t number =
-                                    positions[k] < 0
-                                        ? 0
-                                        : static_cast<std::int64_t>(segment.node_offset) + positions[k] + 1;
-                                o = record::write_integer_field(
-                                    o, static_cast<std::int32_t>(std::min<std::int64_t>(number, INT32_MAX)),
-                                    field_width);
+                    const std::size_t list_first = planned.first + done + first;  // in the piece's list
+                    std::int32_t* labels = list.labels.data() + list_first;
+                    std::vector<char>& out = buffers_[c];
+                    out.resize(count * record_size * segments.size());
+                    First_Case& missing_here = missing[c];
+                    std::size_t row = 0;
+                    for_each_record(chunks[c], items, [&](std::string_view record) {
+                        std::int32_t values[21] = {};
+                        record::Integer_Digits digits[9];
+                        int given = 0;
+                        const bool plain = !general_line_reading_forced() &&
+                                           record::scan_plain_integer_line(record.data(), record.data() + record.size(),
+                                                                           digits, items, given) != nullptr;
+                        if (plain) {
+                            for (int k = 0; k < given; ++k) values[k] = digits[k].value;
+                        } else {
+                            auto result = record::read_list(record, values, std::min(item_count(record), items));
+                            if (!result.ok()) {
+                                failures[c] = {true, result, std::string(record)};
+                                return false;
                             }
-                            o = record::write_integer_field(o, numbers[planned.first + done + first + i], field_width);
-                            *o++ = '\r';
-                            *o++ = '\n';
                         }
-                        element_writer_.write(
-                            static_cast<std::uint64_t>(segment.first + planned.first + done + first + begin) *
-                                record_size,
-                            out.data(), out.size());
-                    }
-                }
-            });
+                        if (labels[row] != values[0]) {
+                            unexpected[c] = 1;
+                            labels[row] = values[0];
+                        }
+                        if (!converted) {
+                            ++row;
+                            return true;
+                        }
+                        std::int32_t at[8];
+                        for (int k = 0; k < per; ++k) {
+                            at[k] = lookup.find(values[k + 1]);
+                            if (at[k] < 0 && missing_here.count++ == 0) {
+                                missing_here.at = list_first + row;
+                                missing_here.label = values[k + 1];
+                            }
+                        }
+                        for (std::size_t k = 0; k < segments.size(); ++k) {
+                            const Element_Segment& segment = mesh_.element_segments[segments[k]];
+                            char* o = out.data() + (k * count + row) * record_size;
+                            for (int n = 0; n < per; ++n) {
+                                const std::int64_t number =
+                                    at[n] < 0 ? 0 : static_cast<std::int64_t>(segment.node_offset) + at[n] + 1;
+                                // A node whose position is its label, written without
+                                // sign or leading zeros: the label's own digits.
+                                const record::Integer_Digits& label = digits[n + 1];
+                                if (plain && n + 1 < given && number == label.value && !label.negative &&
+                                    label.digits[0] != '0')
+                                    o = record::write_digits_field<field_width>(o, label.digits, label.length);
+                                else
+                                    o = record::write_integer_field(o,
+                                                                    static_cast<std::int32_t>(
+                                                                        std::min<std::int64_t>(number, INT32_MAX)),
+                                                                    field_width);
+                            }
+                            o = material_fields_.write(o, (*numbers[k])[list_first + row]);
+                            o[0] = '\r';
+                            o[1] = '\n';
+                        }
+                        ++row;
+                        return true;
+                    });
+                    if (failures[c].failed) return;
+                    for (std::size_t k = 0; k < segments.size(); ++k)
+                        element_writer_.write(static_cast<std::uint64_t>(mesh_.element_segments[segments[k]].first +
+                                                                         list_first) *
+                                                  record_size,
+                                              out.data() + k * count * record_size, count * record_size);
+                });
             report_first_failure(failures, block);
             if (std::find(unexpected.begin(), unexpected.end(), 1) != unexpected.end()) result_.as_planned = false;
             for (const First_Case& part : missing) join(missing_[static_cast<std::size_t>(p)], part);
-            done += rows.back();
-            progress::advance(rows.back());
+            done += rows;
+            progress::advance(rows);
         });
         if (done != planned.rows) result_.as_planned = false;
-    }
-
-    // The output buffer of a chunk's worker.
-    std::vector<char>& buffer(std::size_t chunk, std::size_t chunks) {
-        const unsigned parts = std::min<unsigned>(parallel::worker_count(), static_cast<unsigned>(chunks));
-        unsigned part = 0;
-        while (part + 1 < parts && parallel::share_begin(chunks, part + 1, parts) <= chunk) ++part;
-        return buffers_[part];
     }
 
     Model& model_;
@@ -341,11 +441,10 @@ private:
     Record_Writer node_writer_, element_writer_;
     Model_Pass& result_;
     bool nodes_expected_;  // the node labels stand expected, their maps built
-    Bulk_Vector<double> xyz_;
-    Bulk_Vector<std::int32_t> nodes_;
-    std::vector<First_Case> off_plane_;  // by node segment
-    std::vector<First_Case> missing_;    // by piece
-    std::vector<std::vector<char>> buffers_ = std::vector<std::vector<char>>(32);
+    const record::Integer_Field_Table<field_width> material_fields_;
+    std::vector<First_Case> off_plane_;       // by node segment
+    std::vector<First_Case> missing_;         // by piece
+    std::vector<std::vector<char>> buffers_;  // by chunk of a window
 };
 
 }  // namespace
