@@ -2,6 +2,7 @@
 // assembly's own mesh, element sets, sections and materials.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -65,6 +66,9 @@ struct Element_Source {
     const Keyword_Block* block = nullptr;  // null: made, their nodes below
     std::vector<std::int32_t> nodes;       // of made elements, element after element
     std::size_t end = 0;                   // the list's elements up to this source's last
+    // Of made elements: the block of the element they were made from, whose
+    // type they take.
+    const Keyword_Block* made_from = nullptr;
     // The shape of a block's elements in a list of several shapes (every
     // continuum element to be split); `other`: the list's own shape.
     Element_Shape shape = Element_Shape::other;
@@ -79,6 +83,14 @@ struct Element_List {
     // none).
     std::int32_t lowest_node = 1, highest_node = 0;
     std::size_t size() const { return labels.size(); }
+    // The block that gives element `at` its type: its own, or the one of
+    // the element it was made from (null when not known).
+    const Keyword_Block* type_block(std::size_t at) const {
+        auto source = std::upper_bound(sources.begin(), sources.end(), at,
+                                       [](std::size_t k, const Element_Source& s) { return k < s.end; });
+        if (source == sources.end()) return nullptr;
+        return source->block ? source->block : source->made_from;
+    }
 };
 
 // Elements of another shape: counted by type.
