@@ -181,8 +181,7 @@ TEST(Model_Pass, WritesThatFailLeaveTheEarlierFiles) {
         auto result = run_program({"--whole-model", "-i", "model.inp"}, "\n", dir.path(), options);
         const std::string path = std::filesystem::canonical(dir.path()).string() + "/" + f.failing;
         EXPECT_EQ(result.status, 2) << result.err;
-        EXPECT_NE(result.err.find("Cannot write file '" + path + "': File too large"), std::string::npos)
-            << result.err;
+        EXPECT_NE(result.err.find("Cannot write file '" + path + "': File too large"), std::string::npos) << result.err;
         const bool nodes_fail = std::string(f.failing) == "model.node";
         EXPECT_TRUE(result.out.ends_with(nodes_fail ? "    Saving node file to *.node....\r\n"
                                                     : "    Saving elem file to *.elem....\r\n"))
