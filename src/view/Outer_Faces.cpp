@@ -28,9 +28,11 @@ bool same(const Key& a, const Key& b) { return a[0] == b[0] && a[1] == b[1] && a
 Key face_key(const std::int32_t* n, std::uint32_t face) {
     const int* at = hexahedron_faces[face];
     Key key{n[at[0]], n[at[1]], n[at[2]], n[at[3]]};
-    // Four values sorted by a fixed network of five exchanges.
+    // Four values sorted by a fixed network of five exchanges, each a
+    // minimum and a maximum (no branch to mispredict).
     auto order = [&](std::size_t i, std::size_t j) {
-        if (key[j] < key[i]) std::swap(key[i], key[j]);
+        const std::int32_t low = std::min(key[i], key[j]), high = std::max(key[i], key[j]);
+        key[i] = low, key[j] = high;
     };
     order(0, 1), order(2, 3), order(0, 2), order(1, 3), order(1, 2);
     return key;
@@ -155,7 +157,7 @@ private:
 };
 
 // Elements of a share whose faces one Share_Faces takes.
-constexpr std::size_t share_piece = 8192;
+constexpr std::size_t share_piece = 4096;
 
 constexpr unsigned shard_bits = 6;
 constexpr unsigned shards = 1u << shard_bits;
