@@ -17,9 +17,7 @@ namespace {
 // Below this many split elements the work runs on one thread.
 constexpr std::size_t parallel_elements = 16384;
 
-unsigned parts_for(std::size_t elements, unsigned per_worker) {
-    return elements < parallel_elements ? 1u : parallel::worker_count() * per_worker;
-}
+unsigned parts_for(std::size_t elements) { return elements < parallel_elements ? 1u : parallel::worker_count(); }
 
 // Parallel over [0, count): body(begin, end, part), in `parts` even shares.
 template <typename Body>
@@ -44,9 +42,14 @@ struct Face_Use {
     std::array<std::uint32_t, 3> other;
     std::uint32_t element;
     std::uint32_t k;
+    std::uint32_t edges;  // the uses of the element's edges before its faces
     bool operator<(const Face_Use& u) const { return std::tie(other, element, k) < std::tie(u.other, u.element, u.k); }
     bool same_key(const Face_Use& u) const { return other == u.other; }
 };
+
+// An element at the lowest node of some of its keys: the element in the
+// low 32 bits; above, bit k for its edge k and bit 12 + f for its face f.
+std::uint64_t incident_entry(std::uint32_t element, std::uint32_t uses) { return std::uint64_t{uses} << 32 | element; }
 
 // For each node from `begin` to `end` (0-based), the uses of the keys whose
 // lowest node it is, sorted: on_edges(uses, count) for each edge key and
@@ -54,7 +57,7 @@ struct Face_Use {
 // first.
 class Key_Walk {
 public:
-    Key_Walk(const Split_Elements& input, const std::vector<std::uint64_t>& at, const std::uint32_t* incident)
+    Key_Walk(const Split_Elements& input, const std::vector<std::uint64_t>& at, const std::uint64_t* incident)
         : input_(input), at_(at), incident_(incident) {}
 
     template <typename On_Edges, typename On_Faces>
@@ -66,25 +69,26 @@ public:
         for (std::size_t a = begin; a < end; ++a) {
             edges_.clear();
             faces_.clear();
-            const std::uint32_t lowest = static_cast<std::uint32_t>(a);
             for (std::uint64_t i = at_[a]; i < at_[a + 1]; ++i) {
-                const std::uint32_t r = incident_[i];
+                const auto r = static_cast<std::uint32_t>(incident_[i]);
+                const auto uses = static_cast<std::uint32_t>(incident_[i] >> 32);
                 const std::uint32_t e = elements[r];
                 const Reference_Shape& shape = *reference_shape(shapes[e]);
                 const std::uint32_t* element_nodes = &nodes[node_begin[e]];
-                for (int k = 0; k < edge_uses(shape); ++k) {
-                    const Shape_Edge& edge = shape.edges[static_cast<std::size_t>(k)];
-                    const Edge_Key key = edge_key(element_nodes[edge.a], element_nodes[edge.b]);
-                    if (key[0] == lowest) edges_.push_back({key[1], r, static_cast<std::uint32_t>(k)});
+                for (std::uint32_t edges = uses & 0xFFFu; edges != 0; edges &= edges - 1) {
+                    const auto k = static_cast<std::uint32_t>(std::countr_zero(edges));
+                    const Shape_Edge& edge = shape.edges[k];
+                    edges_.push_back({std::max(element_nodes[edge.a], element_nodes[edge.b]), r, k});
                 }
-                for (int f = 0; f < shape.face_count; ++f) {
-                    const Shape_Face& face = shape.faces[static_cast<std::size_t>(f)];
+                const auto before = static_cast<std::uint32_t>(edge_uses(shape));
+                for (std::uint32_t faces = uses >> 12; faces != 0; faces &= faces - 1) {
+                    const auto f = static_cast<std::uint32_t>(std::countr_zero(faces));
+                    const Shape_Face& face = shape.faces[f];
                     std::uint32_t corners[4];
                     for (int k = 0; k < face.corners; ++k)
                         corners[k] = element_nodes[face.corner[static_cast<std::size_t>(k)]];
                     const Face_Key key = face_key(corners, face.corners);
-                    if (key[0] == lowest)
-                        faces_.push_back({{key[1], key[2], key[3]}, r, static_cast<std::uint32_t>(f)});
+                    faces_.push_back({{key[1], key[2], key[3]}, r, f, before});
                 }
             }
             groups(edges_, on_edges);
@@ -104,39 +108,36 @@ private:
 
     const Split_Elements& input_;
     const std::vector<std::uint64_t>& at_;
-    const std::uint32_t* incident_;
+    const std::uint64_t* incident_;
     std::vector<Edge_Use> edges_;
     std::vector<Face_Use> faces_;
 };
 
-// Where a face's use stands among the uses: after its element's edges.
-std::uint64_t face_slot(const Split_Elements& input, const std::vector<std::uint64_t>& use_begin, const Face_Use& use) {
-    const Reference_Shape& shape = *reference_shape((*input.shapes)[(*input.elements)[use.element]]);
-    return use_begin[use.element] + static_cast<std::uint64_t>(edge_uses(shape)) + use.k;
-}
-
-// The lowest nodes of element r's keys, each once: on_node(n).
+// The lowest nodes of element r's keys, each once, with the uses whose
+// lowest node it is: on_node(node, uses).
 template <typename On_Node>
 void for_each_lowest(const Split_Elements& input, std::size_t r, On_Node&& on_node) {
     const std::uint32_t e = (*input.elements)[r];
     const Reference_Shape& shape = *reference_shape((*input.shapes)[e]);
     const std::uint32_t* nodes = &(*input.nodes)[(*input.node_begin)[e]];
-    std::uint32_t lowest[18];
+    std::uint32_t lowest[18], uses[18];
     int count = 0;
-    auto add = [&](std::uint32_t n) {
-        if (std::find(lowest, lowest + count, n) == lowest + count) lowest[count++] = n;
+    auto add = [&](std::uint32_t n, std::uint32_t use) {
+        const int at = static_cast<int>(std::find(lowest, lowest + count, n) - lowest);
+        if (at == count) lowest[count] = n, uses[count++] = 0;
+        uses[at] |= use;
     };
     for (int k = 0; k < edge_uses(shape); ++k) {
         const Shape_Edge& edge = shape.edges[static_cast<std::size_t>(k)];
-        add(std::min(nodes[edge.a], nodes[edge.b]));
+        add(std::min(nodes[edge.a], nodes[edge.b]), 1u << k);
     }
     for (int f = 0; f < shape.face_count; ++f) {
         const Shape_Face& face = shape.faces[static_cast<std::size_t>(f)];
         std::uint32_t low = no_node;
         for (int k = 0; k < face.corners; ++k) low = std::min(low, nodes[face.corner[static_cast<std::size_t>(k)]]);
-        add(low);
+        add(low, 1u << (12 + f));
     }
-    for (int k = 0; k < count; ++k) on_node(lowest[k]);
+    for (int k = 0; k < count; ++k) on_node(lowest[k], uses[k]);
 }
 
 }  // namespace
@@ -157,23 +158,23 @@ void New_Node_Numbers::find(const Split_Elements& input) {
 
     // The elements at the lowest nodes of their keys, in no fixed order
     // within a node.
-    const unsigned element_parts = parts_for(splits, 1);
+    const unsigned element_parts = parts_for(splits);
     at_.assign(input.node_count + 1, 0);
     in_parts(splits, element_parts, [&](std::size_t begin, std::size_t end, unsigned) {
         for (std::size_t r = begin; r < end; ++r)
-            for_each_lowest(input, r, [&](std::uint32_t n) {
+            for_each_lowest(input, r, [&](std::uint32_t n, std::uint32_t) {
                 std::atomic_ref<std::uint64_t>(at_[n + 1]).fetch_add(1, std::memory_order_relaxed);
             });
     });
     for (std::size_t n = 0; n < input.node_count; ++n) at_[n + 1] += at_[n];
-    incident_ = std::make_unique_for_overwrite<std::uint32_t[]>(at_.back());
+    incident_ = std::make_unique_for_overwrite<std::uint64_t[]>(at_.back());
     {
         std::vector<std::uint64_t> next(at_.begin(), at_.end() - 1);
         in_parts(splits, element_parts, [&](std::size_t begin, std::size_t end, unsigned) {
             for (std::size_t r = begin; r < end; ++r)
-                for_each_lowest(input, r, [&](std::uint32_t n) {
+                for_each_lowest(input, r, [&](std::uint32_t n, std::uint32_t uses) {
                     incident_[std::atomic_ref<std::uint64_t>(next[n]).fetch_add(1, std::memory_order_relaxed)] =
-                        static_cast<std::uint32_t>(r);
+                        incident_entry(static_cast<std::uint32_t>(r), uses);
                 });
         });
     }
@@ -187,7 +188,7 @@ void New_Node_Numbers::find(const Split_Elements& input) {
         },
         [&](const Face_Use* uses, std::size_t count) {
             for (std::size_t i = 0; i < count; ++i)
-                numbers_[face_slot(input_, use_begin_, uses[i])] = uses[i].element == uses[0].element;
+                numbers_[use_begin_[uses[i].element] + uses[i].edges + uses[i].k] = uses[i].element == uses[0].element;
         });
 
     // Then how many each element creates, and the numbers before it.
@@ -252,32 +253,37 @@ void New_Node_Numbers::number() {
         [&](const Face_Use* uses, std::size_t count) {
             const std::uint32_t r = uses[0].element;
             const std::uint32_t number = faces_before_[r] + below(created_[r] >> 12, last_of_creator(uses, count));
-            for (std::size_t i = 0; i < count; ++i) numbers_[face_slot(input_, use_begin_, uses[i])] = number;
+            for (std::size_t i = 0; i < count; ++i)
+                numbers_[use_begin_[uses[i].element] + uses[i].edges + uses[i].k] = number;
         });
     at_ = {};
     incident_.reset();
 }
 
-// The keys are taken up node by node, in many parts of about the same
-// number of elements, so that the threads stay busy to the end.
+// The keys are taken up node by node, the nodes in many stretches of about
+// the same number of elements, which the threads take one after another so
+// that they stay busy to the end.
 template <typename On_Edges, typename On_Faces>
 void New_Node_Numbers::walk_keys(On_Edges&& on_edges, On_Faces&& on_faces) {
     const std::size_t node_count = input_.node_count;
-    const unsigned parts = parts_for(input_.elements->size(), 8);
-    std::vector<std::size_t> part_nodes(parts + 1, node_count);
-    part_nodes[0] = 0;
-    for (unsigned part = 1, n = 0; part < parts; ++part) {
-        const std::uint64_t wanted = at_.back() / parts * part;
+    const unsigned threads = parts_for(input_.elements->size());
+    const std::size_t stretches = std::size_t{threads} * 16;
+    std::vector<std::size_t> stretch_nodes(stretches + 1, node_count);
+    stretch_nodes[0] = 0;
+    for (std::size_t stretch = 1, n = 0; stretch < stretches; ++stretch) {
+        const std::uint64_t wanted = at_.back() / stretches * stretch;
         while (n < node_count && at_[n] < wanted) ++n;
-        part_nodes[part] = n;
+        stretch_nodes[stretch] = n;
     }
     // A thread that cannot have room for the uses of a node tells the
     // caller, who fails as any table that cannot be had does.
     std::atomic<bool> out_of_memory{false};
-    parallel::run(parts, [&](unsigned part) {
+    std::atomic<std::size_t> next_stretch{0};
+    parallel::run(threads, [&](unsigned) {
         try {
             Key_Walk walk(input_, at_, incident_.get());
-            walk.walk(part_nodes[part], part_nodes[part + 1], on_edges, on_faces);
+            for (std::size_t stretch = next_stretch++; stretch < stretches; stretch = next_stretch++)
+                walk.walk(stretch_nodes[stretch], stretch_nodes[stretch + 1], on_edges, on_faces);
         } catch (const std::bad_alloc&) {
             out_of_memory = true;
         }

@@ -99,10 +99,10 @@ private:
     std::vector<std::uint32_t> created_;
     std::vector<std::uint32_t> edges_before_, faces_before_;
     // Until `number`: the split elements at each node that is the lowest
-    // of one of their keys, those of node n at incident_[at_[n]] to
-    // incident_[at_[n + 1] - 1].
+    // of one of their keys (with those keys), those of node n at
+    // incident_[at_[n]] to incident_[at_[n + 1] - 1].
     std::vector<std::uint64_t> at_;
-    std::unique_ptr<std::uint32_t[]> incident_;
+    std::unique_ptr<std::uint64_t[]> incident_;
 };
 
 }  // namespace a2m::split

@@ -105,6 +105,15 @@ void Split_Mesh::gather_nodes(const Model& model, const Model_Mesh& mesh) {
 }
 
 void Split_Mesh::gather_elements(const Model& model, const Model_Mesh& mesh, const Material_Numbers& materials) {
+    // Room for every element at once (and for the nodes of the smallest
+    // shape), so that the tables are not moved as they grow.
+    std::size_t elements = 0;
+    for (const auto& segment : mesh.element_segments) elements += segment.count;
+    shapes_.reserve(elements);
+    materials_.reserve(elements);
+    state_.reserve(elements);
+    node_begin_.reserve(elements + 1);
+    nodes_.reserve(elements * (solid_ ? 4 : 3));
     node_begin_.push_back(0);
     for (std::size_t s = 0; s < mesh.element_segments.size(); ++s) {
         const auto& segment = mesh.element_segments[s];
