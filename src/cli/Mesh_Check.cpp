@@ -173,8 +173,7 @@ void Mesh_Check::write_views() {
             quality.names.emplace_back(info.array_name);
         quality.in_file = options.check;
     }
-    write_mesh_views(
-        run_, node_path_, elem_path_, [this]() -> const View_Mesh& { return mesh(); }, quality);
+    write_mesh_views(run_, node_path_, elem_path_, quality);
 }
 
 Element_Line_Names::Element_Line_Names(const Deck_Store& deck)
