@@ -1,5 +1,7 @@
 #include "check/Element_Quality.hpp"
 
+#include <algorithm>
+
 #include "check/Hex_Measures.hpp"
 #include "check/Quad_Measures.hpp"
 
@@ -45,9 +47,31 @@ bool Mesh_Arrays::is_complete(std::size_t e) const {
     return true;
 }
 
+bool Array_Records::read(std::size_t first, std::size_t last, std::int32_t* nodes, std::string&) const {
+    const auto per = static_cast<std::size_t>(mesh_.per_element);
+    std::copy(mesh_.element_nodes + first * per, mesh_.element_nodes + last * per, nodes);
+    return true;
+}
+
 std::span<const Measure_Info> measures_of(int per_element) {
     if (per_element == 8) return hex_info;
     return quad_info;
+}
+
+void element_measures(const Mesh_Arrays& mesh, std::size_t e, double (&values)[most_measures]) {
+    if (mesh.per_element == 8) {
+        Vector3 p[8];
+        corners(mesh, e, p);
+        const Hex_Measures m = hex_measures(p);
+        const double hex[] = {m.scaled_jacobian, m.jacobian, m.edge_ratio, m.max_aspect_frobenius, m.volume};
+        std::copy(hex, hex + 5, values);
+    } else {
+        Vector3 p[4];
+        corners(mesh, e, p);
+        const Quad_Measures m = quad_measures(p);
+        const double quad[] = {m.scaled_jacobian, m.jacobian, m.edge_ratio, m.aspect_ratio, m.skew, m.warpage, m.area};
+        std::copy(quad, quad + 7, values);
+    }
 }
 
 Element_Quality element_quality(const Mesh_Arrays& mesh, std::size_t e) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "check/Element_Validity.hpp"
 
@@ -26,6 +27,26 @@ struct Mesh_Arrays {
     }
     // Every node number of the element names a node record.
     bool is_complete(std::size_t e) const;
+};
+
+// The element records of a mesh file, read by position: `per_element` node
+// numbers of each record from `first` to `last` into `nodes`. False, with
+// the report's text in `failure`, when they cannot be read. Reads may run
+// on several threads at once.
+class Element_Records {
+public:
+    virtual ~Element_Records() = default;
+    virtual bool read(std::size_t first, std::size_t last, std::int32_t* nodes, std::string& failure) const = 0;
+};
+
+// The element records of Mesh_Arrays.
+class Array_Records : public Element_Records {
+public:
+    explicit Array_Records(const Mesh_Arrays& mesh) : mesh_(mesh) {}
+    bool read(std::size_t first, std::size_t last, std::int32_t* nodes, std::string& failure) const override;
+
+private:
+    Mesh_Arrays mesh_;
 };
 
 // A measure as the section and the VTK file name it, and the range the
@@ -50,6 +71,8 @@ struct Element_Quality {
 
 // Element e, which must be complete.
 Element_Quality element_quality(const Mesh_Arrays& mesh, std::size_t e);
+// Element e's measures alone, without its validity.
+void element_measures(const Mesh_Arrays& mesh, std::size_t e, double (&values)[most_measures]);
 // The first measure (the scaled Jacobian) alone, and measure k alone.
 double element_measure(const Mesh_Arrays& mesh, std::size_t e, int k);
 

@@ -83,12 +83,42 @@ double hex_edge_ratio(const Vector3 n[8]) {
 }  // namespace
 
 Hex_Measures hex_measures(const Vector3 n[8]) {
+    // The measures above in one pass over the centre and the corners: the
+    // same operations on the same values, each corner's edges, lengths
+    // and triple product made once.
     Hex_Measures m;
-    m.scaled_jacobian = hex_scaled_jacobian(n);
-    m.jacobian = hex_jacobian(n);
+    const Centre c = centre_of(n);
+    double jacobian = c.det / 64.0;
+    double scaled = huge;
+    bool scaled_is_huge = false;
+    {
+        const double a = length_squared(c.xi), b = length_squared(c.eta), d = length_squared(c.zeta);
+        if (a <= tiny || b <= tiny || d <= tiny) scaled_is_huge = true;
+        else scaled = c.det / std::sqrt(a * b * d);
+    }
+    double frobenius = 0.0;
+    for (const auto& k : hex_corner_edges) {
+        const Vector3 a = n[k[0]] - n[k[1]], b = n[k[2]] - n[k[3]], d = n[k[4]] - n[k[5]];
+        const double det = dot(a, cross(b, d));
+        jacobian = std::min(jacobian, det);
+        const double la = length_squared(a), lb = length_squared(b), ld = length_squared(d);
+        if (!scaled_is_huge) {
+            if (la <= tiny || lb <= tiny || ld <= tiny) scaled_is_huge = true;
+            else scaled = std::min(scaled, det / std::sqrt(la * lb * ld));
+        }
+        double condition = huge;
+        if (!(det <= tiny)) {
+            const double edges = la + lb + ld;
+            const double faces = length_squared(cross(a, b)) + length_squared(cross(b, d)) + length_squared(cross(d, a));
+            condition = std::sqrt(edges * faces) / det;
+        }
+        frobenius = std::max(frobenius, condition);
+    }
+    m.scaled_jacobian = scaled_is_huge ? huge : bounded(scaled);
+    m.jacobian = bounded(jacobian);
     m.edge_ratio = hex_edge_ratio(n);
-    m.max_aspect_frobenius = hex_max_aspect_frobenius(n);
-    m.volume = hex_volume(n);
+    m.max_aspect_frobenius = bounded(frobenius / 3.0);
+    m.volume = bounded(c.det / 64.0);
     return m;
 }
 

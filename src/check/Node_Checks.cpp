@@ -1,12 +1,13 @@
 #include "check/Node_Checks.hpp"
 
 #include <algorithm>
-#include <atomic>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
-#include <memory>
 
 #include "base/Parallel.hpp"
+#include "check/Key_Sort.hpp"
 
 namespace a2m::check {
 
@@ -35,81 +36,100 @@ std::uint64_t mix(std::uint64_t h) {
     return h;
 }
 
-// Items grouped by a hash: a counting sort into `size` buckets (a power of
-// two), each bucket's items in `order` from `start[b]` to `start[b + 1]`.
-struct Buckets {
-    std::size_t mask = 0;
-    std::vector<std::uint32_t> start;
-    std::vector<std::uint32_t> order;
+// Calls each(part, first, last) for the runs of sorted keys with the same
+// bits above the low `bits` that begin in [first, last) of the table: parts
+// of even size, moved to the start of a run.
+template <class Each>
+void for_each_run_share(const std::vector<std::uint64_t>& keys, int bits, const Each& each) {
+    const std::uint64_t high = ~((std::uint64_t{1} << bits) - 1);
+    const unsigned parts = parts_for(keys.size());
+    std::vector<std::size_t> start(parts + 1, keys.size());
+    for (unsigned part = 0; part < parts; ++part) {
+        std::size_t s = parallel::share_begin(keys.size(), part, parts);
+        while (s > 0 && s < keys.size() && ((keys[s - 1] ^ keys[s]) & high) == 0) ++s;
+        start[part] = s;
+    }
+    for (unsigned part = parts; part-- > 1;) start[part - 1] = std::min(start[part - 1], start[part]);
+    parallel::run(parts, [&](unsigned part) { each(part, start[part], start[part + 1]); });
+}
 
-    template <class Hash>
-    void fill(std::size_t count, const Hash& hash) {
-        std::size_t size = 1;
-        while (size < count) size <<= 1;
-        mask = size - 1;
-        std::unique_ptr<std::atomic<std::uint32_t>[]> counts(new std::atomic<std::uint32_t>[size + 1]);
-        for_each_share(size + 1, [&](unsigned, std::size_t first, std::size_t last) {
-            for (std::size_t b = first; b < last; ++b) counts[b].store(0, std::memory_order_relaxed);
-        });
-        for_each_share(count, [&](unsigned, std::size_t first, std::size_t last) {
-            for (std::size_t i = first; i < last; ++i) counts[hash(i) & mask].fetch_add(1, std::memory_order_relaxed);
-        });
-        start.resize(size + 1);
-        std::uint32_t sum = 0;
-        for (std::size_t b = 0; b <= size; ++b) {
-            start[b] = sum;
-            sum += counts[b].load(std::memory_order_relaxed);
-            counts[b].store(start[b], std::memory_order_relaxed);
-        }
-        order.resize(count);
-        for_each_share(count, [&](unsigned, std::size_t first, std::size_t last) {
-            for (std::size_t i = first; i < last; ++i)
-                order[counts[hash(i) & mask].fetch_add(1, std::memory_order_relaxed)] = static_cast<std::uint32_t>(i);
-        });
-    }
-    template <class Visit>
-    void visit(std::uint64_t hash, const Visit& visit_item) const {
-        const std::size_t b = hash & mask;
-        for (std::uint32_t k = start[b]; k < start[b + 1]; ++k) visit_item(order[k]);
-    }
-};
+// The position of the first key not below `key` in sorted keys of evenly
+// spread high bits: a guess from its share of the range, then steps that
+// double until the key is passed, then a binary search.
+std::size_t first_at_least(const std::vector<std::uint64_t>& keys, std::uint64_t key) {
+    const std::size_t n = keys.size();
+    if (n == 0) return 0;
+    const auto guess =
+        static_cast<std::size_t>(static_cast<double>(key) / 18446744073709551616.0 * static_cast<double>(n));
+    std::size_t low = std::min(guess, n - 1), high = low;
+    std::size_t step = 1;
+    while (low > 0 && keys[low] >= key) low = low > step ? low - step : 0, step *= 2;
+    step = 1;
+    while (high < n && keys[high] < key) high = std::min(n, high + step), step *= 2;
+    return static_cast<std::size_t>(std::lower_bound(keys.begin() + static_cast<std::ptrdiff_t>(low),
+                                                     keys.begin() + static_cast<std::ptrdiff_t>(high), key) -
+                                    keys.begin());
+}
+
+template <class Item>
+std::vector<Item> joined(std::vector<std::vector<Item>>& parts) {
+    std::vector<Item> all;
+    for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
 
 }  // namespace
 
+Used_Nodes::Used_Nodes(std::size_t nodes) : nodes_(nodes), words_((nodes + 63) / 64) {}
+
+void Used_Nodes::mark(const std::int32_t* element_nodes, int per_element) {
+    for (int k = 0; k < per_element; ++k) {
+        const std::int32_t n = element_nodes[k];
+        if (n < 1 || static_cast<std::uint64_t>(n) > nodes_) continue;
+        const auto bit = static_cast<std::size_t>(n - 1);
+        const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+        std::atomic<std::uint64_t>& word = words_[bit / 64];
+        // Neighbouring elements share their nodes: most bits are set already.
+        if ((word.load(std::memory_order_relaxed) & mask) == 0) word.fetch_or(mask, std::memory_order_relaxed);
+    }
+}
+
+std::size_t Used_Nodes::unused() const {
+    std::size_t used = 0;
+    for (const auto& word : words_)
+        used += static_cast<std::size_t>(std::popcount(word.load(std::memory_order_relaxed)));
+    return nodes_ - used;
+}
+
 std::size_t count_unused_nodes(const Mesh_Arrays& mesh) {
-    std::unique_ptr<std::atomic<std::uint8_t>[]> used(new std::atomic<std::uint8_t>[mesh.nodes]);
-    for_each_share(mesh.nodes, [&](unsigned, std::size_t first, std::size_t last) {
-        for (std::size_t n = first; n < last; ++n) used[n].store(0, std::memory_order_relaxed);
-    });
-    const auto per = static_cast<std::size_t>(mesh.per_element);
+    Used_Nodes used(mesh.nodes);
     for_each_share(mesh.elements, [&](unsigned, std::size_t first, std::size_t last) {
-        for (std::size_t e = first; e < last; ++e) {
-            const std::int32_t* n = mesh.element(e);
-            for (std::size_t k = 0; k < per; ++k)
-                if (n[k] >= 1 && static_cast<std::uint64_t>(n[k]) <= mesh.nodes)
-                    used[static_cast<std::size_t>(n[k] - 1)].store(1, std::memory_order_relaxed);
-        }
+        for (std::size_t e = first; e < last; ++e) used.mark(mesh.element(e), mesh.per_element);
     });
-    std::vector<std::size_t> unused(parts_for(mesh.nodes), 0);
-    for_each_share(mesh.nodes, [&](unsigned part, std::size_t first, std::size_t last) {
-        for (std::size_t n = first; n < last; ++n) unused[part] += used[n].load(std::memory_order_relaxed) == 0;
-    });
-    std::size_t total = 0;
-    for (std::size_t u : unused) total += u;
-    return total;
+    return used.unused();
 }
 
 std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double share) {
     std::vector<Coincident_Node> found;
-    if (mesh.nodes < 2) return found;
+    const std::size_t count = mesh.nodes;
+    if (count < 2) return found;
     const double* xyz = mesh.xyz;
-    double low[3], high[3];
-    for (int c = 0; c < 3; ++c) low[c] = std::numeric_limits<double>::infinity(), high[c] = -low[c];
-    for (std::size_t n = 0; n < mesh.nodes; ++n)
-        for (int c = 0; c < 3; ++c) {
-            const double v = xyz[n * 3 + static_cast<std::size_t>(c)];
-            if (std::isfinite(v)) low[c] = std::min(low[c], v), high[c] = std::max(high[c], v);
-        }
+    const double infinity = std::numeric_limits<double>::infinity();
+    double low[3] = {infinity, infinity, infinity}, high[3] = {-infinity, -infinity, -infinity};
+    {
+        std::vector<std::array<double, 6>> boxes(parts_for(count));
+        for_each_share(count, [&](unsigned part, std::size_t first, std::size_t last) {
+            std::array<double, 6> box = {infinity, infinity, infinity, -infinity, -infinity, -infinity};
+            for (std::size_t n = first; n < last; ++n)
+                for (int c = 0; c < 3; ++c) {
+                    const double v = xyz[n * 3 + static_cast<std::size_t>(c)];
+                    if (std::isfinite(v)) box[c] = std::min(box[c], v), box[c + 3] = std::max(box[c + 3], v);
+                }
+            boxes[part] = box;
+        });
+        for (const auto& box : boxes)
+            for (int c = 0; c < 3; ++c) low[c] = std::min(low[c], box[c]), high[c] = std::max(high[c], box[c + 3]);
+    }
     double diagonal = 0;
     for (int c = 0; c < 3; ++c)
         if (low[c] <= high[c]) diagonal = std::hypot(diagonal, high[c] - low[c]);
@@ -128,82 +148,163 @@ std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double sh
                    mix(static_cast<std::uint64_t>(j) + 0x632BE59BD9B4E019ULL) ^
                    mix(static_cast<std::uint64_t>(k) * 0x85EBCA77C2B2AE63ULL + 1));
     };
-    Buckets buckets;
-    buckets.fill(mesh.nodes, [&](std::size_t n) { return hash_cell(cell_of(n, 0), cell_of(n, 1), cell_of(n, 2)); });
-
-    std::vector<std::vector<Coincident_Node>> parts(parts_for(mesh.nodes));
-    for_each_share(mesh.nodes, [&](unsigned part, std::size_t first, std::size_t last) {
+    std::int64_t last_cell[3];
+    for (int c = 0; c < 3; ++c) {
+        const double q = low[c] <= high[c] ? std::floor((high[c] - low[c]) / cell) : 0;
+        last_cell[c] = static_cast<std::int64_t>(std::clamp(q, 0.0, 9.0e18));
+    }
+    // The neighbouring cells along each axis that a node needs: the one
+    // below when it lies within a tolerance of the cell's lower side, the
+    // one above likewise; none below the first cell or above the last (no
+    // finite coordinate lies there).
+    auto reach = [&](std::size_t n, std::int64_t(&from)[3], std::int64_t(&to)[3]) {
+        bool near_side = false;
+        for (int c = 0; c < 3; ++c) {
+            const std::int64_t at = cell_of(n, c);
+            const double offset = xyz[n * 3 + static_cast<std::size_t>(c)] - (low[c] <= high[c] ? low[c] : 0) -
+                                  static_cast<double>(at) * cell;
+            from[c] = at - (offset <= tolerance && at > 0 ? 1 : 0);
+            to[c] = at + (cell - offset <= tolerance && at < last_cell[c] ? 1 : 0);
+            near_side |= from[c] != at || to[c] != at;
+        }
+        return near_side;
+    };
+    // The key of a node: its cell's hash above its record position and a
+    // bit that says whether it needs a neighbouring cell, so that a node
+    // alone in its cell and far from its sides is passed by on its key.
+    const int bits = position_bits(count) + 1;
+    const std::uint64_t low_mask = (std::uint64_t{1} << bits) - 1;
+    std::vector<std::uint64_t> keys(count);
+    for_each_share(count, [&](unsigned, std::size_t first, std::size_t last) {
+        std::int64_t from[3], to[3];
         for (std::size_t n = first; n < last; ++n) {
-            const double* p = xyz + n * 3;
-            std::int64_t at[3], from[3], to[3];
-            for (int c = 0; c < 3; ++c) {
-                at[c] = cell_of(n, c);
-                const double offset = p[c] - (low[c] <= high[c] ? low[c] : 0) - static_cast<double>(at[c]) * cell;
-                from[c] = at[c] - (offset <= tolerance ? 1 : 0);
-                to[c] = at[c] + (cell - offset <= tolerance ? 1 : 0);
+            const std::uint64_t near_side = reach(n, from, to) ? 1 : 0;
+            keys[n] = position_key(hash_cell(cell_of(n, 0), cell_of(n, 1), cell_of(n, 2)), n << 1 | near_side, bits);
+        }
+    });
+    sort_keys(keys);
+
+    auto close = [&](std::size_t n, std::size_t m) {
+        const double* p = xyz + n * 3;
+        const double* q = xyz + m * 3;
+        const double dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
+        return std::sqrt(dx * dx + dy * dy + dz * dz) < tolerance || (tolerance == 0 && dx == 0 && dy == 0 && dz == 0);
+    };
+    // The earliest node within the tolerance among the keys from `from` on
+    // that share `prefix`, before `earliest`: the keys of one cell stand in
+    // record order, so the first such node is the earliest.
+    auto earliest_in = [&](std::size_t from, std::uint64_t prefix, std::size_t node, std::size_t earliest) {
+        for (std::size_t j = from; j < count && (keys[j] & ~low_mask) == prefix; ++j) {
+            const auto m = static_cast<std::size_t>((keys[j] & low_mask) >> 1);
+            if (m >= earliest) break;
+            if (close(node, m)) return m;
+        }
+        return earliest;
+    };
+    std::vector<std::vector<Coincident_Node>> parts(parts_for(count));
+    for_each_run_share(keys, bits, [&](unsigned part, std::size_t first, std::size_t last) {
+        std::size_t run = first;
+        for (std::size_t i = first; i < last; ++i) {
+            if (((keys[i] ^ keys[run]) & ~low_mask) != 0) run = i;
+            const bool alone = i == run && (i + 1 == count || ((keys[i + 1] ^ keys[i]) & ~low_mask) != 0);
+            if (alone && (keys[i] & 1) == 0) continue;
+            const auto n = static_cast<std::size_t>((keys[i] & low_mask) >> 1);
+            std::size_t earliest = i > run ? earliest_in(run, keys[i] & ~low_mask, n, n) : n;
+            if (keys[i] & 1) {
+                std::int64_t from[3], to[3];
+                reach(n, from, to);
+                const std::int64_t at[3] = {cell_of(n, 0), cell_of(n, 1), cell_of(n, 2)};
+                for (std::int64_t a = from[0]; a <= to[0]; ++a)
+                    for (std::int64_t b = from[1]; b <= to[1]; ++b)
+                        for (std::int64_t c = from[2]; c <= to[2]; ++c) {
+                            if (a == at[0] && b == at[1] && c == at[2]) continue;
+                            const std::uint64_t prefix = hash_cell(a, b, c) & ~low_mask;
+                            earliest = earliest_in(first_at_least(keys, prefix), prefix, n, earliest);
+                        }
             }
-            std::size_t earliest = n;
-            for (std::int64_t i = from[0]; i <= to[0]; ++i)
-                for (std::int64_t j = from[1]; j <= to[1]; ++j)
-                    for (std::int64_t k = from[2]; k <= to[2]; ++k)
-                        buckets.visit(hash_cell(i, j, k), [&](std::uint32_t m) {
-                            if (m >= earliest) return;
-                            const double* q = xyz + static_cast<std::size_t>(m) * 3;
-                            const double dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
-                            if (std::sqrt(dx * dx + dy * dy + dz * dz) < tolerance ||
-                                (tolerance == 0 && dx == 0 && dy == 0 && dz == 0))
-                                earliest = m;
-                        });
             if (earliest < n) parts[part].push_back({n, earliest});
         }
     });
-    for (auto& part : parts) found.insert(found.end(), part.begin(), part.end());
+    found = joined(parts);
+    std::sort(found.begin(), found.end(),
+              [](const Coincident_Node& a, const Coincident_Node& b) { return a.node < b.node; });
+    return found;
+}
+
+std::uint64_t node_set_hash(const std::int32_t* nodes, int per_element) {
+    // A hash that does not depend on the order of the node numbers.
+    std::uint64_t h = 0;
+    for (int k = 0; k < per_element; ++k) h += mix(static_cast<std::uint32_t>(nodes[k]) + 0x9E3779B97F4A7C15ULL);
+    return mix(h);
+}
+
+std::vector<Repeated_Element> repeated_elements(std::vector<std::uint64_t>& keys, int per_element,
+                                                const std::function<void(std::size_t, std::int32_t*)>& nodes_of) {
+    const int per = std::clamp(per_element, 0, 8);
+    const std::size_t count = keys.size();
+    std::vector<Repeated_Element> found;
+    if (count < 2 || per == 0) return found;
+    const int bits = position_bits(count);
+    const std::uint64_t position_mask = (std::uint64_t{1} << bits) - 1;
+    sort_keys(keys);
+    // The elements of a run of equal hashes, by their sorted node numbers
+    // (at most eight: an insertion sort) and then by record.
+    struct Member {
+        std::array<std::int32_t, 8> nodes;
+        std::size_t element;
+        bool operator<(const Member& other) const {
+            return nodes < other.nodes || (nodes == other.nodes && element < other.element);
+        }
+    };
+    std::vector<std::vector<Repeated_Element>> parts(parts_for(count));
+    for_each_run_share(keys, bits, [&](unsigned part, std::size_t first, std::size_t last) {
+        std::vector<Member> members;
+        for (std::size_t run = first; run < last;) {
+            std::size_t end = run + 1;
+            while (end < count && ((keys[end] ^ keys[run]) & ~position_mask) == 0) ++end;
+            if (end - run > 1) {
+                members.clear();
+                for (std::size_t j = run; j < end; ++j) {
+                    Member m{{}, static_cast<std::size_t>(keys[j] & position_mask)};
+                    std::int32_t n[8];
+                    nodes_of(m.element, n);
+                    for (int k = 0; k < per; ++k) {
+                        int at = k;
+                        while (at > 0 && m.nodes[static_cast<std::size_t>(at - 1)] > n[k]) {
+                            m.nodes[static_cast<std::size_t>(at)] = m.nodes[static_cast<std::size_t>(at - 1)];
+                            --at;
+                        }
+                        m.nodes[static_cast<std::size_t>(at)] = n[k];
+                    }
+                    members.push_back(m);
+                }
+                std::sort(members.begin(), members.end());
+                for (std::size_t j = 1, group = 0; j < members.size(); ++j) {
+                    if (members[j].nodes != members[group].nodes) group = j;
+                    else parts[part].push_back({members[j].element, members[group].element});
+                }
+            }
+            run = end;
+        }
+    });
+    std::vector<std::uint64_t>().swap(keys);
+    found = joined(parts);
+    std::sort(found.begin(), found.end(),
+              [](const Repeated_Element& a, const Repeated_Element& b) { return a.element < b.element; });
     return found;
 }
 
 std::vector<Repeated_Element> repeated_elements(const Mesh_Arrays& mesh) {
-    std::vector<Repeated_Element> found;
     const int per = std::clamp(mesh.per_element, 0, 8);
-    if (mesh.elements < 2 || per == 0) return found;
-    // At most eight numbers: an insertion sort.
-    auto sorted_nodes = [&](std::size_t e, std::int32_t* out) {
-        const std::int32_t* n = mesh.element(e);
-        for (int k = 0; k < per; ++k) {
-            int at = k;
-            while (at > 0 && out[at - 1] > n[k]) {
-                out[at] = out[at - 1];
-                --at;
-            }
-            out[at] = n[k];
-        }
-    };
-    // A hash of the node numbers that does not depend on their order: no
-    // sorting but where two elements meet in a bucket.
-    auto hash_of = [&](std::size_t e) {
-        const std::int32_t* n = mesh.element(e);
-        std::uint64_t h = 0;
-        for (int k = 0; k < per; ++k) h += mix(static_cast<std::uint32_t>(n[k]) + 0x9E3779B97F4A7C15ULL);
-        return mix(h);
-    };
-    Buckets buckets;
-    buckets.fill(mesh.elements, hash_of);
-    std::vector<std::vector<Repeated_Element>> parts(parts_for(mesh.elements));
-    for_each_share(mesh.elements, [&](unsigned part, std::size_t first, std::size_t last) {
-        for (std::size_t e = first; e < last; ++e) {
-            std::int32_t nodes[8], other[8];
-            bool sorted = false;
-            std::size_t earliest = e;
-            buckets.visit(hash_of(e), [&](std::uint32_t f) {
-                if (f >= earliest) return;
-                if (!sorted) sorted_nodes(e, nodes), sorted = true;
-                sorted_nodes(f, other);
-                if (std::equal(nodes, nodes + per, other)) earliest = f;
-            });
-            if (earliest < e) parts[part].push_back({e, earliest});
-        }
+    if (mesh.elements < 2 || per == 0) return {};
+    const int bits = position_bits(mesh.elements);
+    std::vector<std::uint64_t> keys(mesh.elements);
+    for_each_share(mesh.elements, [&](unsigned, std::size_t first, std::size_t last) {
+        for (std::size_t e = first; e < last; ++e) keys[e] = position_key(node_set_hash(mesh.element(e), per), e, bits);
     });
-    for (auto& part : parts) found.insert(found.end(), part.begin(), part.end());
-    return found;
+    return repeated_elements(keys, per, [&](std::size_t e, std::int32_t* out) {
+        std::copy(mesh.element(e), mesh.element(e) + per, out);
+    });
 }
 
 bool names_node_zero(const Mesh_Arrays& mesh, std::size_t e) {

@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <atomic>
+#include <cstring>
+#include <limits>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/Parallel.hpp"
+#include "base/Runtime_Error.hpp"
+#include "check/Key_Sort.hpp"
 #include "check/Node_Checks.hpp"
 #include "check/Quality_Statistics.hpp"
 
@@ -52,19 +58,63 @@ void keep_worst(std::vector<Ranked>& worst, Ranked candidate) {
     if (worst.size() > static_cast<std::size_t>(worst_named)) worst.pop_back();
 }
 
-// What one share of the elements gives.
+// What the parts of the pass over the elements give: counts, the first
+// element of a kind and the extremes of each measure by record.
 struct Share {
     std::size_t measured = 0, node_zero = 0, collapsed = 0, invalid = 0, corner_negative = 0;
     std::size_t first_node_zero = SIZE_MAX, first_collapsed = SIZE_MAX;
     std::size_t outside[most_measures] = {};
+    Ranked lowest[most_measures], highest[most_measures];
     std::vector<Ranked> worst_invalid, worst_corner_negative;
+    Share() {
+        for (int k = 0; k < most_measures; ++k) lowest[k] = highest[k] = {0, SIZE_MAX};
+    }
 };
 
+// The smaller and the larger of two values by record order among equals:
+// the first of the smallest and of the largest, as a pass in record order
+// finds them.
+void keep_lowest(Ranked& kept, Ranked candidate) {
+    if (kept.record == SIZE_MAX || candidate.value < kept.value ||
+        (candidate.value == kept.value && candidate.record < kept.record))
+        kept = candidate;
+}
+void keep_highest(Ranked& kept, Ranked candidate) {
+    if (kept.record == SIZE_MAX || kept.value < candidate.value ||
+        (candidate.value == kept.value && candidate.record < kept.record))
+        kept = candidate;
+}
+
+// Records read and handled a block at a time; the blocks claimed by the
+// workers from a shared counter.
+constexpr std::size_t block_records = 4096;
+
+// Calls each(part, first, block) for every block of element records, `block`
+// holding the records from `first` on with the node coordinates of `mesh`.
+// A block that cannot be read ends the run with a report once the workers
+// have stopped.
 template <class Each>
-void for_each_share(std::size_t count, unsigned parts, const Each& each) {
+void for_each_block(const Mesh_Arrays& mesh, const Element_Records& records, unsigned parts, const Each& each) {
+    const std::size_t blocks = (mesh.elements + block_records - 1) / block_records;
+    const auto per = static_cast<std::size_t>(mesh.per_element);
+    std::atomic<std::size_t> next{0};
+    std::vector<std::string> failures(parts);
     parallel::run(parts, [&](unsigned part) {
-        each(part, parallel::share_begin(count, part, parts), parallel::share_begin(count, part + 1, parts));
+        std::vector<std::int32_t> nodes(block_records * per);
+        for (std::size_t b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) {
+            const std::size_t first = b * block_records, last = std::min(mesh.elements, first + block_records);
+            if (!records.read(first, last, nodes.data(), failures[part])) {
+                next.store(blocks);
+                return;
+            }
+            Mesh_Arrays block = mesh;
+            block.element_nodes = nodes.data();
+            block.elements = last - first;
+            each(part, first, block);
+        }
     });
+    for (const std::string& failure : failures)
+        if (!failure.empty()) Runtime_Error(failure, "reading the mesh back");
 }
 
 // Within rounding of a bound counts as within: the measures of a unit
@@ -78,35 +128,153 @@ bool outside_range(const Measure_Info& info, double value) {
     return !(value >= low && value <= high);
 }
 
+// The quartiles of every measure: the rounds over the measures' rank
+// floats, one pass over the element records each after the first (which
+// the caller's pass counts). The values of one float may print two ways
+// (a last digit of the six rounds up or down within it): the last round
+// also counts, for each float it may find that does, its values that print
+// the lower way, which gives the quartile's text. Where even that is not
+// known (a float beyond the finite ones or below the normal ones), the
+// values of the quartile's float come from one more pass.
+void find_quartiles(const Mesh_Arrays& mesh, const Element_Records& records, unsigned parts, int measure_count,
+                    std::size_t measured, Rank_Rounds& rounds, Measure_Summary (&summary)[most_measures]) {
+    constexpr std::size_t digits = Rank_Rounds::last_digits;
+    const auto quartiles = static_cast<std::size_t>(measure_count) * 3;
+    // For each measure, quartile and last digit: the text of the float's
+    // lower values where they print two ways, else empty.
+    std::vector<std::string> lower_text;
+    std::vector<std::vector<std::uint32_t>> lower_count;
+    rounds.end_round(measured);
+    while (rounds.counting()) {
+        const bool last = rounds.last_round();
+        if (last) {
+            lower_text.assign(quartiles * digits, std::string());
+            for (int k = 0; k < measure_count; ++k)
+                for (int q = 0; q < 3; ++q)
+                    for (std::uint32_t d = 0; d < digits; ++d) {
+                        double low = 0, high = 0;
+                        if (!values_of_float(rounds.last_round_float(k, q, d), low, high)) continue;
+                        std::string text = number(low);
+                        if (text != number(high))
+                            lower_text[(static_cast<std::size_t>(k) * 3 + static_cast<std::size_t>(q)) * digits + d] =
+                                std::move(text);
+                    }
+            lower_count.assign(parts, std::vector<std::uint32_t>(quartiles * digits, 0));
+        }
+        for_each_block(mesh, records, parts, [&](unsigned part, std::size_t, const Mesh_Arrays& block) {
+            double values[most_measures];
+            for (std::size_t j = 0; j < block.elements; ++j) {
+                if (!block.is_complete(j)) continue;
+                element_measures(block, j, values);
+                for (int k = 0; k < measure_count; ++k) {
+                    const float f = rank_float(values[k]);
+                    rounds.count(part, k, f);
+                    if (!last) continue;
+                    for (int q = 0; q < 3; ++q) {
+                        const int d = rounds.last_digit(k, q, f);
+                        if (d < 0) continue;
+                        const std::size_t at = (static_cast<std::size_t>(k) * 3 + static_cast<std::size_t>(q)) * digits +
+                                               static_cast<std::size_t>(d);
+                        if (!lower_text[at].empty() && number(values[k]) == lower_text[at]) ++lower_count[part][at];
+                    }
+                }
+            }
+        });
+        rounds.end_round(measured);
+    }
+    struct Open {
+        int measure;
+        double* quartile;
+        Float_Rank rank;
+        std::uint32_t order;
+    };
+    std::vector<Open> open;
+    for (int k = 0; k < measure_count; ++k) {
+        double* quartile[3] = {&summary[k].lower_quartile, &summary[k].median, &summary[k].upper_quartile};
+        for (int q = 0; q < 3; ++q) {
+            const Float_Rank rank = rounds.quartile(k, q);
+            double low = 0, high = 0;
+            const bool interval = values_of_float(rank.value, low, high);
+            const std::size_t at = (static_cast<std::size_t>(k) * 3 + static_cast<std::size_t>(q)) * digits +
+                                   (Rank_Rounds::order_of(rank.value) & (digits - 1));
+            if (interval && !lower_text[at].empty()) {
+                // The lower values first: the quartile prints as they do
+                // when its rank is among them.
+                std::size_t lower = 0;
+                for (const auto& part : lower_count) lower += part[at];
+                *quartile[q] = rank.rank_in_float <= lower ? low : high;
+            } else if (interval && number(low) == number(high)) {
+                // Every value of the float prints as the float does.
+                *quartile[q] = static_cast<double>(rank.value);
+            } else open.push_back({k, quartile[q], rank, Rank_Rounds::order_of(rank.value)});
+        }
+    }
+    if (open.empty()) return;
+    std::vector<std::vector<std::vector<double>>> found(parts, std::vector<std::vector<double>>(open.size()));
+    for_each_block(mesh, records, parts, [&](unsigned part, std::size_t, const Mesh_Arrays& block) {
+        double values[most_measures];
+        for (std::size_t j = 0; j < block.elements; ++j) {
+            if (!block.is_complete(j)) continue;
+            element_measures(block, j, values);
+            for (std::size_t o = 0; o < open.size(); ++o) {
+                const double v = values[open[o].measure];
+                if (Rank_Rounds::order_of(rank_float(v)) == open[o].order) found[part][o].push_back(v);
+            }
+        }
+    });
+    for (std::size_t o = 0; o < open.size(); ++o) {
+        std::vector<double> values;
+        for (auto& part : found) values.insert(values.end(), part[o].begin(), part[o].end());
+        *open[o].quartile = select_value(values, open[o].rank.rank_in_float);
+    }
+}
+
 }  // namespace
 
 void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, const Mesh_Names& names) {
+    print_quality_section(run, mesh, Array_Records(mesh), names);
+}
+
+void print_quality_section(const Run_Context& run, const Mesh_Arrays& nodes, const Element_Records& records,
+                           const Mesh_Names& names) {
     run.progress("    Checking the mesh as written....");
+    Mesh_Arrays mesh = nodes;
+    if (mesh.per_element == 0) mesh.elements = 0;
     const std::span<const Measure_Info> info = measures_of(mesh.per_element);
     const int measure_count = static_cast<int>(info.size());
-    const std::size_t elements = mesh.per_element == 0 ? 0 : mesh.elements;
+    const std::size_t elements = mesh.elements;
     const unsigned parts = static_cast<unsigned>(
         std::max<std::size_t>(1, std::min<std::size_t>(parallel::worker_count(), elements / 16384 + 1)));
 
-    // One pass over the elements for every count, the first measure's
-    // values kept for its quartiles; each further measure's quartiles take
-    // a pass of that measure alone into the same table.
-    std::vector<double> values(elements);
+    // One pass over the element records for every count, the extremes of
+    // every measure, the used nodes, the keys of the repeated elements and
+    // the first round of the quartiles; two more passes of the measures
+    // alone for the quartiles' other rounds.
+    Rank_Rounds rounds(measure_count, parts);
     std::vector<Share> shares(parts);
-    for_each_share(elements, parts, [&](unsigned part, std::size_t first, std::size_t last) {
+    Used_Nodes used(mesh.nodes);
+    const int key_bits = position_bits(elements);
+    std::vector<std::uint64_t> keys(elements >= 2 ? elements : 0);
+    for_each_block(mesh, records, parts, [&](unsigned part, std::size_t first, const Mesh_Arrays& block) {
         Share& s = shares[part];
-        for (std::size_t e = first; e < last; ++e) {
-            if (is_collapsed(mesh, e) && s.collapsed++ == 0) s.first_collapsed = e;
-            if (!mesh.is_complete(e)) {
+        for (std::size_t j = 0; j < block.elements; ++j) {
+            const std::size_t e = first + j;
+            const std::int32_t* n = block.element(j);
+            used.mark(n, block.per_element);
+            if (!keys.empty()) keys[e] = position_key(node_set_hash(n, block.per_element), e, key_bits);
+            if (is_collapsed(block, j) && s.collapsed++ == 0) s.first_collapsed = e;
+            if (!block.is_complete(j)) {
                 if (s.node_zero++ == 0) s.first_node_zero = e;
-                values[e] = std::nan("");
                 continue;
             }
-            const Element_Quality q = element_quality(mesh, e);
+            const Element_Quality q = element_quality(block, j);
             ++s.measured;
-            for (int k = 0; k < measure_count; ++k)
+            for (int k = 0; k < measure_count; ++k) {
                 s.outside[k] += outside_range(info[static_cast<std::size_t>(k)], q.value[k]);
-            values[e] = q.value[0];
+                keep_lowest(s.lowest[k], {q.value[k], e});
+                keep_highest(s.highest[k], {q.value[k], e});
+                rounds.count(part, k, rank_float(q.value[k]));
+            }
             if (q.validity == Validity::invalid) ++s.invalid, keep_worst(s.worst_invalid, {q.value[0], e});
             else if (q.validity == Validity::corner_negative)
                 ++s.corner_negative, keep_worst(s.worst_corner_negative, {q.value[0], e});
@@ -115,10 +283,14 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, cons
     Share all;
     for (const Share& s : shares) {
         all.measured += s.measured, all.invalid += s.invalid, all.corner_negative += s.corner_negative;
-        if (s.node_zero > 0 && all.node_zero == 0) all.first_node_zero = s.first_node_zero;
-        if (s.collapsed > 0 && all.collapsed == 0) all.first_collapsed = s.first_collapsed;
+        all.first_node_zero = std::min(all.first_node_zero, s.first_node_zero);
+        all.first_collapsed = std::min(all.first_collapsed, s.first_collapsed);
         all.node_zero += s.node_zero, all.collapsed += s.collapsed;
-        for (int k = 0; k < measure_count; ++k) all.outside[k] += s.outside[k];
+        for (int k = 0; k < measure_count; ++k) {
+            all.outside[k] += s.outside[k];
+            if (s.lowest[k].record != SIZE_MAX) keep_lowest(all.lowest[k], s.lowest[k]);
+            if (s.highest[k].record != SIZE_MAX) keep_highest(all.highest[k], s.highest[k]);
+        }
         for (const Ranked& r : s.worst_invalid) keep_worst(all.worst_invalid, r);
         for (const Ranked& r : s.worst_corner_negative) keep_worst(all.worst_corner_negative, r);
     }
@@ -127,18 +299,12 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, cons
     run.progress("    Element quality of " +
                  plural(all.measured, mesh.per_element == 8 ? "hexahedron" : "quadrilateral", shape) +
                  " (minimum, quartiles, maximum; outside the acceptable range):");
+    Measure_Summary summary[most_measures];
+    if (all.measured > 0) find_quartiles(mesh, records, parts, measure_count, all.measured, rounds, summary);
     for (int k = 0; k < measure_count && all.measured > 0; ++k) {
-        if (k > 0) {
-            for_each_share(elements, parts, [&](unsigned, std::size_t first, std::size_t last) {
-                for (std::size_t e = first; e < last; ++e)
-                    values[e] = mesh.is_complete(e) ? element_measure(mesh, e, k) : std::nan("");
-            });
-        }
-        if (all.measured < elements)
-            values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return std::isnan(v); }),
-                         values.end());
-        const Measure_Summary s = summarise(values);
-        values.resize(elements);
+        Measure_Summary& s = summary[k];
+        s.minimum = all.lowest[k].value;
+        s.maximum = all.highest[k].value;
         const Measure_Info& m = info[static_cast<std::size_t>(k)];
         std::string line = "    " + std::string(m.title) + ":";
         line = line + std::string(line.size() < 27 ? 27 - line.size() : 1, ' ');
@@ -151,7 +317,23 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, cons
         }
         run.progress(line);
     }
-    std::vector<double>().swap(values);
+
+    const std::size_t unused = mesh.per_element == 0 ? mesh.nodes : used.unused();
+    // The repeated elements first: their keys go before the coincident
+    // nodes' are made.
+    std::vector<Repeated_Element> repeated;
+    {
+        std::mutex failure_lock;
+        std::string failure;
+        repeated = repeated_elements(keys, mesh.per_element, [&](std::size_t e, std::int32_t* out) {
+            std::string failed;
+            if (records.read(e, e + 1, out, failed)) return;
+            std::fill(out, out + mesh.per_element, 0);
+            const std::lock_guard<std::mutex> lock(failure_lock);
+            if (failure.empty()) failure = failed;
+        });
+        if (!failure.empty()) Runtime_Error(failure, "reading the mesh back");
+    }
 
     auto name_worst = [&](const std::vector<Ranked>& worst) {
         for (const Ranked& r : worst)
@@ -164,7 +346,6 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, cons
                  std::to_string(all.corner_negative));
     name_worst(all.worst_corner_negative);
 
-    const std::size_t unused = mesh.per_element == 0 ? mesh.nodes : count_unused_nodes(mesh);
     run.progress("    Nodes that no element uses: " + std::to_string(unused) + " of " + std::to_string(mesh.nodes) +
                  " (" + percent(unused, mesh.nodes) + ")");
 
@@ -194,7 +375,6 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, cons
                          std::to_string(coincident[0].earlier + 1));
     }
 
-    const std::vector<Repeated_Element> repeated = repeated_elements(mesh);
     std::string repeated_line = "    Elements with the nodes of an earlier element: " + std::to_string(repeated.size());
     if (!repeated.empty())
         repeated_line += " (the first: element " + names.element(repeated[0].element) + " repeats element " +

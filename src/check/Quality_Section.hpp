@@ -17,6 +17,15 @@ inline constexpr double coincidence_share = 1.0e-10;
 // How many of the worst elements the section names.
 inline constexpr int worst_named = 10;
 
+// The section of the mesh whose node coordinates, element count and nodes
+// per element `mesh` gives and whose element records `records` reads: one
+// parallel pass over the records for every count, two more of the measures
+// alone for their quartiles (nothing kept per element), and the repeated
+// elements' and then the coincident nodes' sorted keys (eight bytes per
+// element or node, twice while they are sorted).
+void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, const Element_Records& records,
+                           const Mesh_Names& names);
+// The same with the element records that `mesh` holds.
 void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, const Mesh_Names& names);
 
 }  // namespace a2m::check

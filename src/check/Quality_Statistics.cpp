@@ -1,9 +1,9 @@
 #include "check/Quality_Statistics.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "base/Parallel.hpp"
 
@@ -19,71 +19,6 @@ std::uint64_t ordered_key(double value) {
     return (bits >> 63) ? ~bits : bits | (std::uint64_t{1} << 63);
 }
 
-double value_of(std::uint64_t key) {
-    const std::uint64_t bits = (key >> 63) ? key & ~(std::uint64_t{1} << 63) : ~key;
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-constexpr int digit_bits = 16;
-constexpr std::size_t digits = std::size_t{1} << digit_bits;
-// Keys few enough to be gathered and selected among directly.
-constexpr std::size_t few = 65536;
-
-// The value of 1-based rank `rank` of the values: a radix selection, 16 bits
-// of the key a round, each round one parallel pass over the values that
-// counts the next digit of the keys that share the digits found so far.
-double select_rank(const std::vector<double>& values, std::size_t rank) {
-    const std::size_t n = values.size();
-    const unsigned parts =
-        static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(parallel::worker_count(), n / 65536 + 1)));
-    std::vector<std::vector<std::uint32_t>> counts(parts);
-    std::uint64_t prefix = 0;
-    std::size_t remaining = rank;  // rank among the keys that share the prefix
-    for (int shift = 64 - digit_bits; shift >= 0; shift -= digit_bits) {
-        const std::uint64_t mask = shift + digit_bits >= 64 ? 0 : ~std::uint64_t{0} << (shift + digit_bits);
-        parallel::run(parts, [&](unsigned part) {
-            std::vector<std::uint32_t>& count = counts[part];
-            count.assign(digits, 0);
-            const std::size_t first = parallel::share_begin(n, part, parts),
-                              last = parallel::share_begin(n, part + 1, parts);
-            for (std::size_t i = first; i < last; ++i) {
-                const std::uint64_t key = ordered_key(values[i]);
-                if ((key & mask) == prefix) ++count[(key >> shift) & (digits - 1)];
-            }
-        });
-        std::uint64_t digit = 0;
-        std::size_t in_digit = 0;
-        for (; digit < digits; ++digit) {
-            in_digit = 0;
-            for (const auto& count : counts) in_digit += count[digit];
-            if (remaining <= in_digit) break;
-            remaining -= in_digit;
-        }
-        prefix |= digit << shift;
-        if (shift == 0 || in_digit > few) continue;
-        // Few keys share the prefix now: they are gathered and the rank
-        // taken among them.
-        const std::uint64_t kept_mask = ~std::uint64_t{0} << shift;
-        std::vector<std::vector<std::uint64_t>> kept(parts);
-        parallel::run(parts, [&](unsigned part) {
-            const std::size_t first = parallel::share_begin(n, part, parts),
-                              last = parallel::share_begin(n, part + 1, parts);
-            for (std::size_t i = first; i < last; ++i) {
-                const std::uint64_t key = ordered_key(values[i]);
-                if ((key & kept_mask) == prefix) kept[part].push_back(key);
-            }
-        });
-        std::vector<std::uint64_t> all;
-        all.reserve(in_digit);
-        for (const auto& k : kept) all.insert(all.end(), k.begin(), k.end());
-        std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(remaining - 1), all.end());
-        return value_of(all[remaining - 1]);
-    }
-    return value_of(prefix);
-}
-
 }  // namespace
 
 std::size_t nearest_rank(double p, std::size_t n) {
@@ -93,15 +28,117 @@ std::size_t nearest_rank(double p, std::size_t n) {
     return std::max<std::size_t>(rank, 1);
 }
 
+float rank_float(double value) {
+    constexpr float largest = std::numeric_limits<float>::max();
+    if (value > static_cast<double>(largest)) return std::numeric_limits<float>::infinity();
+    if (value < -static_cast<double>(largest)) return -std::numeric_limits<float>::infinity();
+    float f = static_cast<float>(value);
+    if (f == 0 && value != 0)
+        f = std::copysign(std::numeric_limits<float>::denorm_min(), static_cast<float>(value > 0 ? 1 : -1));
+    return f;
+}
+
+std::uint32_t Rank_Rounds::order_of(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits >> 31) ? ~bits : bits | (std::uint32_t{1} << 31);
+}
+
+Rank_Rounds::Rank_Rounds(int measures, unsigned parts)
+    : measures_(measures),
+      tables_(parts, std::vector<std::uint32_t>(static_cast<std::size_t>(measures) * 3 * bins, 0)),
+      prefix_(static_cast<std::size_t>(measures) * 3, 0),
+      remaining_(static_cast<std::size_t>(measures) * 3, 0) {}
+
+void Rank_Rounds::end_round(std::size_t values) {
+    const double shares[3] = {0.25, 0.5, 0.75};
+    for (int m = 0; m < measures_; ++m) {
+        for (int q = 0; q < 3; ++q) {
+            const std::size_t at = static_cast<std::size_t>(m) * 3 + static_cast<std::size_t>(q);
+            // The first round's counts are those of every quartile.
+            const std::size_t table =
+                static_cast<std::size_t>(m) * 3 * bins + (round_ == 0 ? 0 : static_cast<std::size_t>(q) * bins);
+            std::size_t rank = round_ == 0 ? (values == 0 ? 0 : nearest_rank(shares[q], values)) : remaining_[at];
+            std::uint32_t digit = 0;
+            const std::uint32_t digits = std::uint32_t{1} << width_of(round_);
+            for (; digit + 1 < digits; ++digit) {
+                std::size_t in_digit = 0;
+                for (const auto& part : tables_) in_digit += part[table + digit];
+                if (rank <= in_digit) break;
+                rank -= in_digit;
+            }
+            prefix_[at] = (round_ == 0 ? 0 : prefix_[at] << width_of(round_)) | digit;
+            remaining_[at] = rank;
+        }
+    }
+    for (auto& part : tables_) std::fill(part.begin(), part.end(), 0);
+    ++round_;
+}
+
+float Rank_Rounds::last_round_float(int measure, int q, std::uint32_t digit) const {
+    const std::uint32_t key = prefix_[static_cast<std::size_t>(measure) * 3 + static_cast<std::size_t>(q)] << 10 | digit;
+    const std::uint32_t bits = (key >> 31) ? key & ~(std::uint32_t{1} << 31) : ~key;
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+Float_Rank Rank_Rounds::quartile(int measure, int q) const {
+    const std::size_t at = static_cast<std::size_t>(measure) * 3 + static_cast<std::size_t>(q);
+    const std::uint32_t key = prefix_[at];
+    const std::uint32_t bits = (key >> 31) ? key & ~(std::uint32_t{1} << 31) : ~key;
+    Float_Rank rank;
+    std::memcpy(&rank.value, &bits, sizeof rank.value);
+    rank.rank_in_float = remaining_[at];
+    return rank;
+}
+
+bool values_of_float(float f, double& low, double& high) {
+    if (f == 0) {
+        // Only 0 of that sign gives 0.
+        low = high = static_cast<double>(f);
+        return true;
+    }
+    const float below = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    const float above = std::nextafter(f, std::numeric_limits<float>::infinity());
+    if (!std::isfinite(f) || !std::isfinite(below) || !std::isfinite(above) ||
+        std::fabs(f) < std::numeric_limits<float>::min())
+        return false;
+    // The halfway points between floats are doubles; rounding to even may
+    // give either neighbour there, so both ends are taken in.
+    low = (static_cast<double>(below) + static_cast<double>(f)) / 2;
+    high = (static_cast<double>(f) + static_cast<double>(above)) / 2;
+    return true;
+}
+
+double select_value(std::vector<double>& values, std::size_t rank) {
+    const auto at = values.begin() + static_cast<std::ptrdiff_t>(rank - 1);
+    std::nth_element(values.begin(), at, values.end(),
+                     [](double a, double b) { return ordered_key(a) < ordered_key(b); });
+    return *at;
+}
+
 Measure_Summary summarise(const std::vector<double>& values) {
     Measure_Summary s;
     s.count = values.size();
     if (values.empty()) return s;
     s.minimum = *std::min_element(values.begin(), values.end());
     s.maximum = *std::max_element(values.begin(), values.end());
-    s.lower_quartile = select_rank(values, nearest_rank(0.25, s.count));
-    s.median = select_rank(values, nearest_rank(0.5, s.count));
-    s.upper_quartile = select_rank(values, nearest_rank(0.75, s.count));
+    // The rounds over the values' rank floats, then the values of each
+    // quartile's float.
+    Rank_Rounds rounds(1, 1);
+    while (rounds.counting()) {
+        for (double v : values) rounds.count(0, 0, rank_float(v));
+        rounds.end_round(values.size());
+    }
+    double* quartile[3] = {&s.lower_quartile, &s.median, &s.upper_quartile};
+    for (int q = 0; q < 3; ++q) {
+        const Float_Rank rank = rounds.quartile(0, q);
+        std::vector<double> same;
+        for (double v : values)
+            if (Rank_Rounds::order_of(rank_float(v)) == Rank_Rounds::order_of(rank.value)) same.push_back(v);
+        *quartile[q] = select_value(same, rank.rank_in_float);
+    }
     return s;
 }
 

@@ -36,27 +36,33 @@ ordered_json first_case(std::string_view text) {
     return std::string(rest.substr(0, end));
 }
 
-// The deck line a line names ("at line 12").
+// The deck line a line names ("at line 12", "(at line 12 of ...)").
 ordered_json line_number(std::string_view text) {
-    auto at = text.find(" at line ");
-    if (at == std::string_view::npos) return nullptr;
-    std::string_view rest = text.substr(at + 9);
+    std::size_t at = 0;
+    while ((at = text.find("at line ", at)) != std::string_view::npos && at > 0 && text[at - 1] != ' ' &&
+           text[at - 1] != '(')
+        ++at;
+    if (at == std::string_view::npos || at == 0) return nullptr;
+    std::string_view rest = text.substr(at + 8);
     std::size_t digits = 0;
     while (digits < rest.size() && digits < 18 && std::isdigit(static_cast<unsigned char>(rest[digits]))) ++digits;
     if (digits == 0) return nullptr;
     return std::stoll(std::string(rest.substr(0, digits)));
 }
 
-ordered_json message_json(std::string_view kind, std::string_view text, std::int64_t times) {
-    std::int64_t count = times;
+// The first case and the deck line come from the line's text, or, for a
+// line whose text names neither, as the stage that printed it gave them.
+ordered_json message_json(const Deck_Message& printed) {
+    std::string_view text = printed.text;
+    std::int64_t count = printed.times;
     stated_count(text, count);
     ordered_json message;
-    message["kind"] = kind;
+    message["kind"] = printed.kind;
     message["text"] = text;
-    message["printed"] = times;
+    message["printed"] = printed.times;
     message["count"] = count;
-    message["first"] = first_case(text);
-    message["line"] = line_number(text);
+    message["first"] = printed.first ? ordered_json(*printed.first) : first_case(text);
+    message["line"] = printed.line > 0 ? ordered_json(printed.line) : line_number(text);
     return message;
 }
 
@@ -105,9 +111,9 @@ ordered_json deck_json(const Deck_Report& deck, const Run_Options& options) {
         }
     json["materials"] = materials;
     ordered_json messages = ordered_json::array();
-    for (const auto& message : deck.messages)
-        messages.push_back(message_json(message.kind, message.text, message.times));
-    if (!deck.run_time_error.empty()) messages.push_back(message_json("run-time error", deck.run_time_error, 1));
+    for (const auto& message : deck.messages) messages.push_back(message_json(message));
+    if (!deck.run_time_error.empty())
+        messages.push_back(message_json({"run-time error", deck.run_time_error, 1, std::nullopt, 0}));
     json["messages"] = messages;
     ordered_json outputs = ordered_json::array();
     if (deck.counted)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,10 @@ struct Deck_Message {
     std::string kind;  // "note" or "error"
     std::string text;  // the line without its leading blanks
     std::int64_t times = 0;
+    // The first case and the deck line of a line whose text names neither;
+    // unknown: none given and 0.
+    std::optional<std::string> first;
+    std::int64_t line = 0;
 };
 
 inline constexpr int exit_clean = 0;
@@ -33,7 +38,18 @@ public:
                 ++message.times;
                 return;
             }
-        messages_.push_back({std::string(kind), std::string(line), 1});
+        messages_.push_back({std::string(kind), std::string(line), 1, std::nullopt, 0});
+    }
+    // The first case and the deck line of a problem already noted, for the
+    // report; a first case and a line once given stay.
+    void place(std::string_view kind, std::string_view line, std::optional<std::string> first, std::int64_t deck_line) {
+        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        for (auto& message : messages_)
+            if (message.kind == kind && message.text == line) {
+                if (!message.first) message.first = std::move(first);
+                if (message.line == 0) message.line = deck_line;
+                return;
+            }
     }
     const std::vector<Deck_Message>& messages() const { return messages_; }
     bool any() const { return any_; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "deck/Deck_Reading.hpp"
+#include "deck/Line_Policy.hpp"
 
 namespace a2m {
 
@@ -51,28 +52,18 @@ void for_each_data_window(const Keyword_Block& block, bool records_continue, int
         });
 }
 
-// The line without leading and trailing blanks and tabs; empty for a blank
-// line or a comment line ("**").
-inline std::string_view significant(std::string_view line) {
-    std::size_t first = 0, last = line.size();
-    while (first < last && (line[first] == ' ' || line[first] == '\t')) ++first;
-    while (last > first && (line[last - 1] == ' ' || line[last - 1] == '\t')) --last;
-    line = line.substr(first, last - first);
-    if (line.size() >= 2 && line[0] == '*' && line[1] == '*') return {};
-    return line;
-}
+// The line as free_lines keeps it: without leading and trailing blanks
+// and tabs; empty for a blank line or a comment line ("**").
+inline std::string_view significant(std::string_view line) { return kept_text<free_lines>(line); }
 
 // Calls body(line) for every significant line of [begin, end), trimmed;
 // stops early when it returns false.
 template <typename Body>
 void for_each_data_line(const char* begin, const char* end, Body&& body) {
-    const char* p = begin;
-    while (p < end) {
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        const char* line_end = lf ? lf : end;
-        std::string_view line = significant(std::string_view(p, static_cast<std::size_t>(line_end - p)));
-        if (!line.empty() && !body(line)) return;
-        p = lf ? lf + 1 : end;
+    for (const char* p = begin; p < end;) {
+        const Deck_Line line = take_line<free_lines>(p, end);
+        if (line.kept() && !body(line.text())) return;
+        p = line.next;
     }
 }
 

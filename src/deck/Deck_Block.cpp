@@ -1,9 +1,12 @@
 #include "deck/Deck_Block.hpp"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "base/Byte_Scan.hpp"
 #include "base/Parallel.hpp"
+#include "base/Platform.hpp"
 #include "base/Runtime_Error.hpp"
 #include "deck/Header_Case.hpp"
 
@@ -114,11 +117,75 @@ std::string block_line(const Deck_Store& deck, const Deck_Block& block, std::int
     return found;
 }
 
+std::int64_t block_line_number(const Deck_Store& deck, const Deck_Block& block, std::int64_t row) {
+    if (block.run == nullptr || row < 0 || row >= block.run->lines) return 0;
+    // Up to the mark before the row only line ends count; from there on, the
+    // run's kept lines too: a line is kept when its first 256 characters hold
+    // text after the leading blanks that is no comment ("**" first).
+    const auto& marks = block.run->marks;
+    std::size_t mark = 0;
+    while (mark + 1 < marks.size() && marks[mark + 1].row <= row) ++mark;
+    const std::uint64_t from = marks.empty() ? block.run->file_begin : marks[mark].file_offset;
+    std::int64_t kept_row = marks.empty() ? 0 : marks[mark].row;
+
+    platform::File file = deck.open_again();
+    std::vector<char> buffer(std::size_t{1} << 16);
+    std::int64_t line = 1;
+    bool after_cr = false;
+    std::size_t column = 0;  // characters of the line seen so far
+    int text = 0;            // characters of text seen after the leading blanks, up to 2
+    bool star = false;       // the text begins with "*"
+    bool comment = false;    // the text begins with "**"
+    // The line that has just ended: true when it is the row's.
+    auto line_ends = [&] {
+        const bool kept = text > 0 && !comment;
+        column = 0;
+        text = 0;
+        star = comment = false;
+        return kept && kept_row++ == row;
+    };
+    std::uint64_t at = 0;
+    std::int64_t found = 0;
+    while (found == 0) {
+        std::size_t got = 0;
+        if (auto status = platform::read_file(file, buffer.data(), buffer.size(), got); !status) {
+            platform::close_file(file);
+            Runtime_Error("Cannot read file '" + deck.path() + "': " + status.reason, "reading the deck again");
+        }
+        if (got == 0) {
+            // The deck's last line, without a line end.
+            if (at > from && column > 0 && line_ends()) found = line;
+            break;
+        }
+        for (std::size_t k = 0; k < got && found == 0; ++k, ++at) {
+            const char c = buffer[k];
+            if (after_cr && c == '\n') {
+                after_cr = false;
+                continue;
+            }
+            after_cr = c == '\r';
+            if (c == '\n' || c == '\r') {
+                if (at >= from && line_ends()) found = line;
+                ++line;
+                continue;
+            }
+            if (at < from || column++ >= Deck_Store::line_length) continue;
+            if (text == 0 && c == ' ') continue;
+            if (text == 0) star = c == '*';
+            else if (text == 1) comment = star && c == '*';
+            if (text < 2) ++text;
+        }
+    }
+    platform::close_file(file);
+    return found;
+}
+
 Block_Count_Shape outline_shape(const Deck_Block& block, bool element_lines) {
     Block_Count_Shape shape;
     if (block.run == nullptr) return shape;
     shape.num_dim = element_lines ? block.run->element_dim : block.run->node_dim;
     shape.illegal_lines = element_lines ? block.run->element_illegal : block.run->node_illegal;
+    shape.first_illegal_row = element_lines ? block.run->element_first_illegal : block.run->node_first_illegal;
     return shape;
 }
 

@@ -33,6 +33,12 @@ Deck_Block find_deck_block(const Deck_Store& deck, std::string_view keyword);
 // The text of data line `row` (0-based) of the block, read again from the
 // deck's file.
 std::string block_line(const Deck_Store& deck, const Deck_Block& block, std::int32_t row);
+// The number (1-based) of the line of the deck's file that holds data line
+// `row` of the block, its line ends counted as the file has them (CR LF, CR
+// or LF each end one line); 0 when the block has no such row. The file is
+// read from its start; a file that cannot be read again ends the run with a
+// report.
+std::int64_t block_line_number(const Deck_Store& deck, const Deck_Block& block, std::int64_t row);
 
 // The blocks after `block` whose header keyword (the text before the first
 // comma, blanks removed) is exactly `keyword`, and their data lines. Other
@@ -47,10 +53,12 @@ Further_Blocks count_further_blocks(const Deck_Store& deck, const Deck_Block& bl
 const char* find_line_starting_with(const Deck_Store& deck, std::string_view text, const char* from = nullptr);
 
 // The dimension and the number of lines of illegal item count of a block of
-// an outlined deck, read as node lines or as element lines.
+// an outlined deck, read as node lines or as element lines, and the row of
+// the first of them (-1 when none).
 struct Block_Count_Shape {
     std::int32_t num_dim = 0;
     std::int64_t illegal_lines = 0;
+    std::int64_t first_illegal_row = -1;
 };
 Block_Count_Shape outline_shape(const Deck_Block& block, bool element_lines);
 

@@ -5,18 +5,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "deck/Deck_Copy.hpp"
+#include "deck/Deck_Reader.hpp"
 
 namespace a2m {
 
-// A file of a deck, read in windows whenever its lines are needed: its text
-// is never held whole. Every CR is turned into LF on reading, so that CR LF,
-// CR and LF line ends all read as LF ends (a CR LF end leaves an empty line
-// behind, which readers skip like every blank line).
+// A file of a deck, read in windows by free_lines (deck/Line_Policy)
+// whenever its lines are needed: its text is never held whole. Every CR is
+// turned into LF on reading, so that CR LF, CR and LF line ends all read as
+// LF ends (a CR LF end leaves an empty line behind, which readers skip like
+// every blank line).
 class Deck_File {
 public:
     // Takes a window of the file's bytes [first, last) from file offset
@@ -25,7 +25,7 @@ public:
     // took (whole lines); the rest comes again at the start of the next
     // window, which is made larger when it took none. At the end it takes
     // all, or returns `stop` to end the reading early.
-    static constexpr std::size_t stop = static_cast<std::size_t>(-1);
+    static constexpr std::size_t stop = Deck_Reader::stop;
     using Window_Body = std::function<std::size_t(char* first, char* last, std::uint64_t offset, bool at_end)>;
 
     // Opens the file and reads it from its start to its end. A file that
@@ -47,23 +47,13 @@ public:
     // several threads at once.
     std::int64_t line_at(std::uint64_t offset) const;
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return reader_.path(); }
     // The bytes read on the first reading.
-    std::uint64_t size() const { return size_; }
+    std::uint64_t size() const { return reader_.size(); }
 
 private:
-    std::string path_;
-    std::shared_ptr<Deck_Copy> copy_;
-    std::uint64_t size_ = 0;
-    // Where line_at counted to, and the line ends before that byte.
-    mutable std::uint64_t lines_counted_to_ = 0;
-    mutable std::int64_t line_ends_before_ = 0;
-    mutable bool counted_after_cr_ = false;
+    Deck_Reader reader_{free_lines, "allocating a window of the deck's text"};
 };
-
-// The longest line, in bytes, of a deck read as Abaqus reads it: a longer
-// one (a binary file, a file of zeros) is no deck text.
-inline constexpr std::size_t longest_deck_line = std::size_t{1} << 20;
 
 // Ends the run with the report of a line longer than `longest` bytes that
 // starts at byte `offset` of the file `path` (status 2).

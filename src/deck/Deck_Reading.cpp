@@ -7,6 +7,7 @@
 
 #include "base/Parallel.hpp"
 #include "base/Runtime_Error.hpp"
+#include "deck/Line_Policy.hpp"
 
 namespace a2m {
 
@@ -20,15 +21,13 @@ constexpr std::size_t max_include_depth = 100;
 // include the next twice would open 2^29 times).
 constexpr std::size_t max_include_openings = 10'000;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 const char* line_end(const char* p, const char* end) {
     const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     return lf ? lf : end;
 }
 
-// A line whose first character other than blanks and tabs is "*", and the
-// data lines (not blank) between it and the next such line.
+// A line whose first character other than blanks (by free_lines) is "*",
+// and the data lines (not blank) between it and the next such line.
 struct Star_Line {
     const char* start = nullptr;
     std::int64_t lines_after = 0;
@@ -56,20 +55,16 @@ std::vector<Star_Line> star_lines(const char* begin, const char* end, std::int64
         const char* stop = starts[part + 1];
         std::int64_t* count = &found[part].lead;
         while (p < stop) {
-            const char* q = p;
-            while (q < stop && is_blank(*q)) ++q;
-            if (q == stop) break;
-            const char* lf = static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(stop - q)));
-            if (lf != q) {
-                if (*q == '*') {
+            const Deck_Line line = take_line<free_lines>(p, stop);
+            if (line.first < line.last) {
+                if (*line.first == '*') {
                     found[part].stars.push_back({p, 0});
                     count = &found[part].stars.back().lines_after;
                 } else {
                     ++*count;
                 }
             }
-            if (lf == nullptr) break;
-            p = lf + 1;
+            p = line.next;
         }
     });
     std::vector<Star_Line> all;

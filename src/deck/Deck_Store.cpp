@@ -20,57 +20,6 @@ void Deck_Store::Free::operator()(char* p) const { std::free(p); }
 
 namespace {
 
-// Position of the first CR or LF in [p, end), or end. The search widens
-// from a small window, so a deck whose lines end in CR alone costs no more
-// than one with LF ends.
-const char* find_line_end(const char* p, const char* end) {
-    // Deck lines are short: the first 256 bytes a word at a time, without a
-    // library call per line.
-    const char* scan_end = end - p > 256 ? p + 256 : end;
-    for (; scan_end - p >= 8; p += 8) {
-        const std::uint64_t word = bytes::load_word(p);
-        const std::uint64_t ends = bytes::lanes_equal(word, '\n') | bytes::lanes_equal(word, '\r');
-        if (ends != 0) return p + bytes::first_lane(ends);
-    }
-    for (; p < scan_end; ++p)
-        if (*p == '\n' || *p == '\r') return p;
-    if (p == end) return end;
-    std::size_t window = 512;
-    for (const char* from = p;;) {
-        std::size_t size = std::min<std::size_t>(window, static_cast<std::size_t>(end - from));
-        const char* lf = static_cast<const char*>(std::memchr(from, '\n', size));
-        const char* limit = lf ? lf : from + size;
-        const char* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(limit - from)));
-        if (cr) return cr;
-        if (lf || limit == end) return limit;
-        from = limit;
-        window *= 2;
-    }
-}
-
-// One line of the file as the deck keeps it: [first, last) is its text,
-// left-adjusted, cut at 256 characters (the rest is skipped) and without
-// trailing blanks; `next` is where the following line starts. A blank line
-// and a comment ("**" first) are not kept.
-struct Raw_Line {
-    const char* first;
-    const char* last;
-    const char* next;
-    bool kept() const { return first < last && !(last - first >= 2 && first[0] == '*' && first[1] == '*'); }
-};
-
-Raw_Line take_line(const char* read, const char* end) {
-    constexpr std::ptrdiff_t record = static_cast<std::ptrdiff_t>(Deck_Store::line_length);
-    const char* line_end = find_line_end(read, end);
-    const char* next = Deck_Store::after_line_end(line_end, end);
-    const char* cut = line_end - read > record ? read + record : line_end;
-    const char* first = read;
-    while (first < cut && *first == ' ') ++first;
-    const char* last = cut;
-    while (last > first && last[-1] == ' ') --last;
-    return {first, last, next};
-}
-
 // A line starts after every LF, and after every CR that no LF follows.
 bool is_line_start(const char* block, const char* p, const char* end) {
     if (p == block || p == end) return true;
@@ -97,7 +46,7 @@ char* allocate(std::size_t bytes) {
 char* keep_lines(const char* read, const char* end, char* write, std::int64_t& count,
                  std::vector<char*>* marks = nullptr) {
     while (read < end) {
-        const Raw_Line line = take_line(read, end);
+        const Deck_Line line = take_line<record_lines>(read, end);
         const char* first = line.first;
         const char* last = line.last;
         const char* next = line.next;
@@ -127,103 +76,26 @@ struct Raw_Window {
 
 bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 
-// Reads [begin, end) of a file through `data` (window + line_length + 2
-// bytes) in windows of whole lines and calls body for each. read(offset,
-// out, size) gives a Range_Read. With `to_file_end`, the reading goes on
-// past `end` to the end of the file; otherwise every byte of the range must
-// be read. A read that fails (with `fail_is_error`; else it ends the reading
-// as the file's end does), or one that falls short without `to_file_end`,
-// stops the scan and returns false, `reason` saying why (empty when the file
-// ended early).
-template <typename Read, typename Body>
-bool scan_raw_windows(char* data, std::size_t window, std::uint64_t begin, std::uint64_t end, bool to_file_end,
-                      Read&& read_range, Body&& body, std::string& reason, bool fail_is_error = true) {
-    constexpr std::size_t cut = Deck_Store::line_length;
-    char long_line[cut + 2];
-    std::size_t have = 0;
-    std::uint64_t at = begin;    // next byte of the file to read
-    std::uint64_t base = begin;  // where data[0] lies in the file
-    std::uint64_t long_start = 0;
-    bool skipping = false, at_end = false;
-    for (;;) {
-        if (!at_end) {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(window - have, end - at));
-            Range_Read read = read_range(at, data + have, want);
-            const std::size_t got = read.got;
-            if (got < want) {
-                if (!to_file_end || (fail_is_error && !read.reason.empty())) {
-                    reason = std::move(read.reason);
-                    return false;
-                }
-                at_end = true;
-            }
-            have += got;
-            at += got;
-            if (at == end) at_end = true;
-        }
-        if (skipping) {
-            // The rest of a line longer than a window: skipped up to its end.
-            std::size_t stop = 0;
-            while (stop < have && !is_line_end(data[stop])) ++stop;
-            if (stop == have) {
-                base += have;
-                have = 0;
-                if (!at_end) continue;
-                body(Raw_Window{long_line, long_line + cut, long_start, base});
-                return true;
-            }
-            long_line[cut] = data[stop];
-            body(Raw_Window{long_line, long_line + cut + 1, long_start, base + stop + 1});
-            skipping = false;
-            std::memmove(data, data + stop + 1, have - stop - 1);
-            have -= stop + 1;
-            base += stop + 1;
-        }
-        std::size_t complete = have;
-        if (!at_end) {
-            while (complete > 0 && !is_line_end(data[complete - 1])) --complete;
-            if (complete == 0 && have < window) continue;
-            if (complete == 0) {
-                // No line end in a whole window: only the first 256
-                // characters of the line count.
-                std::memcpy(long_line, data, cut);
-                long_start = base;
-                skipping = true;
-                base += have;
-                have = 0;
-                continue;
-            }
-        }
-        if (complete > 0) body(Raw_Window{data, data + complete, base, base + complete});
-        std::memmove(data, data + complete, have - complete);
-        have -= complete;
-        base += complete;
-        if (at_end && have == 0) return true;
+// The whole lines of a reader's window, handed to body(Raw_Window) when
+// there are any.
+template <typename Body>
+struct Whole_Lines {
+    Body& body;
+    std::size_t operator()(const Deck_Window& window) const {
+        char* end = window.last;
+        if (!window.at_end)
+            while (end > window.first && !is_line_end(end[-1])) --end;
+        if (end == window.first) return 0;
+        body(Raw_Window{window.first, end, window.offset,
+                        end == window.last ? window.file_end
+                                           : window.offset + static_cast<std::uint64_t>(end - window.first)});
+        return static_cast<std::size_t>(end - window.first);
     }
-}
+};
 
-// The same, on the calling thread and the deck's own windows, in parallel
-// positioned reads; a read of the range that falls short ends the run with
-// a report, as does a read of the deck `name` that fails on its first pass.
-// A deck that is not a regular file (a pipe, a device: no positioned reads)
-// ends where its reading stops.
-void for_each_raw_window(platform::File file, std::uint64_t begin, std::uint64_t end, bool to_file_end,
-                         const std::function<void(const Raw_Window&)>& body, std::size_t window,
-                         std::string_view name = {}) {
-    std::unique_ptr<char, void (*)(char*)> buffer(allocate(window + Deck_Store::line_length + 2),
-                                                  [](char* p) { std::free(p); });
-    std::string reason;
-    auto read = [&](std::uint64_t offset, char* out, std::size_t size) {
-        return read_file_range(file, offset, out, size);
-    };
-    if (!scan_raw_windows(buffer.get(), window, begin, end, to_file_end, read, body, reason,
-                          !to_file_end || platform::is_regular_file(file))) {
-        if (to_file_end) Runtime_Error("Cannot read file '" + std::string(name) + "': " + reason, "reading the deck");
-        Runtime_Error(reason.empty() ? std::string("The deck ended before its end was read: it changed while it "
-                                                   "was converted")
-                                     : "Cannot read the deck again: " + reason,
-                      "reading the deck");
-    }
+template <typename Body>
+Whole_Lines<Body> whole_lines(Body& body) {
+    return {body};
 }
 
 // Splits [begin, end) at line starts into at most worker_count() parts of
@@ -289,21 +161,28 @@ struct Run_Summary {
     std::int8_t element_dim = 0;
     std::int64_t node_illegal = 0;
     std::int64_t element_illegal = 0;
+    // The first line of neither count, as a row of these lines; -1: none.
+    std::int64_t node_first_illegal = -1;
+    std::int64_t element_first_illegal = -1;
     Line_Text first;  // its first line, when it has lines
 
     // A kept data line of `count` items.
     void add_line(std::int32_t count) {
         if (count == 3) node_dim = 2;
         else if (count == 4) node_dim = 3;
-        else ++node_illegal;
+        else if (node_illegal++ == 0) node_first_illegal = lines;
         if (count == 5) element_dim = 2;
         else if (count == 9) element_dim = 3;
-        else ++element_illegal;
+        else if (element_illegal++ == 0) element_first_illegal = lines;
         ++lines;
     }
 
+    // The lines that follow these: the earlier first illegal line stays.
     void add(const Run_Summary& later) {
         if (lines == 0 && later.lines > 0) first = later.first;
+        if (node_illegal == 0 && later.node_illegal > 0) node_first_illegal = lines + later.node_first_illegal;
+        if (element_illegal == 0 && later.element_illegal > 0)
+            element_first_illegal = lines + later.element_first_illegal;
         lines += later.lines;
         if (later.node_dim != 0) node_dim = later.node_dim;
         if (later.element_dim != 0) element_dim = later.element_dim;
@@ -345,7 +224,7 @@ bool summarise_lines(const Raw_Window& window, const char* read, const char* end
                 continue;
             }
         }
-        const Raw_Line line = take_line(read, end);
+        const Deck_Line line = take_line<record_lines>(read, end);
         const char* first = line.first;
         const char* last = line.last;
         const char* next = line.next;
@@ -373,62 +252,55 @@ std::size_t Deck_Store::window_bytes() { return read_window_bytes(); }
 
 void Deck_Store::load_outline(std::string_view path, std::size_t window_size) {
     release();
-    platform::File file;
-    copy_ = std::make_shared<Deck_Copy>();
-    std::string name = copy_->make(std::string(path), "opening the deck");
-    auto status = platform::open_for_reading(name, file);
-    if (!status) Runtime_Error("Cannot open file '" + name + "': " + status.reason, "opening the deck");
+    reader_.open(std::string(path), "opening the deck");
 
     Run_Summary lead;
     std::deque<Keyword_Found> keywords;
     std::uint64_t file_end = 0;
-    std::uint64_t deck_bytes = 0;
-    if (!platform::file_size(file, deck_bytes)) deck_bytes = 0;
-    progress::Stage reading("Reading the deck", deck_bytes, progress::Unit::bytes);
+    progress::Stage reading("Reading the deck", reader_.opened_size(), progress::Unit::bytes);
     std::vector<Keyword_Found> slots(parallel::worker_count() * keywords_per_part);
     // Marks of runs after their start: the run (its keyword's index) and the place.
     std::vector<std::pair<std::size_t, Data_Run::Mark>> marks;
-    for_each_raw_window(
-        file, 0, UINT64_MAX, true,
-        [&](const Raw_Window& window) {
-            std::vector<const char*> starts = part_starts(window.begin, window.end);
-            const unsigned parts = static_cast<unsigned>(starts.size() - 1);
-            std::vector<Run_Summary> leads(parts);
-            std::vector<std::size_t> used(parts, 0);
-            std::vector<char> finished(parts, 0);
-            for (auto& slot : slots) slot = Keyword_Found{};
-            parallel::run(parts, [&](unsigned part) {
-                Keyword_Found* own = slots.data() + part * keywords_per_part;
-                finished[part] =
-                    summarise_lines(window, starts[part], starts[part + 1], leads[part], [&]() -> Keyword_Found* {
-                        return used[part] < keywords_per_part ? own + used[part]++ : nullptr;
-                    });
-            });
-            for (unsigned part = 0; part < parts; ++part) {
-                Run_Summary& current = keywords.empty() ? lead : keywords.back().after;
-                if (!keywords.empty() && current.lines > 0 && leads[part].lines > 0)
-                    marks.push_back(
-                        {keywords.size() - 1,
-                         {window.file_base + static_cast<std::uint64_t>(starts[part] - window.begin), current.lines}});
-                if (finished[part]) {
-                    current.add(leads[part]);
-                    for (std::size_t k = 0; k < used[part]; ++k)
-                        keywords.push_back(slots[part * keywords_per_part + k]);
-                    continue;
-                }
-                // More keyword lines than the slots of a part: again, here.
-                Run_Summary part_lead;
-                std::deque<Keyword_Found> found;
-                summarise_lines(window, starts[part], starts[part + 1], part_lead,
-                                [&]() { return &found.emplace_back(); });
-                current.add(part_lead);
-                keywords.insert(keywords.end(), found.begin(), found.end());
+    auto outline_window = [&](const Raw_Window& window) {
+        std::vector<const char*> starts = part_starts(window.begin, window.end);
+        const unsigned parts = static_cast<unsigned>(starts.size() - 1);
+        std::vector<Run_Summary> leads(parts);
+        std::vector<std::size_t> used(parts, 0);
+        std::vector<char> finished(parts, 0);
+        for (auto& slot : slots) slot = Keyword_Found{};
+        parallel::run(parts, [&](unsigned part) {
+            Keyword_Found* own = slots.data() + part * keywords_per_part;
+            finished[part] =
+                summarise_lines(window, starts[part], starts[part + 1], leads[part], [&]() -> Keyword_Found* {
+                    return used[part] < keywords_per_part ? own + used[part]++ : nullptr;
+                });
+        });
+        for (unsigned part = 0; part < parts; ++part) {
+            Run_Summary& current = keywords.empty() ? lead : keywords.back().after;
+            if (!keywords.empty() && current.lines > 0 && leads[part].lines > 0)
+                marks.push_back(
+                    {keywords.size() - 1,
+                     {window.file_base + static_cast<std::uint64_t>(starts[part] - window.begin), current.lines}});
+            if (finished[part]) {
+                current.add(leads[part]);
+                for (std::size_t k = 0; k < used[part]; ++k) keywords.push_back(slots[part * keywords_per_part + k]);
+                continue;
             }
-            progress::advance(window.file_end - file_end);
-            file_end = window.file_end;
-        },
-        window_size == 0 ? window_bytes() : std::max<std::size_t>(window_size, 1024), name);
-    platform::close_file(file);
+            // More keyword lines than the slots of a part: again, here.
+            Run_Summary part_lead;
+            std::deque<Keyword_Found> found;
+            summarise_lines(window, starts[part], starts[part + 1], part_lead, [&]() { return &found.emplace_back(); });
+            current.add(part_lead);
+            keywords.insert(keywords.end(), found.begin(), found.end());
+        }
+        progress::advance(window.file_end - file_end);
+        file_end = window.file_end;
+    };
+    auto windows = whole_lines(outline_window);
+    std::string reason;
+    if (!reader_.read_all(Deck_Reader::body_of(windows), &windows, reason,
+                          window_size == 0 ? window_bytes() : std::max<std::size_t>(window_size, 1024)))
+        Runtime_Error("Cannot read file '" + reader_.read_path() + "': " + reason, "reading the deck");
 
     // The outline: the first line before any keyword line, then every
     // keyword line and the first line after it.
@@ -458,6 +330,8 @@ void Deck_Store::load_outline(std::string_view path, std::size_t window_size) {
         run.element_dim = keyword.after.element_dim;
         run.node_illegal = keyword.after.node_illegal;
         run.element_illegal = keyword.after.element_illegal;
+        run.node_first_illegal = keyword.after.node_first_illegal;
+        run.element_first_illegal = keyword.after.element_first_illegal;
         run.marks.push_back({run.file_begin, 0});
         for (; next_mark < marks.size() && marks[next_mark].first == k; ++next_mark)
             run.marks.push_back(marks[next_mark].second);
@@ -466,29 +340,17 @@ void Deck_Store::load_outline(std::string_view path, std::size_t window_size) {
     used_ = static_cast<std::size_t>(write - data_.get());
     count_ = static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
     outlined_ = true;
-    path_ = name;
 }
 
 platform::File Deck_Store::open_again() const {
-    platform::File file;
-    auto status = platform::open_for_reading(path_, file);
-    if (!status) Runtime_Error("Cannot open file '" + path_ + "': " + status.reason, "reading the deck again");
-    return file;
+    return reader_.open_again(reader_.read_path(), "reading the deck again");
 }
 
 bool Deck_Store::read_raw_lines(platform::File file, std::uint64_t begin, std::uint64_t end, char* buffer,
                                 std::size_t window, Raw_Lines_Body body, void* context, std::string& reason) {
-    auto read = [&](std::uint64_t offset, char* out, std::size_t size) {
-        return read_file_range_here(file, offset, out, size);
-    };
-    return scan_raw_windows(
-        buffer, window, begin, end, false, read,
-        [&](const Raw_Window& lines) { body(context, lines.begin, lines.end); }, reason);
-}
-
-Deck_Store::Kept_Line Deck_Store::take_kept_line(const char* read, const char* end) {
-    const Raw_Line line = take_line(read, end);
-    return {std::string_view(line.first, static_cast<std::size_t>(line.last - line.first)), line.next, line.kept()};
+    auto lines = [&](const Raw_Window& lines) { body(context, lines.begin, lines.end); };
+    auto windows = whole_lines(lines);
+    return Deck_Reader::read_here(file, begin, end, buffer, window, Deck_Reader::body_of(windows), &windows, reason);
 }
 
 const Deck_Store::Data_Run* Deck_Store::run_after(const char* header) const {
@@ -501,40 +363,41 @@ const Deck_Store::Data_Run* Deck_Store::run_after(const char* header) const {
 
 void Deck_Store::read_kept_lines(std::uint64_t begin, std::uint64_t end, const Window_Body& window_body) const {
     if (begin >= end) return;
-    platform::File file;
-    auto status = platform::open_for_reading(path_, file);
-    if (!status) Runtime_Error("Cannot open file '" + path_ + "': " + status.reason, "reading the deck again");
-    for_each_raw_window(
-        file, begin, end, false,
-        [&](const Raw_Window& window) {
-            std::vector<const char*> starts = part_starts(window.begin, window.end);
-            const unsigned parts = static_cast<unsigned>(starts.size() - 1);
-            // Room for every part's chunks, made here: a kept line takes at
-            // least two bytes of the file, but for the deck's last one.
-            std::vector<std::vector<Kept_Part>> kept(parts);
-            std::vector<std::vector<char*>> all_marks(parts);
-            for (unsigned part = 0; part < parts; ++part) {
-                const std::size_t most = static_cast<std::size_t>(starts[part + 1] - starts[part]) / 2 / chunk_rows + 2;
-                kept[part].reserve(most);
-                all_marks[part].reserve(most);
+    auto kept_window = [&](const Raw_Window& window) {
+        std::vector<const char*> starts = part_starts(window.begin, window.end);
+        const unsigned parts = static_cast<unsigned>(starts.size() - 1);
+        // Room for every part's chunks, made here: a kept line takes at
+        // least two bytes of the file, but for the deck's last one.
+        std::vector<std::vector<Kept_Part>> kept(parts);
+        std::vector<std::vector<char*>> all_marks(parts);
+        for (unsigned part = 0; part < parts; ++part) {
+            const std::size_t most = static_cast<std::size_t>(starts[part + 1] - starts[part]) / 2 / chunk_rows + 2;
+            kept[part].reserve(most);
+            all_marks[part].reserve(most);
+        }
+        parallel::run(parts, [&](unsigned part) {
+            char* write = window.begin + (starts[part] - window.begin);
+            std::vector<char*>& marks = all_marks[part];
+            std::int64_t rows = 0;
+            const char* end = keep_lines(starts[part], starts[part + 1], write, rows, &marks);
+            for (std::size_t k = 0; k < marks.size(); ++k) {
+                const std::int64_t first = static_cast<std::int64_t>(k) * chunk_rows;
+                kept[part].push_back({marks[k], k + 1 < marks.size() ? marks[k + 1] : end,
+                                      std::min<std::int64_t>(chunk_rows, rows - first)});
             }
-            parallel::run(parts, [&](unsigned part) {
-                char* write = window.begin + (starts[part] - window.begin);
-                std::vector<char*>& marks = all_marks[part];
-                std::int64_t rows = 0;
-                const char* end = keep_lines(starts[part], starts[part + 1], write, rows, &marks);
-                for (std::size_t k = 0; k < marks.size(); ++k) {
-                    const std::int64_t first = static_cast<std::int64_t>(k) * chunk_rows;
-                    kept[part].push_back({marks[k], k + 1 < marks.size() ? marks[k + 1] : end,
-                                          std::min<std::int64_t>(chunk_rows, rows - first)});
-                }
-            });
-            std::vector<Kept_Part> chunks;
-            for (auto& part : kept) chunks.insert(chunks.end(), part.begin(), part.end());
-            window_body(chunks);
-        },
-        window_bytes());
-    platform::close_file(file);
+        });
+        std::vector<Kept_Part> chunks;
+        for (auto& part : kept) chunks.insert(chunks.end(), part.begin(), part.end());
+        window_body(chunks);
+    };
+    auto windows = whole_lines(kept_window);
+    std::string reason;
+    if (!reader_.read_again(begin, end, Deck_Reader::body_of(windows), &windows, reason, reader_.read_path(),
+                            "reading the deck again"))
+        Runtime_Error(reason.empty() ? std::string("The deck ended before its end was read: it changed while it "
+                                                   "was converted")
+                                     : "Cannot read the deck again: " + reason,
+                      "reading the deck");
 }
 
 void Deck_Store::release() {
@@ -542,8 +405,7 @@ void Deck_Store::release() {
     used_ = 0;
     count_ = 0;
     outlined_ = false;
-    path_.clear();
-    copy_.reset();
+    reader_.release();
     runs_.clear();
 }
 

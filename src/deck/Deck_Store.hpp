@@ -1,10 +1,11 @@
 // The deck of the default run, read in windows of its file: its outline in
 // memory, its data lines read again from the file when a stage needs them.
 //
-// A deck line is kept when it is significant (not blank, not a comment
-// starting with "**"), left-adjusted, cut at 256 characters and without
-// trailing blanks (every reader of a deck line treats them as padding). The
-// outline keeps, in file order and each followed by a line feed, the first
+// The deck is read by the windowed reader (deck/Deck_Reader) and its lines
+// by record_lines (deck/Line_Policy): a line is kept when it is significant
+// (not blank, not a comment starting with "**"), left-adjusted, cut at 256
+// characters and without trailing blanks (every reader of a deck line
+// treats them as padding). The outline keeps, in file order and each followed by a line feed, the first
 // kept line before any keyword line, then every keyword line ("*" first)
 // and the first kept line after it; of the run of data lines after each
 // keyword line it knows where the run lies in the file, how many lines it
@@ -21,13 +22,14 @@
 #include <vector>
 
 #include "base/Platform.hpp"
-#include "deck/Deck_Copy.hpp"
+#include "deck/Deck_Reader.hpp"
+#include "deck/Line_Policy.hpp"
 
 namespace a2m {
 
 class Deck_Store {
 public:
-    static constexpr std::size_t line_length = 256;
+    static constexpr std::size_t line_length = record_lines.cut;
 
     // Reads the deck file in windows and keeps its outline (see above): of
     // `window_size` bytes (at least 1024) when given, of window_bytes()
@@ -38,7 +40,7 @@ public:
     void load_outline(std::string_view path, std::size_t window_size = 0);
     void release();
     // The file the deck is read from: as given to load_outline, or its copy.
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return reader_.read_path(); }
     // Whether block headers are matched in any letter case (--ignore-case)
     // or in exact case.
     void match_headers_in_any_case(bool any_case) { headers_in_any_case_ = any_case; }
@@ -58,6 +60,9 @@ public:
         std::int8_t element_dim = 0;
         std::int64_t node_illegal = 0;
         std::int64_t element_illegal = 0;
+        // The first line of neither count (its row in the run), -1 when none.
+        std::int64_t node_first_illegal = -1;
+        std::int64_t element_first_illegal = -1;
         // Places to start reading the run from: a line start in the file and
         // how many of the run's kept lines lie before it, in file order, the
         // run's start first. About one a part of each window of the first
@@ -115,12 +120,14 @@ public:
         const char* next = nullptr;
         bool kept = false;
     };
-    static Kept_Line take_kept_line(const char* read, const char* end);
+    static Kept_Line take_kept_line(const char* read, const char* end) {
+        const Deck_Line line = take_line<record_lines>(read, end);
+        return {line.text(), line.next, line.kept()};
+    }
     // Where the line that ends at `line_end` (its CR or LF, or `end`) is
     // followed by the next one.
     static const char* after_line_end(const char* line_end, const char* end) {
-        if (line_end == end) return end;
-        return line_end + ((*line_end == '\r' && line_end + 1 < end && line_end[1] == '\n') ? 2 : 1);
+        return a2m::after_line_end(line_end, end);
     }
 
     // Number of lines kept (n).
@@ -172,8 +179,7 @@ private:
     std::int32_t count_ = 0;
     bool outlined_ = false;
     bool headers_in_any_case_ = false;
-    std::string path_;
-    std::shared_ptr<Deck_Copy> copy_;
+    Deck_Reader reader_{record_lines, "allocating the deck store"};
     std::vector<Data_Run> runs_;
 };
 

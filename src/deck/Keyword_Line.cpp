@@ -1,16 +1,16 @@
 #include "deck/Keyword_Line.hpp"
 
+#include "deck/Line_Policy.hpp"
+
 namespace a2m {
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 std::string upper_without_blanks(std::string_view text) {
     std::string result;
     result.reserve(text.size());
     for (char c : text)
-        if (!is_blank(c)) result += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        if (!is_blank<free_lines>(c)) result += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     return result;
 }
 
@@ -42,8 +42,8 @@ std::vector<std::string_view> pieces(std::string_view text) {
 
 std::string_view trim_blanks(std::string_view text) {
     std::size_t first = 0, last = text.size();
-    while (first < last && is_blank(text[first])) ++first;
-    while (last > first && is_blank(text[last - 1])) --last;
+    while (first < last && is_blank<free_lines>(text[first])) ++first;
+    while (last > first && is_blank<free_lines>(text[last - 1])) --last;
     return text.substr(first, last - first);
 }
 

@@ -226,7 +226,7 @@ void extract_elements(const Run_Context& run, const Deck_Store& deck, std::int32
     run.progress("    Extracting element nodes....");
     Deck_Block block = find_deck_block(deck, "*Element");
     Block_Count_Shape shape = outline_shape(block, true);
-    a2m::report_illegal_lines(run, shape.illegal_lines);
+    a2m::report_illegal_lines(run, deck, block, shape);
     const std::int32_t num_dim = shape.num_dim;
     const std::int32_t num_elem = block.records;
     if (num_elem == 0)
@@ -276,11 +276,14 @@ void extract_elements(const Run_Context& run, const Deck_Store& deck, std::int32
             if (part.lines > 0 && (all.lines == 0 || part.first_row < all.first_row)) all.first_row = part.first_row;
             all.lines += part.lines;
         }
-        if (all.lines > 0)
-            run.problem("    Error :: " + std::to_string(all.lines) +
-                        (all.lines == 1 ? " element line refers" : " element lines refer") +
-                        " to nodes that no *Node line defines, the first: \"" + block_line(deck, block, all.first_row) +
-                        "\"");
+        if (all.lines > 0) {
+            const std::string error_line = "    Error :: " + std::to_string(all.lines) +
+                                           (all.lines == 1 ? " element line refers" : " element lines refer") +
+                                           " to nodes that no *Node line defines, the first: \"" +
+                                           block_line(deck, block, all.first_row) + "\"";
+            run.problem(error_line);
+            a2m::place_in_report(run, error_line, deck, block, all.first_row, false);
+        }
     };
     auto name_materials = [&] {
         // The picture's legend and the report name each material by its

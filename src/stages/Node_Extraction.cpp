@@ -64,7 +64,7 @@ Node_Stage_Result extract_nodes(const Run_Context& run, const Deck_Store& deck, 
 
     Deck_Block block = find_deck_block(deck, "*Node");
     Block_Count_Shape shape = outline_shape(block, false);
-    a2m::report_illegal_lines(run, shape.illegal_lines);
+    a2m::report_illegal_lines(run, deck, block, shape);
     result.num_dim = shape.num_dim;
     result.num_node = block.records;
 
@@ -89,13 +89,16 @@ Node_Stage_Result extract_nodes(const Run_Context& run, const Deck_Store& deck, 
         const std::int64_t repeated = repeats.labels;
         const std::string first =
             repeats.first < 0 ? std::string() : std::to_string(labels[static_cast<std::size_t>(repeats.first)]);
-        if (repeated == 1)
-            run.problem("    Error :: node label " + first +
-                        " stands on more than one *Node line; elements refer to its first line.");
-        else if (repeated > 1)
-            run.problem("    Error :: " + std::to_string(repeated) +
-                        " node labels stand on more than one *Node line, the first: " + first +
-                        "; elements refer to the first line of each.");
+        if (repeated == 0) return;
+        const std::string error_line =
+            repeated == 1 ? "    Error :: node label " + first +
+                                " stands on more than one *Node line; elements refer to its first line."
+                          : "    Error :: " + std::to_string(repeated) +
+                                " node labels stand on more than one *Node line, the first: " + first +
+                                "; elements refer to the first line of each.";
+        run.problem(error_line);
+        // The report: the label, and the line that gives it again.
+        a2m::place_in_report(run, error_line, deck, block, repeats.first, false, first);
     };
 
     progress::Stage writing("Writing the node file", static_cast<std::uint64_t>(block.records), progress::Unit::records);

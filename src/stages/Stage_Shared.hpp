@@ -11,9 +11,18 @@
 
 namespace a2m {
 
-// The error line and pause for every data line whose item count is neither
-// of the two legal ones.
-void report_illegal_lines(const Run_Context& run, std::int64_t illegal_lines);
+// The error line and pause for every data line of the block whose item
+// count is neither of the two legal ones. The run's report gives the line
+// the first of them and its line number in the deck's file.
+void report_illegal_lines(const Run_Context& run, const Deck_Store& deck, const Deck_Block& block,
+                          const Block_Count_Shape& shape);
+
+// For the run's report: the line number in the deck's file of data line
+// `row` of the block, and as the first case its text in quotes (as the error
+// lines show a deck line) or else `first` when given, for the problem
+// already noted with `error_line`; nothing without a report.
+void place_in_report(const Run_Context& run, std::string_view error_line, const Deck_Store& deck,
+                     const Deck_Block& block, std::int64_t row, bool with_text, std::string_view first = {});
 
 // One note line for the further blocks of the stage's keyword, such as
 // "    Note :: 2 more *Node blocks (40 nodes) are not converted: only the

@@ -2,6 +2,7 @@
 // assembly's own mesh, element sets, sections and materials.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -65,6 +66,9 @@ struct Element_Source {
     const Keyword_Block* block = nullptr;  // null: made, their nodes below
     std::vector<std::int32_t> nodes;       // of made elements, element after element
     std::size_t end = 0;                   // the list's elements up to this source's last
+    // Of made elements: the block of the element they were made from, whose
+    // type they take.
+    const Keyword_Block* made_from = nullptr;
     // The shape of a block's elements in a list of several shapes (every
     // continuum element to be split); `other`: the list's own shape.
     Element_Shape shape = Element_Shape::other;
@@ -79,6 +83,14 @@ struct Element_List {
     // none).
     std::int32_t lowest_node = 1, highest_node = 0;
     std::size_t size() const { return labels.size(); }
+    // The block that gives element `at` its type: its own, or the one of
+    // the element it was made from (null when not known).
+    const Keyword_Block* type_block(std::size_t at) const {
+        auto source = std::upper_bound(sources.begin(), sources.end(), at,
+                                       [](std::size_t k, const Element_Source& s) { return k < s.end; });
+        if (source == sources.end()) return nullptr;
+        return source->block ? source->block : source->made_from;
+    }
 };
 
 // Elements of another shape: counted by type.
@@ -150,6 +162,18 @@ struct Elset_Block {
     std::vector<std::pair<int, Label_Runs>> instance_elements;
 };
 
+// A node or element block of a model built without reading them, in deck
+// order: its piece, the rows it takes in the piece's node labels or in one
+// of its element lists (one a data line), and its source there.
+struct Mesh_Block {
+    const Keyword_Block* block = nullptr;
+    int piece = 0;
+    enum class Kind { nodes, quadrilaterals, hexahedra } kind = Kind::nodes;
+    std::size_t source = 0;  // in the piece's node sources or the list's sources
+    std::size_t first = 0;
+    std::size_t rows = 0;
+};
+
 struct Model {
     std::vector<Mesh_Piece> pieces;
     std::vector<Instance> instances;  // in the order of their "*Instance" lines
@@ -159,6 +183,9 @@ struct Model {
     std::vector<std::string> materials;  // names as written, in deck order
     std::vector<Section> sections;       // in deck order
     std::vector<Elset_Block> elset_blocks;
+    // Of a model built with its mesh blocks left to read: those blocks, and
+    // their rows made ready in the label tables.
+    std::vector<Mesh_Block> unread_blocks;
 
     // Problems met while reading, one text each (instances of unknown
     // parts, keywords refused, constraints counted).

@@ -369,10 +369,11 @@ std::vector<std::vector<std::int32_t>> element_nodes(Mesh_Piece& piece, const st
     return nodes;
 }
 
+// `made_from[k]`: the block whose type made element k takes; a source for
+// each run of one block.
 void add_made_elements(Element_List& list, int per, const std::vector<std::int32_t>& labels,
-                       std::vector<std::int32_t> nodes) {
+                       std::vector<std::int32_t> nodes, const std::vector<const Keyword_Block*>& made_from) {
     if (labels.empty()) return;
-    list.labels.insert(list.labels.end(), labels.begin(), labels.end());
     const auto [low, high] = std::minmax_element(nodes.begin(), nodes.end());
     if (list.lowest_node > list.highest_node) {
         list.lowest_node = *low;
@@ -381,8 +382,21 @@ void add_made_elements(Element_List& list, int per, const std::vector<std::int32
         list.lowest_node = std::min(list.lowest_node, *low);
         list.highest_node = std::max(list.highest_node, *high);
     }
-    (void)per;
-    list.sources.push_back({nullptr, std::move(nodes), list.labels.size()});
+    const std::size_t each = static_cast<std::size_t>(per);
+    for (std::size_t first = 0; first < labels.size();) {
+        std::size_t last = first + 1;
+        while (last < labels.size() && made_from[last] == made_from[first]) ++last;
+        list.labels.insert(list.labels.end(), labels.begin() + static_cast<std::ptrdiff_t>(first),
+                           labels.begin() + static_cast<std::ptrdiff_t>(last));
+        std::vector<std::int32_t> own =
+            first == 0 && last == labels.size()
+                ? std::move(nodes)
+                : std::vector<std::int32_t>(nodes.begin() + static_cast<std::ptrdiff_t>(first * each),
+                                            nodes.begin() + static_cast<std::ptrdiff_t>(last * each));
+        list.sources.push_back({nullptr, std::move(own), list.labels.size()});
+        list.sources.back().made_from = made_from[first];
+        first = last;
+    }
 }
 
 void add_to_set(Mesh_Piece& piece, std::string_view set, const std::vector<std::int32_t>& labels) {
@@ -460,7 +474,8 @@ std::string generate_elements(const Keyword_Block& block, Mesh_Piece& piece) {
     for (Made& m : made) {
         if (m.place.list) {
             all.insert(all.end(), m.labels.begin(), m.labels.end());
-            add_made_elements(*m.place.list, m.place.per, m.labels, std::move(m.nodes));
+            const std::vector<const Keyword_Block*> made_from(m.labels.size(), m.place.list->type_block(m.place.at));
+            add_made_elements(*m.place.list, m.place.per, m.labels, std::move(m.nodes), made_from);
         } else {
             m.place.left_out->count += m.count;
         }
@@ -486,10 +501,11 @@ std::string copy_elements(const Keyword_Block& block, Mesh_Piece& piece) {
         Element_List* list;
         int per;
         std::vector<std::int32_t> labels, nodes;
+        std::vector<const Keyword_Block*> made_from;
     };
     std::vector<Copy> copies;
     for (Element_List* list : {&piece.quadrilaterals, &piece.hexahedra}) {
-        Copy copy{list, list == &piece.hexahedra ? 8 : 4, {}, {}};
+        Copy copy{list, list == &piece.hexahedra ? 8 : 4, {}, {}, {}};
         std::size_t at = 0;
         std::string wrong;
         read_elements_again(*list, copy.per, [&](const std::int32_t* nodes, std::size_t count) {
@@ -499,6 +515,7 @@ std::string copy_elements(const Keyword_Block& block, Mesh_Piece& piece) {
                 if (!label_fits(label + element_shift))
                     wrong = "the copy of element " + std::to_string(label) + " would have no legal label";
                 copy.labels.push_back(static_cast<std::int32_t>(label + element_shift));
+                copy.made_from.push_back(list->type_block(at));
                 for (int k = 0; k < copy.per; ++k) {
                     const std::int64_t node =
                         nodes[e * static_cast<std::size_t>(copy.per) + static_cast<std::size_t>(k)] + node_shift;
@@ -519,7 +536,7 @@ std::string copy_elements(const Keyword_Block& block, Mesh_Piece& piece) {
     std::vector<std::int32_t> all;
     for (Copy& copy : copies) {
         all.insert(all.end(), copy.labels.begin(), copy.labels.end());
-        add_made_elements(*copy.list, copy.per, copy.labels, std::move(copy.nodes));
+        add_made_elements(*copy.list, copy.per, copy.labels, std::move(copy.nodes), copy.made_from);
     }
     for (std::size_t t = 0; t < piece.left_out.size(); ++t) piece.left_out[t].count += left_out[t];
     add_to_set(piece, block.line.value("NEWSET"), all);

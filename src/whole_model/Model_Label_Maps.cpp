@@ -45,9 +45,10 @@ void write_model_label_maps(const Model& model, const Model_Mesh& mesh, std::str
         std::size_t source = 0;
         for (std::size_t k = 0; k < segment.count; ++k) {
             while (source + 1 < elements.sources.size() && k >= elements.sources[source].end) ++source;
-            // Elements made by a keyword that generates or copies them have
-            // no block of their own: no type.
-            const Keyword_Block* block = source < elements.sources.size() ? elements.sources[source].block : nullptr;
+            // Elements made by a keyword that generates or copies them take
+            // the type of the element they were made from.
+            const Element_Source* from = source < elements.sources.size() ? &elements.sources[source] : nullptr;
+            const Keyword_Block* block = from ? (from->block ? from->block : from->made_from) : nullptr;
             const std::string_view type = block ? block->line.value("TYPE") : std::string_view();
             label = std::to_string(elements.labels[k]);
             if (!refinement) {

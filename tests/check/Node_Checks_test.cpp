@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -62,6 +64,98 @@ TEST(Node_Checks, CoincidentNodes) {
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].earlier, 0u);
     EXPECT_EQ(found[1].earlier, 0u);
+}
+
+// Pairs closer than the tolerance on both sides of a side of the search's
+// cells (1024 tolerances): the box (0, 0, 0) to (1, 1, 1) gives a tolerance
+// of 1e-10 * sqrt(3) and a side at s = 5 cells; e = 2e-11.
+TEST(Node_Checks, CoincidentAcrossCellSides) {
+    const double tolerance = 1e-10 * std::sqrt(3.0), s = 5 * 1024 * tolerance, e = 2e-11;
+    Mesh m;
+    m.xyz = {
+        0,
+        0,
+        0,
+        1,
+        1,
+        1,  // 0, 1: the box
+        s - e,
+        0.5,
+        0.5,
+        s + e,
+        0.5,
+        0.5,  // 2, 3: across a side along x
+        0.5,
+        s - e,
+        0.5,
+        0.5,
+        s + e,
+        0.5,  // 4, 5: along y
+        0.5,
+        0.5,
+        s - e,
+        0.5,
+        0.5,
+        s + e,  // 6, 7: along z
+        s - e,
+        s - e,
+        s - e,
+        s + e,
+        s + e,
+        s + e,  // 8, 9: across a corner
+        0.25,
+        s - 0.75 * tolerance,
+        0.25,
+        0.25,
+        s + 0.75 * tolerance,
+        0.25,  // 10, 11: 1.5 tolerances apart
+        s + e,
+        0.5,
+        0.5,  // 12: on 3, and 2 is earlier
+    };
+    const auto found = a2m::check::coincident_nodes(m.arrays(4), 1e-10);
+    const std::size_t expected[][2] = {{3, 2}, {5, 4}, {7, 6}, {9, 8}, {12, 2}};
+    ASSERT_EQ(found.size(), std::size(expected));
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        EXPECT_EQ(found[k].node, expected[k][0]) << k;
+        EXPECT_EQ(found[k].earlier, expected[k][1]) << k;
+    }
+}
+
+// Enough nodes and elements for every worker and for the sort's parts: a
+// grid of 40 x 40 x 25 nodes one apart, then a copy of each in the order
+// 7919 i mod 40000, moved a third of the tolerance along one axis; 40000
+// quadrilaterals of their own four nodes each, then 30000 of them again in
+// that order, their nodes turned round by i mod 4.
+TEST(Node_Checks, ManyCoincidentNodesAndRepeatedElements) {
+    constexpr std::size_t grid = 40000, copies = 40000, repeats = 30000;
+    auto original = [](std::size_t i) { return i * 7919 % grid; };
+    Mesh m;
+    for (std::size_t n = 0; n < grid; ++n)
+        for (double v : {static_cast<double>(n % 40), static_cast<double>(n / 40 % 40), static_cast<double>(n / 1600)})
+            m.xyz.push_back(v);
+    const double tolerance = 1e-10 * std::sqrt(39.0 * 39 + 39 * 39 + 24 * 24);
+    for (std::size_t i = 0; i < copies; ++i) {
+        const std::size_t n = original(i);
+        for (std::size_t c = 0; c < 3; ++c) m.xyz.push_back(m.xyz[n * 3 + c] + (c == i % 3 ? tolerance / 3 : 0));
+    }
+    const auto found = a2m::check::coincident_nodes(m.arrays(4), 1e-10);
+    ASSERT_EQ(found.size(), copies);
+    for (std::size_t i = 0; i < copies; ++i) {
+        ASSERT_EQ(found[i].node, grid + i);
+        ASSERT_EQ(found[i].earlier, original(i)) << i;
+    }
+
+    for (std::int32_t n = 1; n <= static_cast<std::int32_t>(4 * grid); ++n) m.nodes.push_back(n);
+    for (std::size_t i = 0; i < repeats; ++i)
+        for (std::size_t k = 0; k < 4; ++k)
+            m.nodes.push_back(static_cast<std::int32_t>(4 * original(i) + (k + i) % 4 + 1));
+    const auto repeated = a2m::check::repeated_elements(m.arrays(4));
+    ASSERT_EQ(repeated.size(), repeats);
+    for (std::size_t i = 0; i < repeats; ++i) {
+        ASSERT_EQ(repeated[i].element, grid + i);
+        ASSERT_EQ(repeated[i].earlier, original(i)) << i;
+    }
 }
 
 TEST(Node_Checks, RepeatedZeroAndCollapsedElements) {

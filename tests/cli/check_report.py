@@ -3,8 +3,9 @@
 by field against what the files hold.
 
 Runs the built program (A2M_PROGRAM, through A2M_LAUNCHER when set) on a
-clean deck, on a deck with problems and on two decks of which one is
-missing, validates each report with jsonschema against
+clean deck, on decks with problems (the first illegal line and its line
+number, also of a large deck read in parallel parts and in small windows)
+and on two decks of which one is missing, validates each report with jsonschema against
 docs/report.schema.json, and checks its fields: counts from the records of
 the files, sizes and SHA-256 from the files (hashlib), per-material counts
 from the last field of the element records, the note and error lines as
@@ -31,8 +32,12 @@ except ImportError as missing:
     sys.exit(77)
 
 SCHEMA = json.load(open(os.path.join(os.environ["A2M_SOURCE_DIR"], "docs", "report.schema.json")))
-PROGRAM = shlex.split(os.environ.get("A2M_LAUNCHER", "")) + [
-    os.environ.get("A2M_PROGRAM") or os.environ["A2M_DEFAULT_PROGRAM"]]
+LAUNCHER = shlex.split(os.environ.get("A2M_LAUNCHER", ""))
+PROGRAM_PATH = os.environ.get("A2M_PROGRAM") or os.environ["A2M_DEFAULT_PROGRAM"]
+PROGRAM = LAUNCHER + [PROGRAM_PATH]
+# The program's test entry beside it (Abaqus2Morvex_test_entry[.exe]): the
+# same program, reading the deck in windows of A2M_WINDOW_BYTES bytes.
+TEST_ENTRY = LAUNCHER + ["_test_entry".join(os.path.splitext(PROGRAM_PATH))]
 
 CLEAN = """*Heading
 *Node
@@ -64,6 +69,58 @@ PROBLEM = """*Node
 1, 1, 2, 3, 4
 """
 
+# Illegal element lines (one with four items, one with four after blanks)
+# behind CR LF lines, a line that a CR alone ends, a comment and a blank
+# line: the deck's line numbers count every line end once.
+ELEMENTS = ("*Heading\r\n** a comment\r\n*Node\r\n1, 0., 0.\r\n2, 1., 0.\r\n3, 1., 1.\r\n4, 0., 1.\r\n"
+            "*Element, type=CPS4R\r\n\r** comment 2\r\n   \r\n1, 1, 2, 3, 4\r\n2, 1, 2, 3\r\n3, 1, 2, 3, 9\r\n"
+            "  4, 4, 3, 2\r\n")
+# Node labels on two lines: label 2 again at line 4, 1 again at line 6.
+LABELS = "*Node\n1, 0., 0.\n2, 1., 0.\n2, 1., 1.\n4, 0., 1.\n1, 5., 5.\n*Element, type=CPS4\n1, 1, 2, 4, 1\n"
+LABEL = "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n** again\n3, 5., 5.\n*Element, type=CPS4\n1, 1, 2, 4, 3\n"
+ILLEGAL = "Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!"
+
+# Two instances of one part with a section, a *Tie (one constraint: its
+# line in parentheses) and an *ELGEN that cannot be applied (its line).
+WHOLE = """*Heading
+*Part, name=Plate
+*Node
+1, 0., 0.
+2, 1., 0.
+3, 1., 1.
+4, 0., 1.
+*Element, type=CPS4R, elset=All
+5, 1, 2, 3, 4
+*Solid Section, elset=All, material=Steel
+*End Part
+*Assembly, name=A
+*Instance, name=Left, part=Plate
+*End Instance
+*Instance, name=Right, part=Plate
+2., 0., 0.
+*End Instance
+*Tie, name=T
+s1, s2
+*End Assembly
+*Material, name=Steel
+*ELGEN
+1, 2
+"""
+
+
+def large_deck():
+    """About 3 MB of node lines (read in several parallel parts, or in many
+    windows) with illegal lines at rows 61234 and 97001 (0-based), and the
+    1-based line number of the first, counted here."""
+    lines = ["*Heading", "*Node"]
+    illegal = {61234: "61235, 1.", 97001: "97002"}
+    for row in range(120000):
+        lines.append(illegal.get(row, f"{row + 1}, {row % 97}.5, {row % 89}.25"))
+    first_line = lines.index("61235, 1.") + 1
+    lines += ["*Element, type=CPS4R", "1, 1, 2, 3, 4"]
+    return "\n".join(lines) + "\n", first_line
+
+
 failures = []
 
 
@@ -73,8 +130,9 @@ def check(condition, what):
         print("FAILED:", what)
 
 
-def run(folder, arguments):
-    result = subprocess.run(PROGRAM + arguments, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True)
+def run(folder, arguments, environment=None, program=None):
+    result = subprocess.run((program or PROGRAM) + arguments, cwd=folder, stdin=subprocess.DEVNULL,
+                            capture_output=True, env=dict(os.environ, **(environment or {})))
     report = open(os.path.join(folder, "r.json"), "rb").read()
     check(report.endswith(b"}\r\n") and b"\n" not in report.replace(b"\r\n", b""), "report lines end in CR LF")
     document = json.loads(report)
@@ -136,7 +194,8 @@ with tempfile.TemporaryDirectory() as folder:
     [deck] = document["decks"]
     check((deck["nodes"], deck["elements"]) == (4, 0), f"problem: counts {deck['nodes']}, {deck['elements']}")
     expected = [
-        message("error", "Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!", 2),
+        message("error", "Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!", 2,
+                first='"2, 1."', line=3),
         message("note", "Note :: 1 more *Node block (1 node) is not converted: only the first block is; "
                 "run with --whole-model.", 1, 1),
         message("error", "Error :: no legal elements found in Abaqus *.inp file!"),
@@ -146,6 +205,84 @@ with tempfile.TemporaryDirectory() as folder:
     check(deck["messages"] == expected, "problem: messages " + json.dumps(deck["messages"], indent=1))
     check(deck["materials"] == [], f"problem: materials {deck['materials']}")
     check_outputs(folder, deck, "problem")
+
+    # The first case and the deck line of lines that name neither in their
+    # text (illegal lines, the line of a repeated label), and of those that
+    # name them; the console as it always was.
+    problem_cases = [
+        ("elements", ELEMENTS, 3, (4, 4), [
+            message("error", ILLEGAL, 2, first='"2, 1, 2, 3"', line=13),
+            message("error", 'Error :: 3 element lines refer to nodes that no *Node line defines, the first: '
+                    '"2, 1, 2, 3"', 1, 3, first='"2, 1, 2, 3"', line=13),
+        ]),
+        ("labels", LABELS, 3, (5, 1), [
+            message("error", "Error :: 2 node labels stand on more than one *Node line, the first: 2; elements "
+                    "refer to the first line of each.", 1, 2, first="2", line=4),
+        ]),
+        ("label", LABEL, 3, (5, 1), [
+            message("error", "Error :: node label 3 stands on more than one *Node line; elements refer to its "
+                    "first line.", first="3", line=7),
+        ]),
+    ]
+    for name, text, expected_status, counts, expected in problem_cases:
+        open(os.path.join(folder, name + ".inp"), "wb").write(text.encode())
+        status, document = run(folder, ["--batch", "--quiet", "--report", "r.json", name + ".inp"])
+        [deck] = document["decks"]
+        check(status == expected_status and (deck["nodes"], deck["elements"]) == counts,
+              f"{name}: {status}, {deck['nodes']}, {deck['elements']}")
+        check(deck["messages"] == expected, f"{name}: messages " + json.dumps(deck["messages"], indent=1))
+        plain = subprocess.run(PROGRAM + ["--batch", "--quiet", name + ".inp"], cwd=folder,
+                               stdin=subprocess.DEVNULL, capture_output=True)
+        reported = subprocess.run(PROGRAM + ["--batch", "--quiet", "--report", "r.json", name + ".inp"],
+                                  cwd=folder, stdin=subprocess.DEVNULL, capture_output=True)
+        check(plain.stdout == reported.stdout and plain.stderr == reported.stderr, f"{name}: the console")
+
+    # The whole model with every option that the report names, and every
+    # kind of output file.
+    open(os.path.join(folder, "whole.inp"), "w").write(WHOLE)
+    status, document = run(folder, ["--batch", "--quiet", "--whole", "--map", "-oout", "--preview", "out/w.png",
+                                    "--preview-size", "64x48", "--vtu", "out/w.vtu", "--ignore-case",
+                                    "--materials=sections", "--report", "r.json", "whole.inp"])
+    check(status == 3 and document["status"] == 3, f"whole: status {status}")
+    check(document["program"] == "Abaqus2Morvex" and document["version"] == "1.0", "whole: program and version")
+    options = {"batch": True, "quiet": True, "ignore_case": True, "output_dir": "out", "whole_model": True,
+               "materials": "sections", "map": True, "preview": "out/w.png", "preview_size": "64x48",
+               "vtu": "out/w.vtu"}
+    check(document["options"] == options, f"whole: options {document['options']}")
+    [deck] = document["decks"]
+    check(deck["path"] == "whole.inp" and deck["mode"] == "whole-model" and deck["status"] == 3, "whole: deck")
+    check((deck["nodes"], deck["elements"]) == (8, 2), f"whole: counts {deck['nodes']}, {deck['elements']}")
+    check(deck["materials"] == [{"material": 1, "name": "Steel", "elements": 2}], f"whole: {deck['materials']}")
+    lines = WHOLE.split("\n")
+    expected = [
+        message("note", f"Note :: *ELGEN at line {lines.index('*ELGEN') + 1} of whole.inp is not applied: the "
+                "elements it would make are missing (element 1 is not defined before it)", line=22),
+        message("note", "Note :: 1 *Tie constraint is not carried: the parts it joins are written unconnected "
+                f"(at line {lines.index('*Tie, name=T') + 1} of whole.inp)", line=18),
+    ]
+    check(deck["messages"] == expected, "whole: messages " + json.dumps(deck["messages"], indent=1))
+    roles = [("node", "whole.node"), ("elem", "whole.elem"), ("node map", "whole.node.map"),
+             ("elem map", "whole.elem.map"), ("preview", "w.png"), ("vtu", "w.vtu")]
+    check([output["role"] for output in deck["outputs"]] == [role for role, _ in roles], "whole: outputs")
+    for output, (role, name) in zip(deck["outputs"], roles):
+        check(output["path"].replace("\\", "/") == "out/" + name, f"whole: path {output['path']}")
+        size, digest, records = file_facts(os.path.join(folder, "out", name))
+        check((output["bytes"], output["sha256"]) == (size, digest), f"whole: bytes and sha256 of {name}")
+    check(file_facts(os.path.join(folder, "out", "whole.elem"))[2] == 2, "whole: the element file's records")
+    check(deck["elapsed_seconds"] <= document["elapsed_seconds"], "whole: the deck's time within the run's")
+
+    # The first illegal line of a large deck, however its reading is cut:
+    # in parallel parts of one window, or in windows of 1024 bytes.
+    text, first_line = large_deck()
+    open(os.path.join(folder, "large.inp"), "w").write(text)
+    for name, environment, program in (("parts", {}, PROGRAM),
+                                       ("windows", {"A2M_WINDOW_BYTES": "1024"}, TEST_ENTRY)):
+        status, document = run(folder, ["--batch", "--quiet", "--report", "r.json", "large.inp"], environment,
+                               program)
+        [deck] = document["decks"]
+        illegal = deck["messages"][0]
+        check(status == 3 and illegal["printed"] == 2 and illegal["first"] == '"61235, 1."'
+              and illegal["line"] == first_line, f"large deck in {name}: {illegal}")
 
     # Two decks, the second missing: its run-time error, no counts, no
     # files; the run's status the largest.

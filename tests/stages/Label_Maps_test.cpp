@@ -69,6 +69,21 @@ TEST(Label_Maps, DefaultAndWholeModelRuns) {
          "5,Right,Plate,1\n6,Right,Plate,2\n7,Right,Plate,3\n8,Right,Plate,4\n"
          "9,Own,,7\n10,Own,,8\n11,Own,,9\n12,Own,,11\n",
          "position,instance,label,type,parent\n1,Left,5,CPS4R,\n2,Right,5,CPS4R,\n3,Own,70,CPE4,\n"},
+        // Generated and copied elements take the type of the element they
+        // were made from: 12 from 2 (CPE4); 101, 102 and 112 copies of 1
+        // (CPS4R), 2 and 12.
+        {"generated and copied elements",
+         {"--batch", "--whole-model", "--map", "model.inp"},
+         "*Node\n1, 0., 0.\n2, 1., 0.\n3, 2., 0.\n4, 0., 1.\n5, 1., 1.\n"
+         "6, 2., 1.\n7, 0., 2.\n8, 1., 2.\n9, 2., 2.\n10, 0., 3.\n11, 1., 3.\n12, 2., 3.\n13, 0., 4.\n14, 1., 4.\n15, "
+         "2., 4.\n"
+         "*Element, type=CPS4R\n1, 1, 2, 5, 4\n*Element, type=CPE4\n2, 2, 3, 6, 5\n*ELGEN\n2, 2, 3, 10\n"
+         "*Elset, elset=Both\n1, 2, 12\n*ELCOPY, element shift=100, shift nodes=6, old set=Both\n",
+         3,
+         "position,instance,part,label\n1,,,1\n2,,,2\n3,,,3\n4,,,4\n5,,,5\n6,,,6\n7,,,7\n"
+         "8,,,8\n9,,,9\n10,,,10\n11,,,11\n12,,,12\n13,,,13\n14,,,14\n15,,,15\n",
+         "position,instance,label,type,parent\n1,,1,CPS4R,\n2,,2,CPE4,\n3,,12,CPE4,\n"
+         "4,,101,CPS4R,\n5,,102,CPE4,\n6,,112,CPE4,\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
