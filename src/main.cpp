@@ -9,6 +9,7 @@
 #include "base/Whole_File.hpp"
 #include "cli/Converter_Run.hpp"
 #include "deck/Block_Reading.hpp"
+#include "whole_model/Whole_Model_Conversion.hpp"
 
 // Working memory of the program comes from here: when it cannot be had, the
 // run ends with the allocation report (status 1) instead of an exception
@@ -37,6 +38,12 @@ int main(int argc, char** argv) {
     // And every line by the general list reading with A2M_GENERAL_LINES=1.
     if (std::string text; a2m::platform::environment_value("A2M_GENERAL_LINES", text) && text == "1")
         a2m::general_line_reading_forced() = true;
+    // And the whole model's mesh read once (A2M_WHOLE_MODEL_READING=once)
+    // or twice (=twice) whatever the deck's size.
+    if (std::string text; a2m::platform::environment_value("A2M_WHOLE_MODEL_READING", text)) {
+        if (text == "once") a2m::whole_model_reading() = a2m::Whole_Model_Reading::once;
+        if (text == "twice") a2m::whole_model_reading() = a2m::Whole_Model_Reading::twice;
+    }
 #endif
     return a2m::run_converter(argc, argv);
 }

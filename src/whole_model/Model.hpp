@@ -162,6 +162,18 @@ struct Elset_Block {
     std::vector<std::pair<int, Label_Runs>> instance_elements;
 };
 
+// A node or element block of a model built without reading them, in deck
+// order: its piece, the rows it takes in the piece's node labels or in one
+// of its element lists (one a data line), and its source there.
+struct Mesh_Block {
+    const Keyword_Block* block = nullptr;
+    int piece = 0;
+    enum class Kind { nodes, quadrilaterals, hexahedra } kind = Kind::nodes;
+    std::size_t source = 0;  // in the piece's node sources or the list's sources
+    std::size_t first = 0;
+    std::size_t rows = 0;
+};
+
 struct Model {
     std::vector<Mesh_Piece> pieces;
     std::vector<Instance> instances;  // in the order of their "*Instance" lines
@@ -171,6 +183,9 @@ struct Model {
     std::vector<std::string> materials;  // names as written, in deck order
     std::vector<Section> sections;       // in deck order
     std::vector<Elset_Block> elset_blocks;
+    // Of a model built with its mesh blocks left to read: those blocks, and
+    // their rows made ready in the label tables.
+    std::vector<Mesh_Block> unread_blocks;
 
     // Problems met while reading, one text each (instances of unknown
     // parts, keywords refused, constraints counted).

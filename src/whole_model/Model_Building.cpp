@@ -11,7 +11,7 @@
 #include "base/Runtime_Error.hpp"
 #include "deck/Data_Lines.hpp"
 #include "record/Record_List_Reading.hpp"
-#include "whole_model/Angles.hpp"
+#include "whole_model/Block_Lines.hpp"
 #include "whole_model/Keyword_Kinds.hpp"
 #include "whole_model/Model_Generation.hpp"
 
@@ -61,27 +61,7 @@ std::string piece_title(const Model& model, int piece) {
 
 namespace {
 
-// Calls body(c) for every chunk index, the chunks shared out over the workers.
-template <typename Body>
-void for_each_chunk(const std::vector<Data_Chunk>& chunks, Body&& body) {
-    const unsigned parts = std::min<unsigned>(parallel::worker_count(), static_cast<unsigned>(chunks.size()));
-    parallel::run(parts, [&](unsigned part) {
-        for (std::size_t c = parallel::share_begin(chunks.size(), part, parts);
-             c < parallel::share_begin(chunks.size(), part + 1, parts); ++c)
-            body(c);
-    });
-}
-
-struct Line_Failure {
-    bool failed = false;
-    record::List_Read_Result result;
-    std::string line;
-};
-
-[[noreturn]] void report_failure(const Line_Failure& failure, const Keyword_Block& block) {
-    Runtime_Error(failure.result.message(), "reading the *" + block.line.keyword + " block of '" + block.file->path() +
-                                                "', line \"" + quoted_line(failure.line) + "\"");
-}
+using namespace block_lines;
 
 // The run "first, last, step" of a GENERATE line of a set block (step 1
 // when missing or below 1), added unless it is empty.
@@ -95,54 +75,6 @@ void add_generated_run(std::string_view line, const Items& items, const Keyword_
     if (numbers[0] <= numbers[1]) runs.push_back({numbers[0], numbers[1], numbers[2]});
 }
 
-// Rows before each chunk (rows[c]) and in all (rows.back()), counted by
-// count(chunk) in parallel.
-template <typename Count>
-std::vector<std::size_t> chunk_rows(const std::vector<Data_Chunk>& chunks, Count&& count) {
-    std::vector<std::size_t> rows(chunks.size() + 1, 0);
-    for_each_chunk(chunks, [&](std::size_t c) { rows[c + 1] = count(chunks[c]); });
-    for (std::size_t c = 0; c < chunks.size(); ++c) rows[c + 1] += rows[c];
-    return rows;
-}
-
-// A record of element data: one line, and the lines that continue it while
-// it ends in a comma and holds fewer than `items` items (any number when
-// `items` is 0).
-template <typename Body>
-void for_each_record(const Data_Chunk& chunk, int items, Body&& body) {
-    std::string joined;
-    bool open = false;
-    int have = 0;
-    for_each_data_line(chunk.begin, chunk.end, [&](std::string_view line) {
-        if (open) {
-            joined.append(line);
-            have += item_count(line);
-        } else {
-            joined.assign(line);
-            have = item_count(line);
-        }
-        open = ends_in_comma(line) && (items == 0 || have < items);
-        if (!open) return body(std::string_view(joined));
-        return true;
-    });
-    if (open) body(std::string_view(joined));
-}
-
-std::size_t count_lines(const Data_Chunk& chunk) {
-    std::size_t n = 0;
-    for_each_data_line(chunk.begin, chunk.end, [&](std::string_view) {
-        ++n;
-        return true;
-    });
-    return n;
-}
-
-// The first failing line of a window's chunks, reported; none: nothing.
-void report_first_failure(const std::vector<Line_Failure>& failures, const Keyword_Block& block) {
-    for (const auto& failure : failures)
-        if (failure.failed) report_failure(failure, block);
-}
-
 // Room for `more` rows after those a table has: just that for its first
 // block, and at least half as much again as it holds for a later one, so
 // that a piece of many blocks is not copied once per block.
@@ -151,30 +83,6 @@ void make_room(Table& table, std::size_t more) {
     const std::size_t needed = table.size() + more;
     if (needed <= table.capacity()) return;
     table.reserve(std::max(needed, table.capacity() + table.capacity() / 2));
-}
-
-// Turns the coordinates of `count` nodes of a source into x, y, z and
-// places them by its *System.
-void place_nodes(const Node_Source& source, double* xyz, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        double* point = &xyz[3 * i];
-        if (source.system == Node_System::cylindrical) {
-            const double r = point[0];
-            const auto theta = cos_sin_degrees(point[1]);
-            point[0] = r * theta[0];
-            point[1] = r * theta[1];
-        } else if (source.system == Node_System::spherical) {
-            const double r = point[0];
-            const auto theta = cos_sin_degrees(point[1]), phi = cos_sin_degrees(point[2]);
-            point[0] = r * phi[0] * theta[0];
-            point[1] = r * phi[0] * theta[1];
-            point[2] = r * phi[1];
-        }
-        if (source.framed) {
-            const auto placed = source.frame.apply(point);
-            std::copy(placed.begin(), placed.end(), point);
-        }
-    }
 }
 
 // Reads the node lines of a block window by window, their labels appended
@@ -349,7 +257,8 @@ constexpr std::size_t tidy_size = 1024;
 
 class Builder {
 public:
-    Builder(Model& model, bool every_continuum) : model_(model), every_continuum_(every_continuum) {
+    Builder(Model& model, bool every_continuum, bool unread = false)
+        : model_(model), every_continuum_(every_continuum), unread_(unread) {
         model_.pieces.push_back({});
         model_.pieces.back().kind = Mesh_Piece::Kind::assembly;
         model_.assembly = 0;
@@ -474,6 +383,20 @@ private:
         }
         Element_List& list = solid_shape(shape) ? piece.hexahedra : piece.quadrilaterals;
         std::size_t first = list.size();
+        if (unread_) {
+            // A record a data line, as nearly every deck writes them; the
+            // reading finds out.
+            const std::size_t rows = static_cast<std::size_t>(block.lines);
+            make_room(list.labels, rows);
+            list.labels.resize(first + rows);
+            model_.unread_blocks.push_back(
+                {&block, target_index(),
+                 solid_shape(shape) ? Mesh_Block::Kind::hexahedra : Mesh_Block::Kind::quadrilaterals,
+                 list.sources.size(), first, rows});
+            list.sources.push_back({&block, {}});
+            list.sources.back().end = list.labels.size();
+            return;
+        }
         read_elements(block, list, shape_nodes(shape));
         if (every_continuum_) list.sources.back().shape = shape;
         std::string_view elset = block.line.value("ELSET");
@@ -674,6 +597,16 @@ private:
         source.frame = frame_;
         Mesh_Piece& piece = target();
         const std::size_t first = piece.node_labels.size();
+        if (unread_) {
+            // Every data line is a node.
+            const std::size_t rows = static_cast<std::size_t>(block.lines);
+            make_room(piece.node_labels, rows);
+            piece.node_labels.resize(first + rows);
+            model_.unread_blocks.push_back(
+                {&block, target_index(), Mesh_Block::Kind::nodes, piece.node_sources.size(), first, rows});
+            piece.node_sources.push_back(std::move(source));
+            return;
+        }
         read_nodes(std::move(source), piece);
         std::string_view set = block.line.value("NSET");
         if (!set.empty()) {
@@ -764,6 +697,7 @@ private:
     int current_ = 0;
     int instance_ = -1;
     bool every_continuum_ = false;
+    bool unread_ = false;  // mesh blocks are listed, not read
     // *Elset data lines that name a set the deck has not defined.
     std::int64_t unknown_set_lines_ = 0;
     std::string first_unknown_set_;
@@ -785,6 +719,23 @@ Model build_model(const Deck_Text& deck, bool every_continuum) {
     for (const auto& block : deck.blocks()) builder.take(block);
     builder.finish();
     return model;
+}
+
+Model build_model_unread(const Deck_Text& deck) {
+    Model model;
+    Builder builder(model, false, true);
+    for (const auto& block : deck.blocks()) builder.take(block);
+    builder.finish();
+    return model;
+}
+
+bool model_can_be_built_unread(const Deck_Text& deck) {
+    for (const auto& block : deck.blocks()) {
+        const Keyword_Line& line = block.line;
+        if (line.is("NGEN") || line.is("NCOPY") || line.is("ELGEN") || line.is("ELCOPY")) return false;
+        if (line.is("ELEMENT") && line.has("ELSET")) return false;
+    }
+    return true;
 }
 
 std::vector<std::int32_t> read_element_labels_again(const Keyword_Block& block) {

@@ -20,6 +20,16 @@ namespace a2m {
 // shape (to be split), rigid and surface elements are left out.
 Model build_model(const Deck_Text& deck, bool every_continuum = false);
 
+// Builds the model without reading its *Node and *Element blocks: each
+// takes its data lines' count of rows in the label tables (labels not yet
+// set), and model.unread_blocks lists them for one reading that writes
+// their records (Model_Pass). For decks that
+// model_can_be_built_unread accepts: no keyword that makes nodes or elements from others, no element
+// or node set given on a mesh block's keyword line.
+Model build_model_unread(const Deck_Text& deck);
+// Whether the model of a deck can be built so.
+bool model_can_be_built_unread(const Deck_Text& deck);
+
 // Reads the nodes of a piece again, window by window, in deck order:
 // window(xyz, count) with x, y, z of each of `count` nodes.
 using Node_Window = std::function<void(const double* xyz, std::size_t count)>;

@@ -49,7 +49,7 @@ Node_Lookup node_lookup(const Model& model, const Model_Mesh& mesh, int piece) {
     return lookup;
 }
 
-Model_Mesh lay_out_mesh(const Model& model) {
+Model_Mesh plan_mesh(const Model& model) {
     Model_Mesh mesh;
     const std::size_t pieces = model.pieces.size();
     mesh.multiplicity.assign(pieces, 0);
@@ -77,15 +77,64 @@ Model_Mesh lay_out_mesh(const Model& model) {
         if (mesh.solid) mesh.quadrilaterals_left_out += static_cast<std::int64_t>(piece.quadrilaterals.size()) * times;
     }
 
-    // Label maps and repeated labels.
-    std::vector<Label_Map>& node_maps = mesh.node_maps;
-    node_maps.resize(pieces);
+    mesh.node_maps.resize(pieces);
     mesh.element_maps.resize(pieces);
+    mesh.node_repeats.resize(pieces);
+    mesh.element_repeats.resize(pieces);
+    mesh.nodes_mapped.assign(pieces, 0);
+    mesh.elements_mapped.assign(pieces, 0);
+    mesh.part_of.assign(pieces, -1);
+    for (const auto& instance : model.instances)
+        if (instance.own >= 0) mesh.part_of[static_cast<std::size_t>(instance.own)] = instance.part;
+
+    // The order: instances as their lines stand, each its part's nodes and
+    // then its own; the assembly's last.
+    std::size_t node_at = 0, element_at = 0;
+    auto place = [&](int piece, const Transform* placement, std::size_t instance_first, int instance) {
+        const auto& p = model.pieces[static_cast<std::size_t>(piece)];
+        mesh.node_segments.push_back({piece, placement, node_at, p.node_labels.size(), instance});
+        node_at += p.node_labels.size();
+        std::size_t elements = converted_elements(mesh, p).size();
+        mesh.element_segments.push_back({piece, element_at, elements, instance_first, instance});
+        element_at += elements;
+    };
+    for (std::size_t i = 0; i < model.instances.size(); ++i) {
+        const auto& instance = model.instances[i];
+        std::size_t instance_first = node_at;
+        const Transform* placement = instance.placement.is_identity() ? nullptr : &instance.placement;
+        if (instance.part >= 0) place(instance.part, placement, instance_first, static_cast<int>(i));
+        if (instance.own >= 0) place(instance.own, placement, instance_first, static_cast<int>(i));
+    }
+    place(model.assembly, nullptr, node_at, -1);
+    mesh.node_count = node_at;
+    mesh.element_count = element_at;
+
+    return mesh;
+}
+
+void map_node_labels(const Model& model, Model_Mesh& mesh, int piece) {
+    const std::size_t p = static_cast<std::size_t>(piece);
+    if (mesh.nodes_mapped[p]) return;
+    mesh.node_repeats[p] = mesh.node_maps[p].build(model.pieces[p].node_labels);
+    mesh.nodes_mapped[p] = 1;
+}
+
+void map_element_labels(const Model& model, Model_Mesh& mesh, int piece) {
+    const std::size_t p = static_cast<std::size_t>(piece);
+    if (mesh.elements_mapped[p]) return;
+    mesh.element_repeats[p] = mesh.element_maps[p].build(converted_elements(mesh, model.pieces[p]).labels);
+    mesh.elements_mapped[p] = 1;
+}
+
+void map_labels(const Model& model, Model_Mesh& mesh) {
+    const std::size_t pieces = model.pieces.size();
     for (std::size_t p = 0; p < pieces; ++p) {
         const auto& piece = model.pieces[p];
         const std::int64_t times = mesh.multiplicity[p];
-        auto node_repeats = node_maps[p].build(piece.node_labels);
-        auto element_repeats = mesh.element_maps[p].build(converted_elements(mesh, piece).labels);
+        map_node_labels(model, mesh, static_cast<int>(p));
+        map_element_labels(model, mesh, static_cast<int>(p));
+        const Label_Map::Repeats& node_repeats = mesh.node_repeats[p];
+        const Label_Map::Repeats& element_repeats = mesh.element_repeats[p];
         if (times == 0) continue;
         if (node_repeats.count > 0)
             add_cases(mesh.repeated_node_labels, node_repeats.count * times,
@@ -98,12 +147,12 @@ Model_Mesh lay_out_mesh(const Model& model) {
                               converted_elements(mesh, piece).labels[static_cast<std::size_t>(element_repeats.first)]) +
                           " of " + piece_title(model, static_cast<int>(p)));
     }
+}
 
+void find_missing_nodes(const Model& model, Model_Mesh& mesh) {
+    const std::size_t pieces = model.pieces.size();
     // Element nodes that name no node: the elements are read again, unless
     // the labels they name all stand in a map without gaps.
-    mesh.part_of.assign(pieces, -1);
-    for (const auto& instance : model.instances)
-        if (instance.own >= 0) mesh.part_of[static_cast<std::size_t>(instance.own)] = instance.part;
     const int per = mesh.nodes_per_element();
     for (std::size_t p = 0; p < pieces; ++p) {
         if (mesh.multiplicity[p] == 0) continue;
@@ -155,29 +204,9 @@ Model_Mesh lay_out_mesh(const Model& model) {
                           " of " + piece_title(model, static_cast<int>(p)));
         }
     }
+}
 
-    // The order: instances as their lines stand, each its part's nodes and
-    // then its own; the assembly's last.
-    std::size_t node_at = 0, element_at = 0;
-    auto place = [&](int piece, const Transform* placement, std::size_t instance_first, int instance) {
-        const auto& p = model.pieces[static_cast<std::size_t>(piece)];
-        mesh.node_segments.push_back({piece, placement, node_at, p.node_labels.size(), instance});
-        node_at += p.node_labels.size();
-        std::size_t elements = converted_elements(mesh, p).size();
-        mesh.element_segments.push_back({piece, element_at, elements, instance_first, instance});
-        element_at += elements;
-    };
-    for (std::size_t i = 0; i < model.instances.size(); ++i) {
-        const auto& instance = model.instances[i];
-        std::size_t instance_first = node_at;
-        const Transform* placement = instance.placement.is_identity() ? nullptr : &instance.placement;
-        if (instance.part >= 0) place(instance.part, placement, instance_first, static_cast<int>(i));
-        if (instance.own >= 0) place(instance.own, placement, instance_first, static_cast<int>(i));
-    }
-    place(model.assembly, nullptr, node_at, -1);
-    mesh.node_count = node_at;
-    mesh.element_count = element_at;
-
+void find_nodes_off_plane(const Model& model, Model_Mesh& mesh) {
     // A plane mesh keeps x and y: nodes standing off the plane are a problem.
     if (!mesh.solid) {
         for (const auto& segment : mesh.node_segments) {
@@ -215,6 +244,13 @@ Model_Mesh lay_out_mesh(const Model& model) {
                                    : piece_title(model, segment.piece)));
         }
     }
+}
+
+Model_Mesh lay_out_mesh(const Model& model) {
+    Model_Mesh mesh = plan_mesh(model);
+    map_labels(model, mesh);
+    find_missing_nodes(model, mesh);
+    find_nodes_off_plane(model, mesh);
     return mesh;
 }
 

@@ -55,6 +55,10 @@ struct Model_Mesh {
     std::vector<Label_Map> node_maps;
     std::vector<Label_Map> element_maps;
     std::vector<int> part_of;
+    // By piece: the labels defined again in its maps, and whether each map
+    // is built.
+    std::vector<Label_Map::Repeats> node_repeats, element_repeats;
+    std::vector<char> nodes_mapped, elements_mapped;
     // By piece: how many times the model holds it.
     std::vector<std::int64_t> multiplicity;
 
@@ -87,7 +91,25 @@ Node_Lookup node_lookup(const Model& model, const Model_Mesh& mesh, int piece);
 
 // Lays out the mesh of the model: its order, the label maps, and the
 // problems, reading the node and element blocks again where a problem can
-// only be found so.
+// only be found so. The same in steps:
 Model_Mesh lay_out_mesh(const Model& model);
+
+// The order of the mesh from the sizes of its label tables: which shape it
+// holds, the multiplicity of each piece, the elements left out, the part
+// each piece's elements may use and the segments of both files; no label
+// map yet.
+Model_Mesh plan_mesh(const Model& model);
+// The map of a piece's node labels, or of its converted elements' labels,
+// built once.
+void map_node_labels(const Model& model, Model_Mesh& mesh, int piece);
+void map_element_labels(const Model& model, Model_Mesh& mesh, int piece);
+// Every map not yet built, and the labels defined again over the model.
+void map_labels(const Model& model, Model_Mesh& mesh);
+// Element nodes that name no node, over the model; the elements are read
+// again unless the labels they name all stand in a map without gaps.
+void find_missing_nodes(const Model& model, Model_Mesh& mesh);
+// Of a plane mesh: nodes that stand off its plane, where they are placed;
+// the nodes are read again where some may.
+void find_nodes_off_plane(const Model& model, Model_Mesh& mesh);
 
 }  // namespace a2m

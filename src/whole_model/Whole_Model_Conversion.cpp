@@ -1,6 +1,8 @@
 #include "whole_model/Whole_Model_Conversion.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <climits>
 #include <new>
 #include <string>
@@ -18,6 +20,7 @@
 #include "whole_model/Model_Materials.hpp"
 #include "whole_model/Mesh_Refinement.hpp"
 #include "whole_model/Model_Mesh.hpp"
+#include "whole_model/Model_Pass.hpp"
 #include "record/Record_Fields.hpp"
 #include "record/Record_File.hpp"
 #include "record/Replacement_File.hpp"
@@ -233,22 +236,18 @@ void convert_whole_model(const Run_Context& run, std::string_view node_path, std
 
 namespace {
 
-void convert(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
-             const After_Files& after_files, Mesh_Refinement* refinement) {
-    run.progress("    ");
-    run.progress("    Extracting node coordinates....");
-    Deck_Text deck;
-    deck.load(run.deck_path);
-    check_deck_run_files(run, deck.file_paths(), node_path, elem_path);
-    // The model keeps where the deck's blocks stand: the files are read
-    // again for the nodes and elements when they are written.
-    Model model = build_model(deck, refinement != nullptr);
-    Model_Mesh mesh = lay_out_mesh(model);
+// How both files are written once the notes before each are out.
+struct File_Writing {
+    std::function<void()> nodes, elements;
+};
+
+// The stages' lines, the notes and the material table of a model laid
+// out, around the writing of both files.
+void report_and_write(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
+                      const After_Files& after_files, Mesh_Refinement* refinement, const Model& model,
+                      const Model_Mesh& mesh, const Material_Numbers& materials, const File_Writing& writing) {
     const auto source =
         run.options.materials == Materials_Mode::elsets ? Material_Source::elset_blocks : Material_Source::sections;
-    Material_Numbers materials = number_materials(model, mesh, source);
-
-    if (refinement) refinement->prepare(model, mesh, materials);
     const std::size_t node_count = refinement ? refinement->node_count() : mesh.node_count;
     const std::size_t element_count = refinement ? refinement->element_count() : mesh.element_count;
 
@@ -267,7 +266,7 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
                  " a z other than 0 in a plane model; the node file keeps x and y (the first: " +
                  mesh.nodes_off_plane.first + ")");
     run.progress("    Saving node file to *.node....");
-    write_node_file(node_path, elem_path, model, mesh, refinement);
+    writing.nodes();
 
     run.progress("    Extracting element nodes....");
     say_element_notes(run, mesh, refinement != nullptr);
@@ -288,7 +287,7 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
                  (source == Material_Source::sections ? "no section covers it" : "no element set names it") +
                  "; written as 0; the first: " + materials.without.first + ")");
     run.progress("    Saving elem file to *.elem....");
-    write_element_file(elem_path, model, mesh, materials, refinement);
+    writing.elements();
     if (run.options.label_maps) {
         run.progress("    Saving label maps to *.node.map and *.elem.map....");
         write_model_label_maps(model, mesh, node_path, elem_path, refinement);
@@ -307,6 +306,84 @@ void convert(const Run_Context& run, std::string_view node_path, std::string_vie
         run.progress(line.append("  ").append(materials.names[k]));
     }
     if (after_files) after_files(Model_Names(model, mesh, refinement));
+}
+
+// Node and element data of at least this many bytes are read once, their
+// records written on the way. Smaller ones, whose second reading comes
+// from the system's cache at little cost, are read twice (to build the
+// model, and to write each file in its stage): their node file stands in
+// place before the element file is written, as with the first blocks.
+constexpr std::uint64_t one_reading_bytes = std::uint64_t{64} << 20;
+
+bool read_once(const Deck_Text& deck) {
+    if (whole_model_reading() == Whole_Model_Reading::twice || !model_can_be_built_unread(deck)) return false;
+    if (whole_model_reading() == Whole_Model_Reading::once) return true;
+    std::uint64_t bytes = 0;
+    for (const auto& block : deck.blocks())
+        if (block.line.is("NODE") || block.line.is("ELEMENT"))
+            for (const auto& range : block.data) bytes += range.end - range.begin;
+    return bytes >= one_reading_bytes;
+}
+
+// The conversion by one reading of the mesh blocks (Model_Pass); false,
+// with nothing written and nothing said, when the deck turns out not to
+// suit it.
+bool convert_reading_once(const Run_Context& run, const Deck_Text& deck, std::string_view node_path,
+                          std::string_view elem_path, const After_Files& after_files) {
+    Model model = build_model_unread(deck);
+    Model_Mesh mesh = plan_mesh(model);
+    record::Replacement_File node_file, elem_file;
+    if (!node_file.open(node_path) || !elem_file.open(elem_path)) return false;
+    const bool nodes_expected = !mesh_blocks_in_order(model, mesh);
+    if (nodes_expected) expect_node_labels(model, mesh);
+    expect_element_labels(model, mesh);
+    const auto source =
+        run.options.materials == Materials_Mode::elsets ? Material_Source::elset_blocks : Material_Source::sections;
+    const Material_Numbers materials = number_materials(model, mesh, source);
+    const Model_Pass pass = read_mesh_once(model, mesh, materials, node_file.file(), elem_file.file(), nodes_expected);
+    if (!pass.as_planned) return false;
+    map_labels(model, mesh);
+    const std::uint64_t node_bytes = static_cast<std::uint64_t>(mesh.node_count) *
+                                     (static_cast<std::uint64_t>(mesh.coordinates()) * record::exponent_field_width + 2);
+    const std::uint64_t element_bytes = static_cast<std::uint64_t>(mesh.element_count) *
+                                        (static_cast<std::uint64_t>(mesh.nodes_per_element() + 1) * field_width + 2);
+    File_Writing writing;
+    writing.nodes = [&] {
+        if (pass.node_write_failed)
+            Runtime_Error("Cannot write file '" + std::string(node_path) + "': " + pass.node_write_reason,
+                          "writing a file");
+        node_file.commit(node_bytes, elem_path);
+    };
+    writing.elements = [&] {
+        if (pass.element_write_failed)
+            Runtime_Error("Cannot write file '" + std::string(elem_path) + "': " + pass.element_write_reason,
+                          "writing a file");
+        elem_file.commit(element_bytes);
+    };
+    report_and_write(run, node_path, elem_path, after_files, nullptr, model, mesh, materials, writing);
+    return true;
+}
+
+void convert(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
+             const After_Files& after_files, Mesh_Refinement* refinement) {
+    run.progress("    ");
+    run.progress("    Extracting node coordinates....");
+    Deck_Text deck;
+    deck.load(run.deck_path);
+    check_deck_run_files(run, deck.file_paths(), node_path, elem_path);
+    if (!refinement && read_once(deck) && convert_reading_once(run, deck, node_path, elem_path, after_files)) return;
+    // The model keeps where the deck's blocks stand: the files are read
+    // again for the nodes and elements when they are written.
+    Model model = build_model(deck, refinement != nullptr);
+    Model_Mesh mesh = lay_out_mesh(model);
+    const auto source =
+        run.options.materials == Materials_Mode::elsets ? Material_Source::elset_blocks : Material_Source::sections;
+    Material_Numbers materials = number_materials(model, mesh, source);
+    if (refinement) refinement->prepare(model, mesh, materials);
+    File_Writing writing;
+    writing.nodes = [&] { write_node_file(node_path, elem_path, model, mesh, refinement); };
+    writing.elements = [&] { write_element_file(elem_path, model, mesh, materials, refinement); };
+    report_and_write(run, node_path, elem_path, after_files, refinement, model, mesh, materials, writing);
 }
 
 }  // namespace

@@ -32,8 +32,12 @@ except ImportError as missing:
     sys.exit(77)
 
 SCHEMA = json.load(open(os.path.join(os.environ["A2M_SOURCE_DIR"], "docs", "report.schema.json")))
-PROGRAM = shlex.split(os.environ.get("A2M_LAUNCHER", "")) + [
-    os.environ.get("A2M_PROGRAM") or os.environ["A2M_DEFAULT_PROGRAM"]]
+LAUNCHER = shlex.split(os.environ.get("A2M_LAUNCHER", ""))
+PROGRAM_PATH = os.environ.get("A2M_PROGRAM") or os.environ["A2M_DEFAULT_PROGRAM"]
+PROGRAM = LAUNCHER + [PROGRAM_PATH]
+# The program's test entry beside it (Abaqus2Morvex_test_entry[.exe]): the
+# same program, reading the deck in windows of A2M_WINDOW_BYTES bytes.
+TEST_ENTRY = LAUNCHER + ["_test_entry".join(os.path.splitext(PROGRAM_PATH))]
 
 CLEAN = """*Heading
 *Node
@@ -126,9 +130,9 @@ def check(condition, what):
         print("FAILED:", what)
 
 
-def run(folder, arguments, environment=None):
-    result = subprocess.run(PROGRAM + arguments, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
-                            env=dict(os.environ, **(environment or {})))
+def run(folder, arguments, environment=None, program=None):
+    result = subprocess.run((program or PROGRAM) + arguments, cwd=folder, stdin=subprocess.DEVNULL,
+                            capture_output=True, env=dict(os.environ, **(environment or {})))
     report = open(os.path.join(folder, "r.json"), "rb").read()
     check(report.endswith(b"}\r\n") and b"\n" not in report.replace(b"\r\n", b""), "report lines end in CR LF")
     document = json.loads(report)
@@ -271,8 +275,10 @@ with tempfile.TemporaryDirectory() as folder:
     # in parallel parts of one window, or in windows of 1024 bytes.
     text, first_line = large_deck()
     open(os.path.join(folder, "large.inp"), "w").write(text)
-    for name, environment in (("parts", {}), ("windows", {"A2M_WINDOW_BYTES": "1024"})):
-        status, document = run(folder, ["--batch", "--quiet", "--report", "r.json", "large.inp"], environment)
+    for name, environment, program in (("parts", {}, PROGRAM),
+                                       ("windows", {"A2M_WINDOW_BYTES": "1024"}, TEST_ENTRY)):
+        status, document = run(folder, ["--batch", "--quiet", "--report", "r.json", "large.inp"], environment,
+                               program)
         [deck] = document["decks"]
         illegal = deck["messages"][0]
         check(status == 3 and illegal["printed"] == 2 and illegal["first"] == '"61235, 1."'

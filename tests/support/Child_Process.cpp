@@ -238,7 +238,8 @@ Child_Result run_program(const std::vector<std::string>& arguments, const std::s
     bool launched = false;
     bool test_entry = false;
     for (const auto& entry : options.environment)
-        test_entry |= entry.starts_with("A2M_WINDOW_BYTES=") || entry.starts_with("A2M_GENERAL_LINES=");
+        test_entry |= entry.starts_with("A2M_WINDOW_BYTES=") || entry.starts_with("A2M_GENERAL_LINES=") ||
+                      entry.starts_with("A2M_WHOLE_MODEL_READING=");
     const std::vector<std::string> command = program_command(arguments, launched, test_entry);
     std::vector<char*> argv;
     for (auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));

@@ -80,6 +80,50 @@ TEST(Whole_Model_Decks, CountsMaterialsAndChecksumsOfEveryDeck) {
     }
 }
 
+// The same files when the deck's mesh blocks are read once, whatever its
+// size (the test entry's switch), their records written on the way, in
+// both material modes and with the label maps; the decks whose blocks do not
+// suit that reading are read twice all the same. The stage the progress
+// line shows tells which reading ran.
+TEST(Whole_Model_Decks, EveryDeckReadOnceGivesTheSameFiles) {
+    const std::filesystem::path folder = A2M_DECKS_DIR;
+    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no deck folder at " << folder;
+    // Its quadrilaterals' labels skip those of its triangles: the labels
+    // expected before the reading are not theirs.
+    const std::string read_twice = "mixed_cps3_cps4r_compact_tension.inp";
+    for (const auto& deck : decks) {
+        SCOPED_TRACE(deck.file);
+        const std::string base = std::string(deck.file).substr(0, std::string(deck.file).size() - 4);
+        const std::string path = (folder / deck.file).string();
+        Run_Options once;
+        once.environment = {"A2M_WHOLE_MODEL_READING=once", "A2M_PROGRESS_DELAY=0"};
+        Scratch_Directory dir;
+        auto result = run_program({"--batch", "--progress", "--whole-model", path}, "", dir.path(), once);
+        EXPECT_EQ(result.status, deck.status) << result.err;
+        EXPECT_NE(result.err.find("Reading the mesh and writing both files: "), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("Writing the node file: ") == std::string::npos, deck.file != read_twice) << result.err;
+        EXPECT_EQ(fnv1a(dir.read(base + ".node")), deck.node_sum);
+        EXPECT_EQ(fnv1a(dir.read(base + ".elem")), deck.elem_sum);
+        // The other material mode and the label maps, against the two
+        // readings.
+        for (const char* materials : {"sections", "elsets"}) {
+            SCOPED_TRACE(materials);
+            Scratch_Directory one, two;
+            Run_Options twice;
+            twice.environment = {"A2M_WHOLE_MODEL_READING=twice"};
+            const std::vector<std::string> arguments = {"--batch",     "--whole-model", "--map",
+                                                        "--materials", materials,       path};
+            auto a = run_program(arguments, "", one.path(), once);
+            auto b = run_program(arguments, "", two.path(), twice);
+            EXPECT_EQ(a.err.find("unknown option"), std::string::npos) << a.err;
+            EXPECT_EQ(a.status, b.status);
+            EXPECT_EQ(a.out, b.out);
+            for (const char* suffix : {".node", ".elem", ".node.map", ".elem.map"})
+                EXPECT_EQ(one.read(base + suffix), two.read(base + suffix)) << suffix;
+        }
+    }
+}
+
 // What the files cannot carry, counted per kind in the order the kinds first
 // appear: constraints as notes naming the first one's line ("@" stands for
 // the deck's path), boundary conditions and loads in one line. A deck not

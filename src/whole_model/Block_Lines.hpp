@@ -1,0 +1,151 @@
+// Reading the data lines of a node or element block in parallel chunks:
+// the rows before each chunk, records continued over lines, the report of
+// the first line that cannot be read, and the placing of node coordinates
+// by their block's *System.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Parallel.hpp"
+#include "base/Runtime_Error.hpp"
+#include "deck/Data_Lines.hpp"
+#include "record/Record_List_Reading.hpp"
+#include "whole_model/Angles.hpp"
+#include "whole_model/Model.hpp"
+
+namespace a2m::block_lines {
+
+// Calls body(c) for every chunk index, the chunks shared out over the workers.
+template <typename Body>
+void for_each_chunk(const std::vector<Data_Chunk>& chunks, Body&& body) {
+    const unsigned parts = std::min<unsigned>(parallel::worker_count(), static_cast<unsigned>(chunks.size()));
+    parallel::run(parts, [&](unsigned part) {
+        for (std::size_t c = parallel::share_begin(chunks.size(), part, parts);
+             c < parallel::share_begin(chunks.size(), part + 1, parts); ++c)
+            body(c);
+    });
+}
+
+struct Line_Failure {
+    bool failed = false;
+    record::List_Read_Result result;
+    std::string line;
+};
+
+[[noreturn]] inline void report_failure(const Line_Failure& failure, const Keyword_Block& block) {
+    Runtime_Error(failure.result.message(), "reading the *" + block.line.keyword + " block of '" + block.file->path() +
+                                                "', line \"" + quoted_line(failure.line) + "\"");
+}
+
+// Rows before each chunk (rows[c]) and in all (rows.back()), counted by
+// count(chunk) in parallel.
+template <typename Count>
+std::vector<std::size_t> chunk_rows(const std::vector<Data_Chunk>& chunks, Count&& count) {
+    std::vector<std::size_t> rows(chunks.size() + 1, 0);
+    for_each_chunk(chunks, [&](std::size_t c) { rows[c + 1] = count(chunks[c]); });
+    for (std::size_t c = 0; c < chunks.size(); ++c) rows[c + 1] += rows[c];
+    return rows;
+}
+
+// Calls body(c, first_row, rows) for every chunk, `rows` its count(chunk)
+// and `first_row` that of the chunks before it, with one start of the
+// workers:
+// chunks are claimed in order, counted, and taken on once the chunks before
+// them are counted. Returns the rows of all chunks.
+template <typename Count, typename Body>
+std::size_t for_each_counted_chunk(const std::vector<Data_Chunk>& chunks, Count&& count, Body&& body) {
+    const std::size_t n = chunks.size();
+    std::vector<std::size_t> rows(n, 0);
+    // rows_before[c] is set once chunks 0 to c - 1 are counted.
+    std::unique_ptr<std::atomic<std::size_t>[]> counted(new std::atomic<std::size_t>[n + 1]);
+    for (std::size_t c = 0; c <= n; ++c) counted[c].store(SIZE_MAX, std::memory_order_relaxed);
+    counted[0].store(0, std::memory_order_relaxed);
+    std::atomic<std::size_t> next{0};
+    const unsigned parts = std::min<unsigned>(parallel::worker_count(), static_cast<unsigned>(n));
+    parallel::run(parts, [&](unsigned) {
+        for (std::size_t c = next.fetch_add(1); c < n; c = next.fetch_add(1)) {
+            rows[c] = count(chunks[c]);
+            // The chunks before were claimed first, by workers that run.
+            std::size_t before;
+            while ((before = counted[c].load(std::memory_order_acquire)) == SIZE_MAX) counted[c].wait(SIZE_MAX);
+            counted[c + 1].store(before + rows[c], std::memory_order_release);
+            counted[c + 1].notify_all();
+            body(c, before, rows[c]);
+        }
+    });
+    return n == 0 ? 0 : counted[n].load(std::memory_order_acquire);
+}
+
+// A record of element data: one line, and the lines that continue it while
+// it ends in a comma and holds fewer than `items` items (any number when
+// `items` is 0).
+template <typename Body>
+void for_each_record(const Data_Chunk& chunk, int items, Body&& body) {
+    std::string joined;
+    bool open = false;
+    int have = 0;
+    for_each_data_line(chunk.begin, chunk.end, [&](std::string_view line) {
+        if (open) {
+            joined.append(line);
+            have += item_count(line);
+        } else {
+            // Nearly every record: a line of its own, taken as it stands.
+            if (!ends_in_comma(line)) return body(line);
+            joined.assign(line);
+            have = item_count(line);
+        }
+        open = ends_in_comma(line) && (items == 0 || have < items);
+        if (!open) return body(std::string_view(joined));
+        return true;
+    });
+    if (open) body(std::string_view(joined));
+}
+
+inline std::size_t count_lines(const Data_Chunk& chunk) {
+    std::size_t n = 0;
+    for_each_data_line(chunk.begin, chunk.end, [&](std::string_view) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+// The first failing line of a window's chunks, reported; none: nothing.
+inline void report_first_failure(const std::vector<Line_Failure>& failures, const Keyword_Block& block) {
+    for (const auto& failure : failures)
+        if (failure.failed) report_failure(failure, block);
+}
+
+// Turns the coordinates of `count` nodes of a source into x, y, z and
+// places them by its *System.
+inline void place_nodes(const Node_Source& source, double* xyz, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        double* point = &xyz[3 * i];
+        if (source.system == Node_System::cylindrical) {
+            const double r = point[0];
+            const auto theta = cos_sin_degrees(point[1]);
+            point[0] = r * theta[0];
+            point[1] = r * theta[1];
+        } else if (source.system == Node_System::spherical) {
+            const double r = point[0];
+            const auto theta = cos_sin_degrees(point[1]), phi = cos_sin_degrees(point[2]);
+            point[0] = r * phi[0] * theta[0];
+            point[1] = r * phi[0] * theta[1];
+            point[2] = r * phi[1];
+        }
+        if (source.framed) {
+            const auto placed = source.frame.apply(point);
+            std::copy(placed.begin(), placed.end(), point);
+        }
+    }
+}
+
+}  // namespace a2m::block_lines
