@@ -252,7 +252,7 @@ std::size_t Deck_Store::window_bytes() { return read_window_bytes(); }
 
 void Deck_Store::load_outline(std::string_view path, std::size_t window_size) {
     release();
-    reader_.open(std::string(path), "opening the deck");
+    reader_.open(std::string(path), "opening the deck", record_lines.longest);
 
     Run_Summary lead;
     std::deque<Keyword_Found> keywords;
