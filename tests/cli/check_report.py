@@ -248,6 +248,16 @@ with tempfile.TemporaryDirectory() as folder:
                                   cwd=folder, stdin=subprocess.DEVNULL, capture_output=True)
         check(plain.stdout == reported.stdout and plain.stderr == reported.stderr, f"{name}: the console")
 
+    # A deck entered at the prompt, blanks around its name: the name as the
+    # run takes it.
+    prompted = subprocess.run(PROGRAM + ["--report", "r.json"], cwd=folder, input=b"  clean.inp  \n\n\n\n",
+                              capture_output=True)
+    document = json.load(open(os.path.join(folder, "r.json"), "rb"))
+    jsonschema.validate(document, SCHEMA)
+    [deck] = document["decks"]
+    check(prompted.returncode == 0 and document["options"]["batch"] is False and deck["path"] == "clean.inp"
+          and (deck["nodes"], deck["elements"]) == (6, 2), f"prompted: {prompted.returncode}, {deck['path']!r}")
+
     # A number that cannot be read: the run-time error with the deck line its
     # report quotes, in both modes; no counts, no files.
     open(os.path.join(folder, "number.inp"), "w").write("*Node\n1, 0., 0.\n2, 1.x, 0.\n")
