@@ -149,21 +149,21 @@ void Deck_Text::read_data_file(const Deck_File& including, const std::vector<std
             const char* end = last;
             if (!at_end) {
                 while (end > first && end[-1] != '\n') --end;
-                if (static_cast<std::size_t>(last - end) > longest_deck_line)
-                    report_long_line(data.path(), offset + static_cast<std::uint64_t>(end - first), longest_deck_line,
+                if (static_cast<std::size_t>(last - end) > free_lines.longest)
+                    report_long_line(data.path(), offset + static_cast<std::uint64_t>(end - first), free_lines.longest,
                                      doing);
             }
             std::int64_t lines = 0;
             for_each_line_text(first, end, [&](std::string_view line) {
-                if (line.size() > longest_deck_line)
+                if (line.size() > free_lines.longest)
                     report_long_line(data.path(), offset + static_cast<std::uint64_t>(line.data() - first),
-                                     longest_deck_line, doing);
+                                     free_lines.longest, doing);
                 if (!trim_blanks(line).empty()) ++lines;
             });
             add_data(data, offset, offset + static_cast<std::uint64_t>(end - first), lines);
             return static_cast<std::size_t>(end - first);
         },
-        longest_deck_line);
+        free_lines.longest);
 }
 
 void Deck_Text::walk(Deck_File& file, const std::string& path, std::string_view doing,
@@ -176,8 +176,8 @@ void Deck_Text::walk(Deck_File& file, const std::string& path, std::string_view 
             for (const char* p = first; p < last;) {
                 const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(last - p)));
                 const char* stop = lf ? lf : last;
-                if (static_cast<std::size_t>(stop - p) > longest_deck_line)
-                    report_long_line(file.path(), offset + static_cast<std::uint64_t>(p - first), longest_deck_line,
+                if (static_cast<std::size_t>(stop - p) > free_lines.longest)
+                    report_long_line(file.path(), offset + static_cast<std::uint64_t>(p - first), free_lines.longest,
                                      doing);
                 if (lf == nullptr) break;
                 p = lf + 1;
@@ -254,7 +254,7 @@ void Deck_Text::walk(Deck_File& file, const std::string& path, std::string_view 
             add_data(file, at(p), at(end), lines);
             return static_cast<std::size_t>(end - first);
         },
-        longest_deck_line);
+        free_lines.longest);
 }
 
 }  // namespace a2m
