@@ -70,10 +70,13 @@ std::string_view file_name_only(const char* path) {
         if (Report_Cleanup cleanup = report_cleanup.load()) cleanup();
         reporting_here = false;
         reporting = false;
-        Deck_Abandoned abandoned{status, {}};
+        Deck_Abandoned abandoned{status, {}, {}};
         std::size_t size = std::min(message.size(), sizeof abandoned.message - 1);
         std::memcpy(abandoned.message, message.data(), size);
         abandoned.message[size] = '\0';
+        size = std::min(doing.size(), sizeof abandoned.doing - 1);
+        std::memcpy(abandoned.doing, doing.data(), size);
+        abandoned.doing[size] = '\0';
         throw abandoned;
     }
     // Also when the report itself failed on this thread and came back here:

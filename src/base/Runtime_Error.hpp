@@ -35,6 +35,7 @@ namespace a2m {
 struct Deck_Abandoned {
     int status;
     char message[400];  // the report's message, cut to fit (no heap: memory may have run out)
+    char doing[400];    // what the program was doing, as the report says it, cut so
 };
 class Deck_Recovery {
 public:

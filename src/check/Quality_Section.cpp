@@ -130,18 +130,54 @@ bool outside_range(const Measure_Info& info, double value) {
 
 // The quartiles of every measure: the rounds over the measures' rank
 // floats, one pass over the element records each after the first (which
-// the caller's pass counts); then, where the values of a quartile's float
-// do not all print alike, those values from one more pass.
+// the caller's pass counts). The values of one float may print two ways
+// (a last digit of the six rounds up or down within it): the last round
+// also counts, for each float it may find that does, its values that print
+// the lower way, which gives the quartile's text. Where even that is not
+// known (a float beyond the finite ones or below the normal ones), the
+// values of the quartile's float come from one more pass.
 void find_quartiles(const Mesh_Arrays& mesh, const Element_Records& records, unsigned parts, int measure_count,
                     std::size_t measured, Rank_Rounds& rounds, Measure_Summary (&summary)[most_measures]) {
+    constexpr std::size_t digits = Rank_Rounds::last_digits;
+    const auto quartiles = static_cast<std::size_t>(measure_count) * 3;
+    // For each measure, quartile and last digit: the text of the float's
+    // lower values where they print two ways, else empty.
+    std::vector<std::string> lower_text;
+    std::vector<std::vector<std::uint32_t>> lower_count;
     rounds.end_round(measured);
     while (rounds.counting()) {
+        const bool last = rounds.last_round();
+        if (last) {
+            lower_text.assign(quartiles * digits, std::string());
+            for (int k = 0; k < measure_count; ++k)
+                for (int q = 0; q < 3; ++q)
+                    for (std::uint32_t d = 0; d < digits; ++d) {
+                        double low = 0, high = 0;
+                        if (!values_of_float(rounds.last_round_float(k, q, d), low, high)) continue;
+                        std::string text = number(low);
+                        if (text != number(high))
+                            lower_text[(static_cast<std::size_t>(k) * 3 + static_cast<std::size_t>(q)) * digits + d] =
+                                std::move(text);
+                    }
+            lower_count.assign(parts, std::vector<std::uint32_t>(quartiles * digits, 0));
+        }
         for_each_block(mesh, records, parts, [&](unsigned part, std::size_t, const Mesh_Arrays& block) {
             double values[most_measures];
             for (std::size_t j = 0; j < block.elements; ++j) {
                 if (!block.is_complete(j)) continue;
                 element_measures(block, j, values);
-                for (int k = 0; k < measure_count; ++k) rounds.count(part, k, rank_float(values[k]));
+                for (int k = 0; k < measure_count; ++k) {
+                    const float f = rank_float(values[k]);
+                    rounds.count(part, k, f);
+                    if (!last) continue;
+                    for (int q = 0; q < 3; ++q) {
+                        const int d = rounds.last_digit(k, q, f);
+                        if (d < 0) continue;
+                        const std::size_t at = (static_cast<std::size_t>(k) * 3 + static_cast<std::size_t>(q)) * digits +
+                                               static_cast<std::size_t>(d);
+                        if (!lower_text[at].empty() && number(values[k]) == lower_text[at]) ++lower_count[part][at];
+                    }
+                }
             }
         });
         rounds.end_round(measured);
@@ -158,10 +194,19 @@ void find_quartiles(const Mesh_Arrays& mesh, const Element_Records& records, uns
         for (int q = 0; q < 3; ++q) {
             const Float_Rank rank = rounds.quartile(k, q);
             double low = 0, high = 0;
-            // Every value of the float prints as the float does.
-            if (values_of_float(rank.value, low, high) && number(low) == number(high))
+            const bool interval = values_of_float(rank.value, low, high);
+            const std::size_t at = (static_cast<std::size_t>(k) * 3 + static_cast<std::size_t>(q)) * digits +
+                                   (Rank_Rounds::order_of(rank.value) & (digits - 1));
+            if (interval && !lower_text[at].empty()) {
+                // The lower values first: the quartile prints as they do
+                // when its rank is among them.
+                std::size_t lower = 0;
+                for (const auto& part : lower_count) lower += part[at];
+                *quartile[q] = rank.rank_in_float <= lower ? low : high;
+            } else if (interval && number(low) == number(high)) {
+                // Every value of the float prints as the float does.
                 *quartile[q] = static_cast<double>(rank.value);
-            else open.push_back({k, quartile[q], rank, Rank_Rounds::order_of(rank.value)});
+            } else open.push_back({k, quartile[q], rank, Rank_Rounds::order_of(rank.value)});
         }
     }
     if (open.empty()) return;

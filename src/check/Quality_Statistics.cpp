@@ -75,6 +75,14 @@ void Rank_Rounds::end_round(std::size_t values) {
     ++round_;
 }
 
+float Rank_Rounds::last_round_float(int measure, int q, std::uint32_t digit) const {
+    const std::uint32_t key = prefix_[static_cast<std::size_t>(measure) * 3 + static_cast<std::size_t>(q)] << 10 | digit;
+    const std::uint32_t bits = (key >> 31) ? key & ~(std::uint32_t{1} << 31) : ~key;
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 Float_Rank Rank_Rounds::quartile(int measure, int q) const {
     const std::size_t at = static_cast<std::size_t>(measure) * 3 + static_cast<std::size_t>(q);
     const std::uint32_t key = prefix_[at];

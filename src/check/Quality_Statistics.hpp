@@ -60,6 +60,18 @@ public:
         for (int q = 0; q < 3; ++q)
             if (above == prefix[q]) ++table[static_cast<std::size_t>(q) * bins + digit];
     }
+    // In the last round: the float of quartile q's bits found so far and a
+    // last digit, and the last digit of a value's float when its bits above
+    // are quartile q's (else -1).
+    static constexpr std::uint32_t last_digits = 1024;
+    bool last_round() const { return round_ == rounds - 1; }
+    float last_round_float(int measure, int q, std::uint32_t digit) const;
+    int last_digit(int measure, int q, float value) const {
+        const std::uint32_t key = order_of(value);
+        return (key >> 10) == prefix_[static_cast<std::size_t>(measure) * 3 + static_cast<std::size_t>(q)]
+                   ? static_cast<int>(key & (last_digits - 1))
+                   : -1;
+    }
     // Ends a round; `values` is how many values each measure has.
     void end_round(std::size_t values);
     Float_Rank quartile(int measure, int q) const;

@@ -95,6 +95,7 @@ int convert_decks() {
         } catch (const Deck_Abandoned& abandoned) {
             report.status = abandoned.status;
             report.run_time_error = abandoned.message;
+            report.run_time_doing = abandoned.doing;
         }
         report.deck = options.deck_named ? deck : outputs.deck_path;
         report.seconds = seconds_since(deck_start);

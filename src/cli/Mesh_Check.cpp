@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include "base/Fixed_Text.hpp"
 #include "base/Parallel.hpp"
+#include "base/Platform.hpp"
 #include "base/Runtime_Error.hpp"
 #include "check/Quality_Section.hpp"
 #include "deck/Deck_Block.hpp"
@@ -26,17 +29,81 @@ check::Mesh_Arrays arrays_of(const View_Mesh& mesh) {
     return arrays;
 }
 
-// The element records of the mesh files, read where they stand.
+// A 10-character node number field. Its usual shape, blanks and then at
+// most eight digits, is read eight characters at once; any other goes to
+// read_integer_field.
+std::int32_t node_number_field(const char* field) {
+    if (field[0] == ' ' && field[1] == ' ') {
+        std::uint64_t v = 0;
+        std::memcpy(&v, field + 2, sizeof v);
+        constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL, high = 0x8080808080808080ULL;
+        // The high bit of each byte that is a blank, and of each that is a
+        // digit (no carry passes from one byte to the next).
+        const std::uint64_t x = v ^ 0x2020202020202020ULL;
+        const std::uint64_t blank = ~(((x & low7) + low7) | x | low7);
+        const std::uint64_t y = v ^ 0x3030303030303030ULL;
+        const std::uint64_t digit = ~(((y & low7) + 0x7676767676767676ULL) | y) & high;
+        if ((blank | digit) == high && digit != 0) {
+            const int blanks = std::countr_zero(digit) / 8;
+            if (digit == high << (8 * blanks)) {
+                // Blanks count as leading zeros; the digits summed in pairs,
+                // fours and eights.
+                std::uint64_t d = v & 0x0F0F0F0F0F0F0F0FULL;
+                d = (d * 2561) >> 8;
+                d = ((d & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+                return static_cast<std::int32_t>(((d & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32);
+            }
+        }
+    }
+    return read_integer_field(field, 10);
+}
+
+// The element records of the element file, read where they stand: node
+// numbers only, on several threads at once.
 class File_Records : public check::Element_Records {
 public:
-    explicit File_Records(const Mesh_Files& files) : files_(files) {}
+    File_Records(std::string_view path, int per_element) : path_(path), per_(per_element) {
+        record_size_ = static_cast<std::size_t>(per_ + 1) * 10 + 2;
+        auto status = platform::open_for_reading(path_, file_);
+        if (!status) Runtime_Error("Cannot open file '" + path_ + "': " + status.reason, "reading the mesh back");
+    }
+    ~File_Records() override {
+        // Closing a file only read cannot lose data: a failure is not
+        // reported.
+        (void)platform::close_file(file_);
+    }
+    File_Records(const File_Records&) = delete;
+    File_Records& operator=(const File_Records&) = delete;
+
     bool read(std::size_t first, std::size_t last, std::int32_t* nodes, std::string& failure) const override {
-        std::vector<std::int32_t> material(last - first);
-        return files_.read_elements(first, last, nodes, material.data(), failure);
+        thread_local std::vector<char> bytes;
+        const std::size_t want = (last - first) * record_size_;
+        if (bytes.size() < want) bytes.resize(want);
+        std::size_t have = 0;
+        while (have < want) {
+            std::size_t got = 0;
+            auto status =
+                platform::read_file_at(file_, first * record_size_ + have, bytes.data() + have, want - have, got);
+            if (!status || got == 0) {
+                failure = "Cannot read file '" + path_ +
+                          "': " + (status ? std::string("the file ended early") : status.reason);
+                return false;
+            }
+            have += got;
+        }
+        const auto per = static_cast<std::size_t>(per_);
+        for (std::size_t r = 0; r < last - first; ++r) {
+            const char* record = bytes.data() + r * record_size_;
+            for (std::size_t k = 0; k < per; ++k) nodes[r * per + k] = node_number_field(record + k * 10);
+        }
+        return true;
     }
 
 private:
-    const Mesh_Files& files_;
+    std::string path_;
+    int per_;
+    std::size_t record_size_ = 0;
+    platform::File file_;
 };
 
 // The coordinates of every node record, read on every worker.
@@ -86,7 +153,8 @@ void Mesh_Check::print_check(const Mesh_Names& names) {
     nodes.plane = files.coordinates() != 3;
     nodes.per_element = files.nodes_per_element();
     nodes.elements = files.element_count();
-    check::print_quality_section(run_, nodes, File_Records(files), names);
+    if (nodes.per_element == 0) nodes.elements = 0;
+    check::print_quality_section(run_, nodes, File_Records(elem_path_, nodes.per_element), names);
 }
 
 void Mesh_Check::write_views() {
@@ -105,8 +173,7 @@ void Mesh_Check::write_views() {
             quality.names.emplace_back(info.array_name);
         quality.in_file = options.check;
     }
-    write_mesh_views(
-        run_, node_path_, elem_path_, [this]() -> const View_Mesh& { return mesh(); }, quality);
+    write_mesh_views(run_, node_path_, elem_path_, quality);
 }
 
 Element_Line_Names::Element_Line_Names(const Deck_Store& deck)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "base/Platform.hpp"
@@ -66,6 +67,15 @@ ordered_json message_json(const Deck_Message& printed) {
     return message;
 }
 
+// The deck line that a run-time error's report quotes in what the run was
+// doing ("reading line 3 of the *Node block, \"3, 1., x\""), in its quotes.
+std::optional<std::string> quoted_deck_line(std::string_view doing) {
+    const auto open = doing.find('"');
+    const auto close = doing.rfind('"');
+    if (open == std::string_view::npos || close == open) return std::nullopt;
+    return std::string(doing.substr(open, close - open + 1));
+}
+
 ordered_json options_json(const Run_Options& options) {
     ordered_json json;
     json["batch"] = options.batch;
@@ -113,7 +123,8 @@ ordered_json deck_json(const Deck_Report& deck, const Run_Options& options) {
     ordered_json messages = ordered_json::array();
     for (const auto& message : deck.messages) messages.push_back(message_json(message));
     if (!deck.run_time_error.empty())
-        messages.push_back(message_json({"run-time error", deck.run_time_error, 1, std::nullopt, 0}));
+        messages.push_back(
+            message_json({"run-time error", deck.run_time_error, 1, quoted_deck_line(deck.run_time_doing), 0}));
     json["messages"] = messages;
     ordered_json outputs = ordered_json::array();
     if (deck.counted)

@@ -39,6 +39,7 @@ struct Deck_Report {
     double seconds = 0;
     std::vector<Deck_Message> messages;
     std::string run_time_error;  // empty: none
+    std::string run_time_doing;  // what the run was doing then, as its report says
     std::vector<Output_File> outputs;
     Material_Names materials;
     bool counted = false;  // the node and element files belong to this run

@@ -117,6 +117,33 @@ std::string block_line(const Deck_Store& deck, const Deck_Block& block, std::int
     return found;
 }
 
+std::int64_t header_line_number(const Deck_Store& deck, const char* header) {
+    const Deck_Store::Data_Run* run = deck.run_after(header);
+    if (run == nullptr) return 0;
+    platform::File file = deck.open_again();
+    std::vector<char> buffer(std::size_t{1} << 16);
+    std::int64_t line = 1;
+    bool after_cr = false;
+    for (std::uint64_t at = 0; at < run->file_header;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), run->file_header - at));
+        std::size_t got = 0;
+        if (auto status = platform::read_file(file, buffer.data(), want, got); !status || got == 0) {
+            platform::close_file(file);
+            Runtime_Error(status ? "The deck ended before its end was read: it changed while it was converted"
+                                 : "Cannot read file '" + deck.path() + "': " + status.reason,
+                          "reading the deck again");
+        }
+        for (std::size_t k = 0; k < got; ++k) {
+            const char c = buffer[k];
+            if (c == '\r' || (c == '\n' && !after_cr)) ++line;
+            after_cr = c == '\r';
+        }
+        at += got;
+    }
+    platform::close_file(file);
+    return line;
+}
+
 std::int64_t block_line_number(const Deck_Store& deck, const Deck_Block& block, std::int64_t row) {
     if (block.run == nullptr || row < 0 || row >= block.run->lines) return 0;
     // Up to the mark before the row only line ends count; from there on, the
@@ -210,6 +237,7 @@ Further_Blocks count_further_blocks(const Deck_Store& deck, const Deck_Block& bl
             ++at;
         }
         if (same && at == keyword.size()) {
+            if (further.blocks == 0) further.first = line;
             ++further.blocks;
             if (const Deck_Store::Data_Run* run = deck.run_after(line)) further.lines += run->lines;
             else further.lines += count_lines(next, k + 1 < lines.size() ? lines[k + 1] : deck_end);

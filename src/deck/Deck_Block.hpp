@@ -39,6 +39,9 @@ std::string block_line(const Deck_Store& deck, const Deck_Block& block, std::int
 // read from its start; a file that cannot be read again ends the run with a
 // report.
 std::int64_t block_line_number(const Deck_Store& deck, const Deck_Block& block, std::int64_t row);
+// The number (1-based) of the line of the deck's file that the keyword line
+// `header` of the outline stands on, counted so; 0 when it is none.
+std::int64_t header_line_number(const Deck_Store& deck, const char* header);
 
 // The blocks after `block` whose header keyword (the text before the first
 // comma, blanks removed) is exactly `keyword`, and their data lines. Other
@@ -46,6 +49,7 @@ std::int64_t block_line_number(const Deck_Store& deck, const Deck_Block& block, 
 struct Further_Blocks {
     std::int64_t blocks = 0;
     std::int64_t lines = 0;
+    const char* first = nullptr;  // the header line of the first of them, in the outline
 };
 Further_Blocks count_further_blocks(const Deck_Store& deck, const Deck_Block& block, std::string_view keyword);
 

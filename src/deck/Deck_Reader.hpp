@@ -50,11 +50,12 @@ public:
     Deck_Reader(const Deck_Reader&) = delete;
     Deck_Reader& operator=(const Deck_Reader&) = delete;
 
-    // Opens the file `path`, or its copy (Deck_Copy, with `longest_line`),
-    // for the first reading. A file that cannot be opened ends the run with
-    // "Cannot open file '<path>': <reason>" (status 2), `doing` saying what
-    // was being read.
-    void open(const std::string& path, std::string_view doing, std::size_t longest_line = 0);
+    // Opens the file `path`, or its copy (Deck_Copy, a line longer than
+    // `longest_line` bytes ending the copy with a report: the policy's
+    // `longest`, or 0 for none), for the first reading. A file that cannot
+    // be opened ends the run with "Cannot open file '<path>': <reason>"
+    // (status 2), `doing` saying what was being read.
+    void open(const std::string& path, std::string_view doing, std::size_t longest_line);
     // The size of the opened file (0 when unknown), for a progress line.
     std::uint64_t opened_size() const;
     // Reads the opened file from its start to its end in windows of

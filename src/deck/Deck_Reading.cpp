@@ -164,21 +164,21 @@ void Deck_Text::read_data_file(const Deck_File& including, const std::vector<std
             const char* end = last;
             if (!at_end) {
                 while (end > first && end[-1] != '\n') --end;
-                if (static_cast<std::size_t>(last - end) > longest_deck_line)
-                    report_long_line(data.path(), offset + static_cast<std::uint64_t>(end - first), longest_deck_line,
+                if (static_cast<std::size_t>(last - end) > free_lines.longest)
+                    report_long_line(data.path(), offset + static_cast<std::uint64_t>(end - first), free_lines.longest,
                                      doing);
             }
             std::int64_t lines = 0;
             for_each_line_text(first, end, [&](std::string_view line) {
-                if (line.size() > longest_deck_line)
+                if (line.size() > free_lines.longest)
                     report_long_line(data.path(), offset + static_cast<std::uint64_t>(line.data() - first),
-                                     longest_deck_line, doing);
+                                     free_lines.longest, doing);
                 if (!trim_blanks(line).empty()) ++lines;
             });
             add_data(data, offset, offset + static_cast<std::uint64_t>(end - first), lines);
             return static_cast<std::size_t>(end - first);
         },
-        longest_deck_line);
+        free_lines.longest);
 }
 
 void Deck_Text::walk(Deck_File& file, const std::string& path, std::string_view doing,
@@ -188,9 +188,9 @@ void Deck_Text::walk(Deck_File& file, const std::string& path, std::string_view 
         [&](char* first, char* last, std::uint64_t offset, bool at_end) -> std::size_t {
             // Whole lines only, but at the end; none longer than a deck's line
             // may be (the rest of a window without a line end counts as a line).
-            if (const char* long_line = first_long_line(first, last, longest_deck_line))
-                report_long_line(file.path(), offset + static_cast<std::uint64_t>(long_line - first), longest_deck_line,
-                                 doing);
+            if (const char* long_line = first_long_line(first, last, free_lines.longest))
+                report_long_line(file.path(), offset + static_cast<std::uint64_t>(long_line - first),
+                                 free_lines.longest, doing);
             const char* end = last;
             if (!at_end) {
                 const char* lf = first;
@@ -263,7 +263,7 @@ void Deck_Text::walk(Deck_File& file, const std::string& path, std::string_view 
             add_data(file, at(p), at(end), lines);
             return static_cast<std::size_t>(end - first);
         },
-        longest_deck_line);
+        free_lines.longest);
 }
 
 }  // namespace a2m

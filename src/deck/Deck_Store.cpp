@@ -252,7 +252,7 @@ std::size_t Deck_Store::window_bytes() { return read_window_bytes(); }
 
 void Deck_Store::load_outline(std::string_view path, std::size_t window_size) {
     release();
-    reader_.open(std::string(path), "opening the deck");
+    reader_.open(std::string(path), "opening the deck", record_lines.longest);
 
     Run_Summary lead;
     std::deque<Keyword_Found> keywords;
@@ -323,6 +323,7 @@ void Deck_Store::load_outline(std::string_view path, std::size_t window_size) {
         run.header = static_cast<std::size_t>(write - data_.get());
         put(keyword.line);
         if (keyword.after.lines > 0) put(keyword.after.first);
+        run.file_header = keyword.file_start;
         run.file_begin = keyword.file_next;
         run.file_end = k + 1 < keywords.size() ? keywords[k + 1].file_start : file_end;
         run.lines = keyword.after.lines;

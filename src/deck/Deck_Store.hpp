@@ -48,10 +48,11 @@ public:
 
     // A run of data lines after a keyword line of an outline.
     struct Data_Run {
-        std::size_t header = 0;        // offset of the keyword line in data()
-        std::uint64_t file_begin = 0;  // its lines in the file: from the line after the keyword line
-        std::uint64_t file_end = 0;    // up to the next keyword line or the end of the file
-        std::int64_t lines = 0;        // kept lines
+        std::size_t header = 0;         // offset of the keyword line in data()
+        std::uint64_t file_header = 0;  // where the keyword line begins in the file
+        std::uint64_t file_begin = 0;   // its lines in the file: from the line after the keyword line
+        std::uint64_t file_end = 0;     // up to the next keyword line or the end of the file
+        std::int64_t lines = 0;         // kept lines
         // The dimension that the item counts give when the run is read as
         // node lines (3 or 4 items) or element lines (5 or 9): the last line
         // with one of the two counts decides; 0 when none has. And how many

@@ -8,9 +8,9 @@
 //   (TAB is text).
 // - free_lines, the whole model (--whole-model): the reader turns every CR
 //   into LF as it reads a window, so that a line ends at LF alone (a CR LF
-//   end leaves an empty line behind); a line has any length (the readers
-//   take one longer than longest_deck_line for no deck text); it is kept
-//   without leading and trailing blanks, spaces and TABs.
+//   end leaves an empty line behind); a line has any length up to 1 MB (a
+//   longer one ends the run: it is no deck text); it is kept without
+//   leading and trailing blanks, spaces and TABs.
 //
 // Under both, a line that holds only blanks and a comment ("**" first,
 // after the blanks) are not kept.
@@ -26,18 +26,19 @@
 
 namespace a2m {
 
-struct Line_Policy {
-    std::size_t cut;    // characters of a line kept (the rest skipped); 0: all
-    bool cr_is_lf;      // every CR read as LF
-    bool tab_is_blank;  // TAB trimmed like a space
-};
-
-inline constexpr Line_Policy record_lines{256, false, false};
-inline constexpr Line_Policy free_lines{0, true, true};
-
 // The longest line, in bytes, of a deck read by free_lines: a longer one
 // (a binary file, a file of zeros) is no deck text.
 inline constexpr std::size_t longest_deck_line = std::size_t{1} << 20;
+
+struct Line_Policy {
+    std::size_t cut;      // characters of a line kept (the rest skipped); 0: all
+    std::size_t longest;  // bytes of the longest line that is deck text; 0: any
+    bool cr_is_lf;        // every CR read as LF
+    bool tab_is_blank;    // TAB trimmed like a space
+};
+
+inline constexpr Line_Policy record_lines{256, 0, false, false};
+inline constexpr Line_Policy free_lines{0, longest_deck_line, true, true};
 
 // Position of the first CR or LF in [p, end), or end. The search widens
 // from a small window, so a deck whose lines end in CR alone costs no more

@@ -1,20 +1,22 @@
-// The keys of the nodes that splitting adds between elements: an edge by
-// its two node numbers, a face by its corner node numbers, both in
-// increasing order, so that every element that reaches the edge or face
-// names the same key. A table maps each key to one number: first the
-// element that creates it (the lowest in output order, whichever thread
-// adds it first), then its number among the new nodes of its kind.
+// The keys of the nodes that splitting adds between elements, and their
+// numbers. An edge is told by its two node numbers, a face by its corner
+// node numbers, both in increasing order, so that every element that
+// reaches the edge or face names the same key. Each key becomes one new
+// node, created by the first element in output order that names it; the
+// edge midpoints (and, apart, the face centres) are numbered in the order
+// of the elements that create them, and among one element's in the order
+// of its edges (faces).
 #pragma once
 
 #include <algorithm>
-#include <utility>
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <thread>
+#include <utility>
 #include <vector>
+
+#include "whole_model/Element_Types.hpp"
 
 namespace a2m::split {
 
@@ -39,135 +41,68 @@ inline Face_Key face_key(const std::uint32_t* corners, int count) {
     return key;
 }
 
-// A hash table of keys and one number each, in stripes that each have a
-// lock of their own: many threads add keys at once, and a stripe grows on
-// its own. Lookups while keys are being added are not allowed.
-template <std::size_t Words>
-class Key_Table {
-public:
-    using Key = std::array<std::uint32_t, Words>;
-
-    // Empty until reset.
-    Key_Table() = default;
-    // Room for about `expected` keys without growing.
-    explicit Key_Table(std::size_t expected) { reset(expected); }
-
-    void reset(std::size_t expected) {
-        stripes_ = std::make_unique<Stripe[]>(stripe_count);
-        // Filled to at most 3/4 (see add): sized for 2/3 at first.
-        const std::size_t each = std::max<std::size_t>(16, expected / stripe_count * 3 / 2 + 8);
-        for (std::size_t s = 0; s < stripe_count; ++s) stripes_[s].slots.assign(each, Slot{});
-    }
-
-    // Adds the key with the value, or lowers the value of the key that
-    // stands to `value` when that is lower. Safe from many threads.
-    void add(const Key& key, std::uint32_t value) {
-        const std::uint64_t h = hash(key);
-        Stripe& stripe = stripes_[stripe_of(key)];
-        // A holder keeps the lock for a few probes only; one that has lost
-        // its processor is waited for without spinning.
-        for (int tries = 0; stripe.busy.exchange(true, std::memory_order_acquire); ++tries)
-            while (stripe.busy.load(std::memory_order_relaxed))
-                if (++tries > 64) std::this_thread::yield();
-        Slot& slot = place(stripe.slots, key, h);
-        if (slot.key[0] == no_node) {
-            slot.key = key;
-            slot.value = value;
-            if (++stripe.used * 4 > stripe.slots.size() * 3) grow(stripe);
-        } else if (value < slot.value) {
-            slot.value = value;
-        }
-        stripe.busy.store(false, std::memory_order_release);
-    }
-
-    // The value of a key that stands; null when it does not.
-    std::uint32_t* find(const Key& key) {
-        const std::uint64_t h = hash(key);
-        Slot& slot = place(stripes_[stripe_of(key)].slots, key, h);
-        return slot.key[0] == no_node ? nullptr : &slot.value;
-    }
-    const std::uint32_t* find(const Key& key) const { return const_cast<Key_Table*>(this)->find(key); }
-
-    std::size_t size() const {
-        std::size_t total = 0;
-        for (std::size_t s = 0; stripes_ && s < stripe_count; ++s) total += stripes_[s].used;
-        return total;
-    }
-    std::size_t memory_bytes() const {
-        std::size_t total = 0;
-        for (std::size_t s = 0; stripes_ && s < stripe_count; ++s) total += stripes_[s].slots.size() * sizeof(Slot);
-        return total;
-    }
-
-private:
-    static constexpr unsigned stripe_bits = 12;
-    static constexpr std::size_t stripe_count = std::size_t{1} << stripe_bits;
-
-    struct Slot {
-        Key key = filled_key();
-        std::uint32_t value = 0;
-    };
-    struct Stripe {
-        std::atomic<bool> busy{false};
-        std::vector<Slot> slots;
-        std::size_t used = 0;
-    };
-
-    // A key's stripe is told by the run of 64 node numbers that its lowest
-    // node is in: elements that stand near each other in the numbering (as
-    // elements in output order mostly do) find their keys in the same few
-    // stripes, which stay in the cache, and threads that work on parts of
-    // the elements seldom meet in a stripe. The runs are spread over the
-    // stripes evenly.
-    static std::size_t stripe_of(const Key& key) {
-        return static_cast<std::uint32_t>((key[0] >> 6) * 2654435761u) >> (32 - stripe_bits);
-    }
-
-    static bool same(const Key& a, const Key& b) {
-        for (std::size_t k = 0; k < Words; ++k)
-            if (a[k] != b[k]) return false;
-        return true;
-    }
-
-    static Key filled_key() {
-        Key key;
-        key.fill(no_node);
-        return key;
-    }
-
-    static std::uint64_t hash(const Key& key) {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (std::uint32_t word : key) {
-            h ^= word;
-            h *= 0xBF58476D1CE4E5B9ull;
-            h ^= h >> 31;
-        }
-        h *= 0x94D049BB133111EBull;
-        return h ^ (h >> 29);
-    }
-
-    // The slot of the key, or the empty slot where it would go.
-    static Slot& place(std::vector<Slot>& slots, const Key& key, std::uint64_t h) {
-        const std::size_t size = slots.size();
-        std::size_t at = static_cast<std::size_t>(((h & 0xFFFFFFFFu) * size) >> 32);
-        for (;;) {
-            Slot& slot = slots[at];
-            if (slot.key[0] == no_node || same(slot.key, key)) return slot;
-            if (++at == size) at = 0;
-        }
-    }
-
-    static void grow(Stripe& stripe) {
-        std::vector<Slot> bigger(stripe.slots.size() * 3 / 2);
-        for (const Slot& slot : stripe.slots)
-            if (slot.key[0] != no_node) place(bigger, slot.key, hash(slot.key)) = slot;
-        stripe.slots.swap(bigger);
-    }
-
-    std::unique_ptr<Stripe[]> stripes_;
+// The elements that split, in output order: element r of them is element
+// elements[r] of the model, of shape shapes[e] with the node numbers
+// nodes[node_begin[e]] on (0-based, below node_count).
+struct Split_Elements {
+    const std::vector<std::uint32_t>* elements = nullptr;
+    const std::vector<Element_Shape>* shapes = nullptr;
+    const std::vector<std::uint64_t>* node_begin = nullptr;
+    const std::vector<std::uint32_t>* nodes = nullptr;
+    std::size_t node_count = 0;
 };
 
-using Edge_Table = Key_Table<2>;
-using Face_Table = Key_Table<4>;
+// The new nodes on the edges and faces of the split elements. A *use* is
+// one edge (of a shape without midside nodes) or one face of one split
+// element: element r's uses are its edges, then its faces.
+//
+// The keys are found without a shared table: every key is taken up at its
+// lowest node, from the elements that have that node as a corner, and the
+// nodes are shared out between the threads; so every key's uses are met
+// together, on one thread, and the numbers do not depend on the threads.
+class New_Node_Numbers {
+public:
+    // Finds every key and which use creates its node, and counts the new
+    // nodes. A model with more new nodes of a kind than a node file holds
+    // is a run-time error. The input must stand until `number`.
+    void find(const Split_Elements& input);
+    // Gives every use the number of its key's node (after `find`; what
+    // `find` gives stays as it is, so the node file can be written
+    // meanwhile). A thread that cannot have memory makes it throw
+    // std::bad_alloc.
+    void number();
+
+    std::size_t edge_nodes() const { return edges_before_.empty() ? 0 : edges_before_.back(); }
+    std::size_t face_nodes() const { return faces_before_.empty() ? 0 : faces_before_.back(); }
+
+    // Which new nodes split element r creates: bit k for its edge k, bit
+    // 12 + f for its face f.
+    std::uint32_t created(std::size_t r) const { return created_[r]; }
+    // The edge midpoints (face centres) that the split elements before r
+    // create; of size elements + 1.
+    const std::vector<std::uint32_t>& edges_before() const { return edges_before_; }
+    const std::vector<std::uint32_t>& faces_before() const { return faces_before_; }
+
+    // After `number`: the numbers (0-based, among the edge midpoints; among
+    // the face centres) of the new nodes of split element r: of its edges
+    // (none for a shape with midside nodes), then of its faces.
+    const std::uint32_t* numbers(std::size_t r) const { return &numbers_[use_begin_[r]]; }
+
+private:
+    // Walks over the keys by their lowest nodes (see the .cpp).
+    template <typename On_Edges, typename On_Faces>
+    void walk_keys(On_Edges&& on_edges, On_Faces&& on_faces);
+
+    Split_Elements input_;
+    std::vector<std::uint64_t> use_begin_;  // split elements + 1
+    std::unique_ptr<std::uint32_t[]> numbers_;
+    std::vector<std::uint32_t> created_;
+    std::vector<std::uint32_t> edges_before_, faces_before_;
+    // Until `number`: the split elements at each node that is the lowest
+    // of one of their keys (with those keys), those of node n at
+    // incident_[at_[n]] to incident_[at_[n + 1] - 1].
+    std::vector<std::uint64_t> at_;
+    std::unique_ptr<std::uint64_t[]> incident_;
+};
 
 }  // namespace a2m::split

@@ -1,8 +1,11 @@
 #include "split/Split_Mesh.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <new>
+#include <thread>
 
 #include "base/Parallel.hpp"
 #include "base/Runtime_Error.hpp"
@@ -17,7 +20,6 @@ namespace a2m::split {
 namespace {
 
 constexpr int field_width = 10;
-constexpr std::size_t chunk_size = 4096;  // split elements a chunk of the numbering holds
 
 // Parallel over [0, count): body(begin, end, part), in parts of `parts`.
 template <typename Body>
@@ -103,6 +105,15 @@ void Split_Mesh::gather_nodes(const Model& model, const Model_Mesh& mesh) {
 }
 
 void Split_Mesh::gather_elements(const Model& model, const Model_Mesh& mesh, const Material_Numbers& materials) {
+    // Room for every element at once (and for the nodes of the smallest
+    // shape), so that the tables are not moved as they grow.
+    std::size_t elements = 0;
+    for (const auto& segment : mesh.element_segments) elements += segment.count;
+    shapes_.reserve(elements);
+    materials_.reserve(elements);
+    state_.reserve(elements);
+    node_begin_.reserve(elements + 1);
+    nodes_.reserve(elements * (solid_ ? 4 : 3));
     node_begin_.push_back(0);
     for (std::size_t s = 0; s < mesh.element_segments.size(); ++s) {
         const auto& segment = mesh.element_segments[s];
@@ -215,101 +226,15 @@ void Split_Mesh::number_new_nodes() {
             centre_[e] = static_cast<std::uint32_t>(split_elements_.size());
             split_elements_.push_back(static_cast<std::uint32_t>(e));
         }
-    const std::size_t splits = split_elements_.size();
-    centre_nodes_ = splits;
-    std::size_t edge_uses = 0, face_uses = 0;
-    for (std::uint32_t e : split_elements_) {
-        const Reference_Shape& shape = *reference_shape(shapes_[e]);
-        if (!shape.quadratic) edge_uses += static_cast<std::size_t>(shape.edge_count);
-        face_uses += static_cast<std::size_t>(shape.face_count);
-    }
-    // Most edges and faces are shared: a tetrahedral mesh has about a fifth
-    // as many edges and half as many faces as its elements name.
-    edges_.reset(edge_uses / 5);
-    faces_.reset(face_uses / 2);
-
-    auto for_each_key = [&](std::uint32_t e, auto&& on_edge, auto&& on_face) {
-        const Reference_Shape& shape = *reference_shape(shapes_[e]);
-        const std::uint32_t* nodes = &nodes_[node_begin_[e]];
-        if (!shape.quadratic)
-            for (int k = 0; k < shape.edge_count; ++k) {
-                const Shape_Edge& edge = shape.edges[static_cast<std::size_t>(k)];
-                on_edge(k, edge_key(nodes[edge.a], nodes[edge.b]));
-            }
-        for (int f = 0; f < shape.face_count; ++f) {
-            const Shape_Face& face = shape.faces[static_cast<std::size_t>(f)];
-            std::uint32_t corners[4];
-            for (int k = 0; k < face.corners; ++k) corners[k] = nodes[face.corner[static_cast<std::size_t>(k)]];
-            on_face(f, face_key(corners, face.corners));
-        }
-    };
-
-    // Every key, with the first element that names it.
-    in_parts(splits, parts_for(splits), [&](std::size_t begin, std::size_t end, unsigned) {
-        for (std::size_t r = begin; r < end; ++r) {
-            const std::uint32_t e = split_elements_[r];
-            for_each_key(
-                e, [&](int, const Edge_Key& key) { edges_.add(key, e); },
-                [&](int, const Face_Key& key) { faces_.add(key, e); });
-        }
-    });
-
-    // Which element creates each new node, counted by chunk.
-    created_.assign(splits, 0);
-    const std::size_t chunks = (splits + chunk_size - 1) / chunk_size;
-    edge_chunk_begin_.assign(chunks + 1, 0);
-    face_chunk_begin_.assign(chunks + 1, 0);
-    const unsigned parts = parts_for(splits);
-    in_parts(chunks, parts, [&](std::size_t begin, std::size_t end, unsigned) {
-        for (std::size_t c = begin; c < end; ++c) {
-            std::size_t edges = 0, faces = 0;
-            for (std::size_t r = c * chunk_size; r < std::min(splits, (c + 1) * chunk_size); ++r) {
-                const std::uint32_t e = split_elements_[r];
-                std::uint32_t mask = 0;
-                for_each_key(
-                    e,
-                    [&](int k, const Edge_Key& key) {
-                        if (*edges_.find(key) == e) mask |= 1u << k, ++edges;
-                    },
-                    [&](int f, const Face_Key& key) {
-                        if (*faces_.find(key) == e) mask |= 1u << (12 + f), ++faces;
-                    });
-                created_[r] = mask;
-            }
-            edge_chunk_begin_[c + 1] = edges;
-            face_chunk_begin_[c + 1] = faces;
-        }
-    });
-    for (std::size_t c = 0; c < chunks; ++c) {
-        edge_chunk_begin_[c + 1] += edge_chunk_begin_[c];
-        face_chunk_begin_[c + 1] += face_chunk_begin_[c];
-    }
-    edge_nodes_ = edge_chunk_begin_.back();
-    face_nodes_ = face_chunk_begin_.back();
+    centre_nodes_ = split_elements_.size();
+    keys_.find({&split_elements_, &shapes_, &node_begin_, &nodes_, model_nodes_});
+    edge_nodes_ = keys_.edge_nodes();
+    face_nodes_ = keys_.face_nodes();
     if (model_nodes_ + edge_nodes_ + face_nodes_ + centre_nodes_ >= std::size_t{INT32_MAX})
         Runtime_Error("The split model has too many nodes for the node file", "splitting the model", 1);
-
-    // Their numbers, in the order of the elements that create them.
-    in_parts(chunks, parts, [&](std::size_t begin, std::size_t end, unsigned) {
-        for (std::size_t c = begin; c < end; ++c) {
-            std::uint32_t edge = static_cast<std::uint32_t>(edge_chunk_begin_[c]);
-            std::uint32_t face = static_cast<std::uint32_t>(face_chunk_begin_[c]);
-            for (std::size_t r = c * chunk_size; r < std::min(splits, (c + 1) * chunk_size); ++r) {
-                const std::uint32_t mask = created_[r];
-                for_each_key(
-                    split_elements_[r],
-                    [&](int k, const Edge_Key& key) {
-                        if (mask & (1u << k)) *edges_.find(key) = edge++;
-                    },
-                    [&](int f, const Face_Key& key) {
-                        if (mask & (1u << (12 + f))) *faces_.find(key) = face++;
-                    });
-            }
-        }
-    });
 }
 
-void Split_Mesh::check_quality() {
+void Split_Mesh::check_quality() const {
     const std::size_t splits = split_elements_.size();
     const unsigned parts = parts_for(splits);
     std::vector<std::int64_t> parents(parts, 0), children(parts, 0);
@@ -368,7 +293,6 @@ void Split_Mesh::prepare(const Model& model, const Model_Mesh& mesh, Material_Nu
         child_begin_[e + 1] = child_begin_[e] + children;
     }
     number_new_nodes();
-    check_quality();
 
     // The material table counts the elements written.
     std::fill(materials.counts.begin(), materials.counts.end(), 0);
@@ -385,7 +309,15 @@ void Split_Mesh::say_node_notes(const Run_Context& run) const {
                  mesh_->nodes_off_plane.first + ")");
 }
 
+void Split_Mesh::finish() const {
+    if (finished_) return;
+    keys_.number();
+    check_quality();
+    finished_ = true;
+}
+
 void Split_Mesh::say_element_notes(const Run_Context& run) const {
+    finish();
     if (off_plane_elements_ > 0)
         run.note(plural(off_plane_elements_, "plane element has", "plane elements have") +
                  " nodes with a z other than 0, off one plane with the others: a 3-D surface, left out (the first: " +
@@ -405,6 +337,34 @@ void Split_Mesh::say_element_notes(const Run_Context& run) const {
 }
 
 void Split_Mesh::write_nodes(record::Record_File& file) const {
+    if (finished_) {
+        write_node_records(file);
+        return;
+    }
+    // The node file is written on this thread (a failure to write it ends
+    // the deck here), the rest is finished on another one beside it. Either
+    // is done after the other when no second thread could be started.
+    const std::thread::id writer = std::this_thread::get_id();
+    std::atomic<bool> finishing{false}, out_of_memory{false};
+    bool written = false;
+    auto finish_beside = [&] {
+        if (finishing.exchange(true)) return;
+        try {
+            finish();
+        } catch (const std::bad_alloc&) {
+            out_of_memory = true;
+        }
+    };
+    parallel::run(2, [&](unsigned) {
+        if (std::this_thread::get_id() != writer) finish_beside();
+        else if (!written) write_node_records(file), written = true;
+    });
+    if (!written) write_node_records(file);
+    finish_beside();
+    if (out_of_memory) throw std::bad_alloc();
+}
+
+void Split_Mesh::write_node_records(record::Record_File& file) const {
     const int columns = solid_ ? 3 : 2;
     const std::size_t record_size = static_cast<std::size_t>(columns) * record::exponent_field_width + 2;
     const Coordinates xyz{xyz_.data()};
@@ -412,22 +372,20 @@ void Split_Mesh::write_nodes(record::Record_File& file) const {
         for (; first < last; ++first) out = write_point(out, xyz.at(static_cast<std::uint32_t>(first)), columns);
     });
     const std::size_t splits = split_elements_.size();
-    // Edge midpoints and face centres: the elements of the chunk that
-    // holds the first are walked as their numbers were given.
-    auto write_created = [&](const std::vector<std::size_t>& chunk_begin, std::size_t total, bool faces) {
+    // Edge midpoints and face centres: from the split element that
+    // creates the first of a block on.
+    auto write_created = [&](const std::vector<std::uint32_t>& before, std::size_t total, bool faces) {
         file.write_fixed_records(total, record_size, [&](std::size_t first, std::size_t last, char* out) {
-            const std::size_t chunk =
-                static_cast<std::size_t>(std::upper_bound(chunk_begin.begin(), chunk_begin.end(), first) -
-                                         chunk_begin.begin()) -
-                1;
-            std::size_t at = chunk_begin[chunk];
-            for (std::size_t r = chunk * chunk_size; r < splits && at < last; ++r) {
+            std::size_t r =
+                static_cast<std::size_t>(std::upper_bound(before.begin(), before.end(), first) - before.begin()) - 1;
+            for (std::size_t at = before[r]; r < splits && at < last; ++r) {
                 const std::uint32_t e = split_elements_[r];
                 const Reference_Shape& shape = *reference_shape(shapes_[e]);
                 const std::uint32_t* nodes = &nodes_[node_begin_[e]];
+                const std::uint32_t created = faces ? keys_.created(r) >> 12 : keys_.created(r) & 0xFFFu;
                 const int count = faces ? shape.face_count : shape.edge_count;
                 for (int k = 0; k < count && at < last; ++k) {
-                    if (!(created_[r] & (1u << (faces ? 12 + k : k)))) continue;
+                    if (!(created & (1u << k))) continue;
                     if (at++ < first) continue;
                     const Shape_Edge& edge = shape.edges[static_cast<std::size_t>(k)];
                     out = write_point(out,
@@ -438,8 +396,8 @@ void Split_Mesh::write_nodes(record::Record_File& file) const {
             }
         });
     };
-    write_created(edge_chunk_begin_, edge_nodes_, false);
-    write_created(face_chunk_begin_, face_nodes_, true);
+    write_created(keys_.edges_before(), edge_nodes_, false);
+    write_created(keys_.faces_before(), face_nodes_, true);
     file.write_fixed_records(splits, record_size, [&](std::size_t first, std::size_t last, char* out) {
         for (; first < last; ++first) {
             const std::uint32_t e = split_elements_[first];
@@ -449,6 +407,7 @@ void Split_Mesh::write_nodes(record::Record_File& file) const {
 }
 
 void Split_Mesh::write_elements(record::Record_File& file) const {
+    finish();
     const int per = solid_ ? 8 : 4;
     const std::size_t record_size = static_cast<std::size_t>(per + 1) * field_width + 2;
     const std::uint64_t edge_base = model_nodes_ + 1, face_base = edge_base + edge_nodes_,
@@ -462,18 +421,12 @@ void Split_Mesh::write_elements(record::Record_File& file) const {
             // each found once.
             std::uint64_t edge_numbers[12], face_numbers[6];
             if (state_[e] == split) {
+                const std::uint32_t* numbers = keys_.numbers(centre_[e]);
                 for (int k = 0; k < shape.edge_count; ++k) {
                     const Shape_Edge& edge = shape.edges[static_cast<std::size_t>(k)];
-                    edge_numbers[k] = edge.midside >= 0
-                                          ? std::uint64_t{nodes[edge.midside]} + 1
-                                          : edge_base + *edges_.find(edge_key(nodes[edge.a], nodes[edge.b]));
+                    edge_numbers[k] = edge.midside >= 0 ? std::uint64_t{nodes[edge.midside]} + 1 : edge_base + *numbers++;
                 }
-                for (int f = 0; f < shape.face_count; ++f) {
-                    const Shape_Face& face = shape.faces[static_cast<std::size_t>(f)];
-                    std::uint32_t corners[4];
-                    for (int k = 0; k < face.corners; ++k) corners[k] = nodes[face.corner[static_cast<std::size_t>(k)]];
-                    face_numbers[f] = face_base + *faces_.find(face_key(corners, face.corners));
-                }
+                for (int f = 0; f < shape.face_count; ++f) face_numbers[f] = face_base + *numbers++;
             }
             auto number = [&](Point_Ref ref) -> std::uint64_t {
                 switch (ref.kind) {

@@ -50,7 +50,13 @@ private:
     void gather_elements(const Model& model, const Model_Mesh& mesh, const Material_Numbers& materials);
     void flatten_plane_model();
     void number_new_nodes();
-    void check_quality();
+    // What the node file does not need is done while it is written: the
+    // numbers of the new nodes in the element file and the checks of the
+    // Jacobians for the element notes. `finish` does it when it is not done
+    // yet (the members it sets are mutable for that).
+    void finish() const;
+    void check_quality() const;
+    void write_node_records(record::Record_File& file) const;
 
     const Model* model_ = nullptr;
     const Model_Mesh* mesh_ = nullptr;
@@ -71,16 +77,12 @@ private:
     };
     std::vector<Element_Range> ranges_;  // the pieces the elements come from
 
-    // New nodes: which an element creates (bits 0-11 its edges, 12-17 its
-    // faces), and the element's number among the split ones.
-    std::vector<std::uint32_t> created_;
-    std::vector<std::uint32_t> centre_;
+    // New nodes: the split elements (in output order) and their edge
+    // midpoints and face centres.
+    std::vector<std::uint32_t> centre_;  // by element: its number among the split ones
     std::vector<std::uint32_t> split_elements_;
-    Edge_Table edges_;
-    Face_Table faces_;
-    // By chunk of elements: the first edge and face number its elements
-    // create.
-    std::vector<std::size_t> edge_chunk_begin_, face_chunk_begin_;
+    mutable New_Node_Numbers keys_;
+    mutable bool finished_ = false;
     std::size_t edge_nodes_ = 0, face_nodes_ = 0, centre_nodes_ = 0;
 
     // Notes.
@@ -92,8 +94,8 @@ private:
         std::int64_t parents = 0, children = 0;
     };
     std::vector<Shape_Count> split_counts_;
-    std::int64_t inverted_parents_ = 0, inverted_children_ = 0;
-    std::size_t first_inverted_parent_ = SIZE_MAX, first_inverted_child_ = SIZE_MAX;
+    mutable std::int64_t inverted_parents_ = 0, inverted_children_ = 0;
+    mutable std::size_t first_inverted_parent_ = SIZE_MAX, first_inverted_child_ = SIZE_MAX;
 };
 
 }  // namespace a2m::split

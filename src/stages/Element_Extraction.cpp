@@ -267,7 +267,8 @@ void extract_elements(const Run_Context& run, const Deck_Store& deck, std::int32
     auto report_after_reading = [&] {
         if (num_dim == 2 || num_dim == 3) run.progress_count("    Number of DOFs: ", std::int64_t{num_dim} * num_node);
         note_element_shape(run, deck, block, num_dim, node_dim);
-        a2m::note_further_blocks(run, count_further_blocks(deck, block, "*Element"), "*Element", "element", "elements");
+        a2m::note_further_blocks(run, deck, count_further_blocks(deck, block, "*Element"), "*Element", "element",
+                                 "elements");
 
         // The parts of the windows see rows in increasing order: the first
         // missing row of the block is the smallest of the parts' first rows.

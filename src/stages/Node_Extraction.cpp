@@ -72,7 +72,7 @@ Node_Stage_Result extract_nodes(const Run_Context& run, const Deck_Store& deck, 
     if (result.num_node == 0)
         a2m::report_missing_block(run, "    Error :: no legal nodes found in Abaqus *.inp file!", deck, "*Node");
     run.progress_count("    Number of nodes: ", result.num_node);
-    a2m::note_further_blocks(run, count_further_blocks(deck, block, "*Node"), "*Node", "node", "nodes");
+    a2m::note_further_blocks(run, deck, count_further_blocks(deck, block, "*Node"), "*Node", "node", "nodes");
 
     // Only the coordinates that the node file shows are kept: x and y of a
     // plane mesh, x, y and z of a solid one. Whether the labels run 1, 2, 3,

@@ -27,8 +27,8 @@ void place_in_report(const Run_Context& run, std::string_view error_line, const 
     run.problems.place("error", error_line, std::move(first), block_line_number(deck, block, row));
 }
 
-void note_further_blocks(const Run_Context& run, const Further_Blocks& further, std::string_view keyword,
-                         std::string_view item, std::string_view items) {
+void note_further_blocks(const Run_Context& run, const Deck_Store& deck, const Further_Blocks& further,
+                         std::string_view keyword, std::string_view item, std::string_view items) {
     if (further.blocks == 0) return;
     std::string text = std::to_string(further.blocks) + " more ";
     text.append(keyword).append(further.blocks == 1 ? " block (" : " blocks (");
@@ -36,6 +36,10 @@ void note_further_blocks(const Run_Context& run, const Further_Blocks& further, 
     text.append(further.blocks == 1 ? ") is not converted" : ") are not converted");
     text.append(": only the first block is; run with --whole-model.");
     run.note(text);
+    if (run.options.report_path.empty() || further.first == nullptr) return;
+    std::string header(1, '"');
+    header.append(deck.at(further.first).line()).push_back('"');
+    run.problems.place("note", "Note :: " + text, std::move(header), header_line_number(deck, further.first));
 }
 
 }  // namespace a2m

@@ -27,7 +27,8 @@ void place_in_report(const Run_Context& run, std::string_view error_line, const 
 // One note line for the further blocks of the stage's keyword, such as
 // "    Note :: 2 more *Node blocks (40 nodes) are not converted: only the
 // first block is."; nothing when there are none.
-void note_further_blocks(const Run_Context& run, const Further_Blocks& further, std::string_view keyword,
-                         std::string_view item, std::string_view items);
+// The run's report gives it the first such header line and its line number.
+void note_further_blocks(const Run_Context& run, const Deck_Store& deck, const Further_Blocks& further,
+                         std::string_view keyword, std::string_view item, std::string_view items);
 
 }  // namespace a2m

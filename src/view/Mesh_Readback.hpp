@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "view/Mesh_Records.hpp"
+
 namespace a2m {
 
 struct View_Mesh {
@@ -37,27 +39,23 @@ View_Mesh read_back_mesh(std::string_view node_path, std::string_view elem_path)
 // The mesh files open for reading records by position: for views that
 // stream the files instead of holding the whole mesh. Reads may run on
 // several threads at once.
-class Mesh_Files {
+class Mesh_Files : public Mesh_Records {
 public:
     // Opens both files; one that cannot be opened or read ends the run with
     // a report (status 2).
     Mesh_Files(std::string_view node_path, std::string_view elem_path);
-    ~Mesh_Files();
+    ~Mesh_Files() override;
     Mesh_Files(const Mesh_Files&) = delete;
     Mesh_Files& operator=(const Mesh_Files&) = delete;
 
-    int coordinates() const { return coordinates_; }
-    std::size_t node_count() const { return node_count_; }
-    int nodes_per_element() const { return nodes_per_element_; }
-    std::size_t element_count() const { return element_count_; }
+    int coordinates() const override { return coordinates_; }
+    std::size_t node_count() const override { return node_count_; }
+    int nodes_per_element() const override { return nodes_per_element_; }
+    std::size_t element_count() const override { return element_count_; }
 
-    // Node records [first, last): x, y and z of each (z 0 for plane
-    // records). Element records [first, last): their node numbers and
-    // materials. False, with the report's text in `failure`, when the file
-    // cannot be read.
-    bool read_nodes(std::size_t first, std::size_t last, double* xyz, std::string& failure) const;
+    bool read_nodes(std::size_t first, std::size_t last, double* xyz, std::string& failure) const override;
     bool read_elements(std::size_t first, std::size_t last, std::int32_t* nodes, std::int32_t* material,
-                       std::string& failure) const;
+                       std::string& failure) const override;
 
 private:
     struct Source;

@@ -11,7 +11,7 @@
 namespace a2m {
 
 void write_mesh_views(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
-                      const std::function<const View_Mesh&()>& read_mesh, const View_Quality& quality) {
+                      const View_Quality& quality) {
     const Run_Options& options = run.options;
     if (options.preview_path.empty() && options.vtu_path.empty()) return;
     if (!options.preview_path.empty() && !png_writer_available()) report_no_png_writer(options.preview_path);
@@ -29,7 +29,8 @@ void write_mesh_views(const Run_Context& run, std::string_view node_path, std::s
     if (!options.preview_path.empty()) {
         run.progress("    Saving mesh picture to " + options.preview_path + "....");
         const bool by_quality = options.preview_colours == Picture_Colours::quality && quality.measures;
-        write_png_file(options.preview_path, render_picture(read_mesh(), run.materials, options.preview_width,
+        const Mesh_Files files(node_path, elem_path);
+        write_png_file(options.preview_path, render_picture(files, run.materials, options.preview_width,
                                                             options.preview_height, by_quality ? &quality : nullptr));
     }
 }

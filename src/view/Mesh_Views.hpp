@@ -3,7 +3,6 @@
 // and element files as written, after the element stage has closed them.
 #pragma once
 
-#include <functional>
 #include <string_view>
 
 #include "console/Run_Context.hpp"
@@ -15,9 +14,9 @@ namespace a2m {
 // Does nothing when neither view is asked for. The picture is named after
 // the run's deck and its legend names the run's materials. A view that cannot be written
 // ends the run with a report (status 2); the mesh files are complete then.
-// The VTK file streams the files; the picture draws `read_mesh()`, the mesh
-// as read back (called only for the picture).
+// Both stream the files; the elements' quality, when asked for, comes from
+// `quality`.
 void write_mesh_views(const Run_Context& run, std::string_view node_path, std::string_view elem_path,
-                      const std::function<const View_Mesh&()>& read_mesh, const View_Quality& quality);
+                      const View_Quality& quality);
 
 }  // namespace a2m

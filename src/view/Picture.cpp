@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -14,6 +14,7 @@
 #include "view/Legend_Text.hpp"
 #include "view/Outer_Faces.hpp"
 #include "view/Palette.hpp"
+#include "view/Record_Stream.hpp"
 
 namespace a2m {
 
@@ -72,46 +73,28 @@ struct Placement {
     float y(double v) const { return static_cast<float>(y0 - v * scale); }
 };
 
-template <class Each>
-Box parallel_box(std::size_t count, const Each& each) {
-    const unsigned parts = static_cast<unsigned>(std::min<std::size_t>(parallel::worker_count(), count / 65536 + 1));
-    std::vector<Box> boxes(parts);
-    parallel::run(parts, [&](unsigned part) {
-        const std::size_t first = parallel::share_begin(count, part, parts),
-                          last = parallel::share_begin(count, part + 1, parts);
-        Box box;  // a box of the thread's own, not beside the others' in memory
-        for (std::size_t i = first; i < last; ++i) each(i, box);
-        boxes[part] = box;
-    });
-    Box box;
-    for (const auto& b : boxes) box.add(b);
-    return box;
-}
+// A sum of values taken in order, in chunks of a fixed size each summed
+// from zero and then added in order: the sum that threads taking whole
+// chunks give, whatever their number.
+class Chunked_Sum {
+public:
+    void add(double value) {
+        partial_ += value;
+        if (++in_chunk_ == chunk) chunks_.push_back(partial_), partial_ = 0, in_chunk_ = 0;
+    }
+    double total() const {
+        double sum = 0;
+        for (double s : chunks_) sum += s;
+        if (in_chunk_ > 0) sum += partial_;
+        return sum;
+    }
 
-// The sum of value(i) over [0, count), in chunks of a fixed size added in
-// order: the same sum whatever the number of threads.
-template <class Value>
-double parallel_sum(std::size_t count, const Value& value) {
-    constexpr std::size_t chunk = 65536;
-    const std::size_t chunks = (count + chunk - 1) / chunk;
-    std::vector<double> sums(chunks, 0.0);
-    const unsigned parts = static_cast<unsigned>(std::min<std::size_t>(parallel::worker_count(), chunks));
-    parallel::run(parts, [&](unsigned part) {
-        for (std::size_t c = part; c < chunks; c += parts) {
-            double sum = 0;  // kept apart from the other threads' sums until the chunk ends
-            for (std::size_t i = c * chunk; i < std::min(count, (c + 1) * chunk); ++i) sum += value(i);
-            sums[c] = sum;
-        }
-    });
-    double sum = 0;
-    for (double s : sums) sum += s;
-    return sum;
-}
-
-Vec3 node_point(const View_Mesh& mesh, std::int32_t node) {
-    const double* p = &mesh.xyz[static_cast<std::size_t>(node - 1) * 3];
-    return {p[0], p[1], p[2]};
-}
+private:
+    static constexpr std::size_t chunk = 65536;
+    std::vector<double> chunks_;
+    double partial_ = 0;
+    std::size_t in_chunk_ = 0;
+};
 
 double quad_area(const Screen_Point* q) {
     return 0.5 *
@@ -120,112 +103,200 @@ double quad_area(const Screen_Point* q) {
 
 float side_width(int width, int height) { return std::max(1.0f, static_cast<float>(std::min(width, height)) / 900.0f); }
 
-// The fill colour of each element: its material's, or its quality's.
-using Element_Colour = std::function<Rgb(std::size_t element)>;
-
-void draw_plane(Image& image, const View_Mesh& mesh, const Element_Colour& colour_of, int left, int top, int width,
-                int height) {
-    const std::size_t elements = mesh.element_count();
-    std::vector<char> complete(elements);
-    Box box = parallel_box(elements, [&](std::size_t e, Box& b) {
-        complete[e] = mesh.element_is_complete(e);
-        if (!complete[e]) return;
-        for (int k = 0; k < 4; ++k) {
-            const Vec3 p = node_point(mesh, mesh.element(e)[k]);
-            b.add(p.x, p.y);
-        }
-    });
-    if (box.empty()) return;
-    const Placement place(box, left, top, width, height);
-    std::vector<Screen_Point> points(mesh.node_count());
-    parallel::run(parallel::worker_count(), [&](unsigned part) {
-        const unsigned parts = parallel::worker_count();
-        const std::size_t first = parallel::share_begin(points.size(), part, parts),
-                          last = parallel::share_begin(points.size(), part + 1, parts);
-        for (std::size_t n = first; n < last; ++n)
-            points[n] = {place.x(mesh.xyz[n * 3]), place.y(mesh.xyz[n * 3 + 1]), 0};
-    });
-    auto quad_at = [&](std::size_t e, Screen_Quad& quad) {
-        if (!complete[e]) return false;
-        for (int k = 0; k < 4; ++k) quad.corner[k] = points[static_cast<std::size_t>(mesh.element(e)[k] - 1)];
-        quad.fill = colour_of(e);
-        quad.edge = element_side_colour;
-        return true;
-    };
-    const double drawn = parallel_sum(elements, [&](std::size_t e) { return complete[e] ? 1.0 : 0.0; });
-    const double area = parallel_sum(elements, [&](std::size_t e) {
-        Screen_Quad quad;
-        return quad_at(e, quad) ? quad_area(quad.corner) : 0.0;
-    });
-    Quad_Style style;
-    if (drawn > 0 && area / drawn >= smallest_area_with_sides) style.edge_width = side_width(width, height);
-    draw_quads(image, elements, quad_at, style);
+bool sides_wanted(double area, double faces_seen) {
+    return faces_seen > 0 && area / faces_seen >= smallest_area_with_sides;
 }
 
-// Faces drawn in the isometric view: the outer faces of hexahedra (codes
-// element * 6 + face) or quadrilaterals in space (codes: element numbers).
-struct Face_List {
-    const View_Mesh& mesh;
-    const std::vector<std::uint32_t>& codes;
-    bool hexahedra;
+// A node on the isometric picture.
+Screen_Point isometric_point(const Placement& place, Vec3 p) {
+    return {place.x(dot(p, view_right)), place.y(dot(p, view_up)), static_cast<float>(dot(p, towards_viewer))};
+}
 
-    std::size_t size() const { return codes.size(); }
-    std::uint32_t element(std::size_t i) const { return hexahedra ? codes[i] / 6 : codes[i]; }
-    std::int32_t node(std::size_t i, int k) const {
-        const std::int32_t* n = mesh.element(element(i));
-        return hexahedra ? n[hexahedron_faces[codes[i] % 6][k]] : n[k];
-    }
+// A face's fill in the isometric view: its colour in the light that falls
+// on it from either side.
+Rgb lit_fill(Rgb colour, Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
+    const Vec3 normal = unit(cross(p2 - p0, p3 - p1));
+    return shaded(colour, static_cast<float>(0.3 + 0.7 * std::fabs(dot(normal, light))));
+}
+
+Vec3 point_at(const double* xyz, std::size_t index) {
+    const double* p = xyz + index * 3;
+    return {p[0], p[1], p[2]};
+}
+
+// What the first pass over the elements learns: element counts per
+// material, the elements left out, and with quality the colour of each.
+struct Element_Facts {
+    std::vector<std::size_t> count;  // by material from 0 to most_listed_material
+    std::map<std::int32_t, std::size_t> beyond;
+    std::size_t below_zero = 0, incomplete = 0, invalid = 0;
 };
+constexpr std::int32_t most_listed_material = 1 << 16;
 
-void draw_isometric(Image& image, const Face_List& faces, const Element_Colour& colour_of, int left, int top, int width,
-                    int height) {
-    const View_Mesh& mesh = faces.mesh;
-    Box box = parallel_box(faces.size(), [&](std::size_t i, Box& b) {
-        for (int k = 0; k < 4; ++k) {
-            const Vec3 p = node_point(mesh, faces.node(i, k));
-            b.add(dot(p, view_right), dot(p, view_up));
-        }
-    });
+// The plane view: quadrilaterals in the x-y plane. `used` marks the nodes
+// of complete elements.
+void draw_plane(Image& image, const Mesh_Records& records, const Box& box, const std::vector<Rgb>* colours, int left,
+                int top, int width, int height) {
     if (box.empty()) return;
     const Placement place(box, left, top, width, height);
-    std::vector<Screen_Point> points(mesh.node_count());
-    const unsigned parts = parallel::worker_count();
-    parallel::run(parts, [&](unsigned part) {
-        const std::size_t first = parallel::share_begin(points.size(), part, parts),
-                          last = parallel::share_begin(points.size(), part + 1, parts);
-        for (std::size_t n = first; n < last; ++n) {
-            const Vec3 p{mesh.xyz[n * 3], mesh.xyz[n * 3 + 1], mesh.xyz[n * 3 + 2]};
-            points[n] = {place.x(dot(p, view_right)), place.y(dot(p, view_up)),
-                         static_cast<float>(dot(p, towards_viewer))};
-        }
+    const std::size_t node_count = records.node_count();
+    struct Plane_Point {
+        float x, y;
+    };
+    std::vector<Plane_Point> points(node_count);
+    stream_nodes(records, [&](unsigned, const Node_Stretch& share) {
+        for (std::size_t j = 0; j < share.count; ++j)
+            points[share.first + j] = {place.x(share.xyz[j * 3]), place.y(share.xyz[j * 3 + 1])};
     });
-    // The shade of every face, once; either side of a face takes the light.
+    std::vector<Screen_Quad> quads(std::min(stream_stretch, records.element_count()));
+    std::vector<char> drawn(quads.size());
+    std::vector<double> areas(quads.size());
+    std::size_t complete = 0;
+    Chunked_Sum area;
+    Quad_Style style;
+    style.edge_width = side_width(width, height);
+    Quad_Painter painter(image, style, true);
+    stream_elements(
+        records,
+        [&](unsigned, const Element_Stretch& share) {
+            const std::size_t at = share.first % stream_stretch;
+            for (std::size_t i = 0; i < share.count; ++i) {
+                const std::int32_t* n = share.nodes + i * 4;
+                bool whole = true;
+                for (int k = 0; k < 4; ++k) whole = whole && n[k] >= 1 && static_cast<std::size_t>(n[k]) <= node_count;
+                drawn[at + i] = whole;
+                areas[at + i] = 0;
+                if (!whole) continue;
+                Screen_Quad& quad = quads[at + i];
+                for (int k = 0; k < 4; ++k) {
+                    const Plane_Point p = points[static_cast<std::size_t>(n[k] - 1)];
+                    quad.corner[k] = {p.x, p.y, 0};
+                }
+                quad.fill = colours ? (*colours)[share.first + i] : material_colour(share.material[i]);
+                quad.edge = element_side_colour;
+                areas[at + i] = quad_area(quad.corner);
+            }
+        },
+        [&](const Element_Stretch& stretch) {
+            for (std::size_t i = 0; i < stretch.count; ++i) area.add(areas[i]), complete += drawn[i] != 0;
+            painter.draw(stretch.count, [&](std::size_t i, Screen_Quad& quad) {
+                if (!drawn[i]) return false;
+                quad = quads[i];
+                return true;
+            });
+            return true;
+        });
+    painter.finish(sides_wanted(area.total(), static_cast<double>(complete)), element_side_colour);
+}
+
+// Quadrilaterals in space in the isometric view, every complete element a
+// face, drawn as the elements are read.
+void draw_shells(Image& image, const Mesh_Records& records, const Box& box, const std::vector<Rgb>* colours, int left,
+                 int top, int width, int height) {
+    if (box.empty()) return;
+    const Placement place(box, left, top, width, height);
+    const std::size_t node_count = records.node_count();
+    std::vector<double> xyz(node_count * 3);
+    stream_nodes(records, [&](unsigned, const Node_Stretch& share) {
+        std::copy_n(share.xyz, share.count * 3, xyz.begin() + static_cast<std::ptrdiff_t>(share.first * 3));
+    });
+    std::vector<std::vector<Screen_Quad>> made(stream_workers());
+    std::vector<std::vector<double>> made_area(stream_workers());
+    std::vector<Screen_Quad> batch;
+    std::size_t faces = 0;
+    Chunked_Sum area;
+    Quad_Style style;
+    style.depth_test = true;
+    style.edge_width = side_width(width, height);
+    Quad_Painter painter(image, style, true);
+    stream_elements(
+        records,
+        [&](unsigned worker, const Element_Stretch& share) {
+            auto& quads = made[worker];
+            auto& areas = made_area[worker];
+            for (std::size_t i = 0; i < share.count; ++i) {
+                const std::int32_t* n = share.nodes + i * 4;
+                bool whole = true;
+                for (int k = 0; k < 4; ++k) whole = whole && n[k] >= 1 && static_cast<std::size_t>(n[k]) <= node_count;
+                if (!whole) continue;
+                Vec3 p[4];
+                Screen_Quad quad;
+                for (int k = 0; k < 4; ++k) {
+                    p[k] = point_at(xyz.data(), static_cast<std::size_t>(n[k] - 1));
+                    quad.corner[k] = isometric_point(place, p[k]);
+                }
+                const Rgb colour = colours ? (*colours)[share.first + i] : material_colour(share.material[i]);
+                quad.fill = lit_fill(colour, p[0], p[1], p[2], p[3]);
+                quad.edge = element_side_colour;
+                quads.push_back(quad);
+                areas.push_back(quad_area(quad.corner));
+            }
+        },
+        [&](const Element_Stretch&) {
+            batch.clear();
+            for (std::size_t w = 0; w < made.size(); ++w) {
+                batch.insert(batch.end(), made[w].begin(), made[w].end());
+                for (double a : made_area[w]) area.add(a);
+                made[w].clear(), made_area[w].clear();
+            }
+            faces += batch.size();
+            painter.draw(batch.size(), [&](std::size_t i, Screen_Quad& quad) {
+                quad = batch[i];
+                return true;
+            });
+            return true;
+        });
+    painter.finish(sides_wanted(area.total(), static_cast<double>(faces)), element_side_colour);
+}
+
+// The outer faces of hexahedra in the isometric view.
+void draw_solid(Image& image, const Mesh_Records& records, const std::vector<Outer_Face>& faces,
+                const std::vector<Rgb>* colours, int left, int top, int width, int height) {
+    if (faces.empty()) return;
+    // The nodes of the faces, read once; corners by their place among them.
+    std::vector<std::int32_t> nodes;
+    nodes.reserve(faces.size() * 4);
+    for (const Outer_Face& face : faces) nodes.insert(nodes.end(), face.corner, face.corner + 4);
+    std::sort(nodes.begin(), nodes.end());
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    std::vector<double> xyz(nodes.size() * 3);
+    read_some_nodes(records, nodes, xyz.data());
+    std::vector<std::array<std::uint32_t, 4>> corner(faces.size());
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        for (int k = 0; k < 4; ++k)
+            corner[i][static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(
+                std::lower_bound(nodes.begin(), nodes.end(), faces[i].corner[k]) - nodes.begin());
+    Box box;
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+        const Vec3 p = point_at(xyz.data(), n);
+        box.add(dot(p, view_right), dot(p, view_up));
+    }
+    if (box.empty()) return;
+    const Placement place(box, left, top, width, height);
+    std::vector<Screen_Point> points(nodes.size());
+    for (std::size_t n = 0; n < nodes.size(); ++n) points[n] = isometric_point(place, point_at(xyz.data(), n));
     std::vector<Rgb> fill(faces.size());
-    parallel::run(parts, [&](unsigned part) {
-        const std::size_t first = parallel::share_begin(faces.size(), part, parts),
-                          last = parallel::share_begin(faces.size(), part + 1, parts);
-        for (std::size_t i = first; i < last; ++i) {
-            const Vec3 normal = unit(cross(node_point(mesh, faces.node(i, 2)) - node_point(mesh, faces.node(i, 0)),
-                                           node_point(mesh, faces.node(i, 3)) - node_point(mesh, faces.node(i, 1))));
-            fill[i] = shaded(colour_of(faces.element(i)), static_cast<float>(0.3 + 0.7 * std::fabs(dot(normal, light))));
-        }
-    });
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const Rgb colour = colours ? (*colours)[faces[i].code / 6] : material_colour(faces[i].material);
+        fill[i] = lit_fill(colour, point_at(xyz.data(), corner[i][0]), point_at(xyz.data(), corner[i][1]),
+                           point_at(xyz.data(), corner[i][2]), point_at(xyz.data(), corner[i][3]));
+    }
     auto quad_at = [&](std::size_t i, Screen_Quad& quad) {
-        for (int k = 0; k < 4; ++k) quad.corner[k] = points[static_cast<std::size_t>(faces.node(i, k) - 1)];
+        for (std::size_t k = 0; k < 4; ++k) quad.corner[k] = points[corner[i][k]];
         quad.fill = fill[i];
         quad.edge = element_side_colour;
         return true;
     };
-    // About half of the outer faces of a solid face the viewer.
-    const double area = parallel_sum(faces.size(), [&](std::size_t i) {
+    Chunked_Sum area;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
         Screen_Quad quad;
         quad_at(i, quad);
-        return quad_area(quad.corner);
-    });
-    const double seen = faces.hexahedra ? 0.5 : 1.0;
+        area.add(quad_area(quad.corner));
+    }
+    // About half of the outer faces of a solid face the viewer.
     Quad_Style style;
     style.depth_test = true;
-    if (!faces.codes.empty() && area / (seen * static_cast<double>(faces.size())) >= smallest_area_with_sides)
+    if (sides_wanted(area.total(), 0.5 * static_cast<double>(faces.size())))
         style.edge_width = side_width(width, height);
     draw_quads(image, faces.size(), quad_at, style);
 }
@@ -254,112 +325,121 @@ Rgb quality_colour(double scaled_jacobian) {
 
 Image render_picture(const View_Mesh& mesh, const Material_Names& names, int width, int height,
                      const View_Quality* quality) {
+    return render_picture(Held_Mesh_Records(mesh), names, width, height, quality);
+}
+
+Image render_picture(const Mesh_Records& records, const Material_Names& names, int width, int height,
+                     const View_Quality* quality) {
     Image image(width, height, picture_background);
     const int scale = std::clamp(std::min(width / 600, height / 450), 1, 4);
     const int line = text_line_height * scale;
     const int margin = std::max(4, std::min(width, height) / 45);
     const int pad = 4 * scale;
 
-    // Materials present, with their element counts.
+    // One pass over the elements: materials present with their element
+    // counts, elements left out, the nodes that complete quadrilaterals use
+    // and, by quality, every element's colour. For hexahedra it is the first
+    // pass of the outer faces' search.
+    const std::size_t node_count = records.node_count(), element_count = records.element_count();
+    const int per = records.nodes_per_element();
+    const bool solid = per == 8;
+    std::vector<Element_Facts> facts(stream_workers());
+    std::vector<std::atomic<std::uint64_t>> used(per == 4 ? (node_count + 63) / 64 : 0);
+    std::vector<Rgb> colours(quality ? element_count : 0);
+    auto see = [&](unsigned worker, const Element_Stretch& share) {
+        Element_Facts& mine = facts[worker];
+        double values[8];
+        for (std::size_t i = 0; i < share.count; ++i) {
+            const std::int32_t m = share.material[i];
+            if (m < 0) ++mine.below_zero;
+            else if (m <= most_listed_material) {
+                if (mine.count.size() <= static_cast<std::size_t>(m))
+                    mine.count.resize(static_cast<std::size_t>(m) + 1);
+                ++mine.count[static_cast<std::size_t>(m)];
+            } else ++mine.beyond[m];
+            const std::int32_t* n = share.nodes + i * static_cast<std::size_t>(per);
+            bool whole = true;
+            for (int k = 0; k < per; ++k) whole = whole && n[k] >= 1 && static_cast<std::size_t>(n[k]) <= node_count;
+            if (!whole) {
+                ++mine.incomplete;
+                continue;
+            }
+            if (per == 4)
+                for (int k = 0; k < 4; ++k) {
+                    const auto at = static_cast<std::size_t>(n[k] - 1);
+                    used[at / 64].fetch_or(std::uint64_t{1} << (at % 64), std::memory_order_relaxed);
+                }
+            if (quality) {
+                const bool valid = quality->measures(share.first + i, values);
+                colours[share.first + i] = valid ? quality_colour(values[0]) : invalid_colour;
+                mine.invalid += !valid;
+            }
+        }
+    };
+    std::vector<Outer_Face> faces;
+    if (solid) faces = find_outer_faces(records, see);
+    else stream_elements(records, see);
+
     std::vector<Legend_Entry> entries;
-    std::size_t incomplete = 0;
+    std::size_t incomplete = 0, invalid = 0, below_zero = 0;
     {
-        // Counted per part, added up in part order.
-        const std::size_t elements = mesh.element_count();
-        const unsigned parts =
-            static_cast<unsigned>(std::min<std::size_t>(parallel::worker_count(), elements / 65536 + 1));
-        std::vector<std::int32_t> highest(parts, 0);
-        std::vector<std::size_t> missing(parts, 0);
-        parallel::run(parts, [&](unsigned part) {
-            std::int32_t high = 0;
-            std::size_t left_out = 0;
-            for (std::size_t e = parallel::share_begin(elements, part, parts);
-                 e < parallel::share_begin(elements, part + 1, parts); ++e) {
-                high = std::max(high, mesh.material[e]);
-                left_out += !mesh.element_is_complete(e);
-            }
-            highest[part] = high, missing[part] = left_out;
-        });
-        for (unsigned part = 0; part < parts; ++part) incomplete += missing[part];
-        const std::int32_t top = *std::max_element(highest.begin(), highest.end());
-        std::size_t below_zero = 0;
-        if (top <= (1 << 16)) {
-            std::vector<std::vector<std::size_t>> counts(parts,
-                                                         std::vector<std::size_t>(static_cast<std::size_t>(top) + 2, 0));
-            parallel::run(parts, [&](unsigned part) {
-                std::vector<std::size_t> count(counts[part].size(), 0);
-                for (std::size_t e = parallel::share_begin(elements, part, parts);
-                     e < parallel::share_begin(elements, part + 1, parts); ++e)
-                    ++count[static_cast<std::size_t>(std::max(mesh.material[e], -1) + 1)];
-                counts[part] = std::move(count);
-            });
-            for (std::size_t m = 0; m < counts[0].size(); ++m) {
-                std::size_t n = 0;
-                for (const auto& count : counts) n += count[m];
-                if (m == 0) below_zero = n;
-                else if (n > 0) entries.push_back({static_cast<std::int32_t>(m - 1), n});
-            }
-        } else {
-            std::map<std::int32_t, std::size_t> count;
-            for (std::int32_t m : mesh.material) m < 0 ? ++below_zero : ++count[m];
-            for (const auto& [m, n] : count) entries.push_back({m, n});
+        std::size_t listed = 0;
+        for (const auto& f : facts) listed = std::max(listed, f.count.size());
+        std::map<std::int32_t, std::size_t> beyond;
+        for (const auto& f : facts) {
+            incomplete += f.incomplete, invalid += f.invalid, below_zero += f.below_zero;
+            for (const auto& [m, n] : f.beyond) beyond[m] += n;
         }
-        if (below_zero > 0) entries.insert(entries.begin(), {-1, below_zero});
+        if (below_zero > 0) entries.push_back({-1, below_zero});
+        for (std::size_t m = 0; m < listed; ++m) {
+            std::size_t n = 0;
+            for (const auto& f : facts) n += m < f.count.size() ? f.count[m] : 0;
+            if (n > 0) entries.push_back({static_cast<std::int32_t>(m), n});
+        }
+        for (const auto& [m, n] : beyond) entries.push_back({m, n});
     }
-    const bool solid = mesh.nodes_per_element == 8;
-    std::vector<std::uint32_t> faces;
-    if (solid) faces = outer_faces(mesh);
+
     // Quadrilaterals whose nodes do not all share one z (shells) are seen
-    // in the isometric view too, every one of them a face.
+    // in the isometric view: the nodes of complete ones give the extent of
+    // both views and the range of z.
     bool in_space = false;
-    if (mesh.nodes_per_element == 4 && mesh.coordinates == 3) {
-        double low = std::numeric_limits<double>::infinity(), high = -low;
-        for (std::size_t e = 0; e < mesh.element_count(); ++e) {
-            if (!mesh.element_is_complete(e)) continue;
-            faces.push_back(static_cast<std::uint32_t>(e));
-            for (int k = 0; k < 4; ++k) {
-                const double z = mesh.xyz[static_cast<std::size_t>(mesh.element(e)[k] - 1) * 3 + 2];
-                low = std::min(low, z), high = std::max(high, z);
+    Box plane_box, space_box;
+    if (per == 4) {
+        std::vector<Box> plane(stream_workers()), space(stream_workers());
+        std::vector<double> low(stream_workers(), std::numeric_limits<double>::infinity()),
+            high(stream_workers(), -std::numeric_limits<double>::infinity());
+        stream_nodes(records, [&](unsigned worker, const Node_Stretch& share) {
+            Box p = plane[worker], q = space[worker];  // apart from the other workers' until the share ends
+            double lo = low[worker], hi = high[worker];
+            for (std::size_t j = 0; j < share.count; ++j) {
+                const std::size_t at = share.first + j;
+                if (!(used[at / 64].load(std::memory_order_relaxed) >> (at % 64) & 1)) continue;
+                const Vec3 v = point_at(share.xyz, j);
+                p.add(v.x, v.y);
+                q.add(dot(v, view_right), dot(v, view_up));
+                lo = std::min(lo, v.z), hi = std::max(hi, v.z);
             }
+            plane[worker] = p, space[worker] = q, low[worker] = lo, high[worker] = hi;
+        });
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        for (unsigned w = 0; w < stream_workers(); ++w) {
+            plane_box.add(plane[w]), space_box.add(space[w]);
+            lo = std::min(lo, low[w]), hi = std::max(hi, high[w]);
         }
-        in_space = low < high;
-        if (!in_space) faces.clear();
+        in_space = records.coordinates() == 3 && lo < hi;
     }
 
     std::vector<std::string> heading;
     heading.push_back(names.deck_name.empty() ? std::string("mesh") : names.deck_name);
-    heading.push_back(plural(mesh.node_count(), "node", "nodes") + ", " +
-                      plural(mesh.element_count(), "element", "elements"));
+    heading.push_back(plural(node_count, "node", "nodes") + ", " + plural(element_count, "element", "elements"));
     if (in_space) heading.push_back("quadrilaterals in space, isometric view");
-    else if (mesh.nodes_per_element == 4) heading.push_back("plane: quadrilaterals");
+    else if (per == 4) heading.push_back("plane: quadrilaterals");
     else if (solid) heading.push_back("solid: hexahedra, " + plural(faces.size(), "outer face", "outer faces"));
     else heading.push_back("no elements");
     if (incomplete > 0) heading.push_back(plural(incomplete, "element", "elements") + " not drawn: nodes missing");
     // By quality, the legend shows the colour scale in place of the
     // materials.
-    Element_Colour colour_of = [&](std::size_t e) { return material_colour(mesh.material[e]); };
-    std::size_t invalid = 0;
     if (quality) {
-        std::vector<std::uint8_t> valid(mesh.element_count(), 1);
-        const std::size_t elements = mesh.element_count();
-        const unsigned parts =
-            static_cast<unsigned>(std::min<std::size_t>(parallel::worker_count(), elements / 65536 + 1));
-        std::vector<double> sj(elements, 0.0);
-        std::vector<std::size_t> counts(parts, 0);
-        parallel::run(parts, [&](unsigned part) {
-            double values[8];
-            for (std::size_t e = parallel::share_begin(elements, part, parts);
-                 e < parallel::share_begin(elements, part + 1, parts); ++e) {
-                if (!mesh.element_is_complete(e)) continue;
-                valid[e] = quality->measures(e, values) ? 1 : 0;
-                sj[e] = values[0];
-                counts[part] += valid[e] == 0;
-            }
-        });
-        for (std::size_t c : counts) invalid += c;
-        colour_of = [valid = std::move(valid), sj = std::move(sj)](std::size_t e) {
-            return valid[e] ? quality_colour(sj[e]) : invalid_colour;
-        };
         heading.push_back("colour: scaled Jacobian");
         entries.clear();
     }
@@ -396,10 +476,10 @@ Image render_picture(const View_Mesh& mesh, const Material_Names& names, int wid
 
     const int area_width = legend_left - 2 * margin, area_height = height - 2 * margin;
     if (area_width > 0 && area_height > 0) {
-        if (solid || in_space)
-            draw_isometric(image, Face_List{mesh, faces, solid}, colour_of, margin, margin, area_width, area_height);
-        else if (mesh.nodes_per_element == 4)
-            draw_plane(image, mesh, colour_of, margin, margin, area_width, area_height);
+        const std::vector<Rgb>* by_quality = quality ? &colours : nullptr;
+        if (solid) draw_solid(image, records, faces, by_quality, margin, margin, area_width, area_height);
+        else if (in_space) draw_shells(image, records, space_box, by_quality, margin, margin, area_width, area_height);
+        else if (per == 4) draw_plane(image, records, plane_box, by_quality, margin, margin, area_width, area_height);
     }
 
     int y = margin;

@@ -12,6 +12,7 @@
 
 #include "console/Material_Names.hpp"
 #include "view/Mesh_Readback.hpp"
+#include "view/Mesh_Records.hpp"
 #include "view/Raster.hpp"
 #include "view/View_Quality.hpp"
 
@@ -35,6 +36,12 @@ Rgb quality_colour(double scaled_jacobian);
 // With `quality`, elements are coloured by their scaled Jacobian (invalid
 // ones in invalid_colour) and the legend shows the scale in place of the
 // materials.
+// The mesh files are streamed: the picture holds the outer faces of a solid
+// and their nodes, the nodes' places on the picture for a plane mesh, the
+// nodes' coordinates for quadrilaterals in space, and one stretch of the
+// elements at a time.
+Image render_picture(const Mesh_Records& records, const Material_Names& names, int width, int height,
+                     const View_Quality* quality = nullptr);
 Image render_picture(const View_Mesh& mesh, const Material_Names& names, int width, int height,
                      const View_Quality* quality = nullptr);
 

@@ -3,9 +3,9 @@
 // in a darker colour and a depth buffer that keeps the nearest surface.
 // A quadrilateral thinner than a pixel is drawn along its sides, so that it
 // shows at least one pixel wide.
-// Rows are split into bands drawn by several threads at once; every band
-// takes the quadrilaterals in the same order, so the picture does not depend
-// on the number of threads.
+// The rows that the quadrilaterals reach are split into bands drawn by
+// several threads at once; every band takes the quadrilaterals in the same
+// order, so the picture does not depend on the number of threads.
 #pragma once
 
 #include <algorithm>
@@ -62,52 +62,101 @@ struct Quad_Style {
     float edge_width = 0;     // width of the sides in pixels; 0 draws none
 };
 
-// Draws quads 0 to count - 1; quad_at(i, quad) fills `quad` and returns false
-// for a quad that is not drawn.
+// Draws quadrilaterals onto an image in batches, each batch as draw_quads
+// draws it, the depth buffer kept from one batch to the next: batches drawn
+// one after another give the picture that one batch of all their quads
+// gives. With `sides_later`, the sides are not drawn in their colour yet:
+// each pixel remembers whether its last quad marked it as a side (of the
+// style's edge_width), and finish() colours those pixels or leaves them in
+// their quad's fill, the choice of a caller that knows only at the end
+// whether sides are wanted.
+class Quad_Painter {
+public:
+    Quad_Painter(Image& image, Quad_Style style, bool sides_later = false)
+        : image_(image), style_(style), sides_later_(sides_later) {
+        const std::size_t pixels =
+            static_cast<std::size_t>(std::max(image.width(), 0)) * static_cast<std::size_t>(std::max(image.height(), 0));
+        if (style.depth_test) depth_.assign(pixels, -std::numeric_limits<float>::infinity());
+        if (sides_later) on_side_.assign(pixels, 0);
+    }
+
+    // Draws quads 0 to count - 1; quad_at(i, quad) fills `quad` and returns
+    // false for a quad that is not drawn.
+    template <class Quad_At>
+    void draw(std::size_t count, const Quad_At& quad_at);
+
+    // With sides_later: pixels last marked as a side take `side` when
+    // `with_sides`.
+    void finish(bool with_sides, Rgb side) {
+        if (!sides_later_ || !with_sides) return;
+        for (int y = 0; y < image_.height(); ++y)
+            for (int x = 0; x < image_.width(); ++x)
+                if (on_side_[static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.width()) +
+                             static_cast<std::size_t>(x)])
+                    image_.set(x, y, side);
+    }
+
+private:
+    Image& image_;
+    Quad_Style style_;
+    bool sides_later_;
+    std::vector<float> depth_;
+    std::vector<std::uint8_t> on_side_;
+};
+
+// Draws quads 0 to count - 1 as one batch of a Quad_Painter.
 template <class Quad_At>
 void draw_quads(Image& image, std::size_t count, const Quad_At& quad_at, Quad_Style style) {
+    Quad_Painter(image, style).draw(count, quad_at);
+}
+
+template <class Quad_At>
+void Quad_Painter::draw(std::size_t count, const Quad_At& quad_at) {
+    Image& image = image_;
+    const Quad_Style style = style_;
+    std::vector<float>& depth = depth_;
     const int width = image.width(), height = image.height();
     if (width <= 0 || height <= 0 || count == 0) return;
-    std::vector<float> depth;
-    if (style.depth_test)
-        depth.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                     -std::numeric_limits<float>::infinity());
     // A side through pixel boundaries marks the pixels on both of its sides.
     const float half_edge = style.edge_width > 0 ? style.edge_width * 0.5f + 1e-3f : 0.0f;
-    const auto parts = static_cast<unsigned>(std::clamp(height / 16, 1, static_cast<int>(parallel::worker_count())));
-    // The bands each quad reaches, found once, so that a band passes over
-    // the quads of other bands without looking at their corners.
-    std::vector<std::uint8_t> first_band(count), last_band(count);
-    auto band_of = [&](float y) {
-        const float row = std::clamp(y, 0.0f, static_cast<float>(height - 1));
-        unsigned band = static_cast<unsigned>(static_cast<std::uint64_t>(row) * parts / static_cast<unsigned>(height));
-        while (band + 1 < parts && parallel::share_begin(static_cast<std::size_t>(height), band + 1, parts) <=
-                                       static_cast<std::size_t>(row))
-            ++band;
-        while (band > 0 &&
-               parallel::share_begin(static_cast<std::size_t>(height), band, parts) > static_cast<std::size_t>(row))
-            --band;
-        return static_cast<std::uint8_t>(band);
-    };
-    parallel::run(parts, [&](unsigned part) {
+    // The rows each quad may reach, found once, so that a band passes over
+    // the quads of other bands without looking at their corners; and the
+    // rows that the quads reach together, split into the bands: a batch of
+    // quads in one strip of the picture is drawn by all the threads too.
+    const unsigned workers = parallel::worker_count();
+    const auto quad_parts = static_cast<unsigned>(std::clamp<std::size_t>(count / 4096, 1, workers));
+    std::vector<int> top_row(count), bottom_row(count);
+    std::vector<int> lowest(quad_parts, height), highest(quad_parts, -1);
+    parallel::run(quad_parts, [&](unsigned part) {
         Screen_Quad quad;
-        for (std::size_t i = parallel::share_begin(count, part, parts);
-             i < parallel::share_begin(count, part + 1, parts); ++i) {
+        int low = height, high = -1;
+        for (std::size_t i = parallel::share_begin(count, part, quad_parts);
+             i < parallel::share_begin(count, part + 1, quad_parts); ++i) {
             const bool drawn = quad_at(i, quad);
             const Screen_Point* q = quad.corner;
             const float top = std::min({q[0].y, q[1].y, q[2].y, q[3].y}) - 1;
             const float bottom = std::max({q[0].y, q[1].y, q[2].y, q[3].y}) + 1;
             if (!drawn || !(bottom >= 0 && top <= static_cast<float>(height))) {
-                first_band[i] = 1, last_band[i] = 0;  // no band
+                top_row[i] = height, bottom_row[i] = -1;  // no row
                 continue;
             }
-            first_band[i] = band_of(top), last_band[i] = band_of(bottom);
+            auto row_of = [&](float y) { return static_cast<int>(std::clamp(y, 0.0f, static_cast<float>(height - 1))); };
+            top_row[i] = row_of(top), bottom_row[i] = row_of(bottom);
+            low = std::min(low, top_row[i]), high = std::max(high, bottom_row[i]);
         }
+        lowest[part] = low, highest[part] = high;
     });
+    const int first_row = *std::min_element(lowest.begin(), lowest.end());
+    const int last_row = *std::max_element(highest.begin(), highest.end());
+    if (first_row > last_row) return;
+    const auto rows = static_cast<std::size_t>(last_row - first_row + 1);
+    // Bands of eight rows at least: a quad reaches a few rows (one more on
+    // either side), and every band it reaches draws it.
+    const auto parts = static_cast<unsigned>(std::clamp<std::size_t>(rows / 8, 1, workers));
 
     parallel::run(parts, [&](unsigned part) {
-        const int band_top = static_cast<int>(parallel::share_begin(static_cast<std::size_t>(height), part, parts));
-        const int band_end = static_cast<int>(parallel::share_begin(static_cast<std::size_t>(height), part + 1, parts));
+        const int band_top = first_row + static_cast<int>(parallel::share_begin(rows, part, parts));
+        const int band_end = first_row + static_cast<int>(parallel::share_begin(rows, part + 1, parts));
         Screen_Quad quad;
         // Triangle (a, b, c) of the quad; side_ab and side_bc tell which of
         // its sides are sides of the quad (the third side of both triangles
@@ -148,7 +197,13 @@ void draw_quads(Image& image, std::size_t count, const Quad_At& quad_at, Quad_St
                     if (half_edge > 0)
                         on_side = (side_bc && wa * inv_bc <= half_edge) || (side_ca && wb * inv_ca <= half_edge) ||
                                   (side_ab && wc * inv_ab <= half_edge);
-                    image.set(x, y, on_side ? quad.edge : quad.fill);
+                    if (sides_later_) {
+                        on_side_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(x)] = on_side;
+                        image.set(x, y, quad.fill);
+                    } else {
+                        image.set(x, y, on_side ? quad.edge : quad.fill);
+                    }
                 }
             }
         };
@@ -172,11 +227,14 @@ void draw_quads(Image& image, std::size_t count, const Quad_At& quad_at, Quad_St
                     if (!(d > held)) continue;
                     held = d;
                 }
+                if (sides_later_)
+                    on_side_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                        0;
                 image.set(x, y, quad.fill);
             }
         };
         for (std::size_t i = 0; i < count; ++i) {
-            if (part < first_band[i] || part > last_band[i]) continue;
+            if (top_row[i] >= band_end || bottom_row[i] < band_top) continue;
             quad_at(i, quad);
             const Screen_Point* q = quad.corner;
             triangle(q[0], q[1], q[2], true, true, false);

@@ -10,7 +10,7 @@ on a pseudo-terminal (python's pty module) or on a pipe, and requires:
     terminal's line is blank once the run is over), standard output the
     same bytes as without the line;
   - none on a pipe, none with --no-progress or --quiet, one on a pipe with
-    --progress;
+    --progress, also with --quiet;
   - with the program's own delay of about a second, none for a short run.
 
 Exits 77 (skipped) when the program runs through a launcher (Wine): a
@@ -111,6 +111,7 @@ with tempfile.TemporaryDirectory() as folder:
         (["--batch", "--quiet", "big.inp"], True, False, 0),
         (["--batch", "--no-prog", "big.inp"], True, False, 0),
         (["--batch", "--progress", "big.inp"], False, True, 0),
+        (["--batch", "--quiet", "--progress", "big.inp"], False, True, 0),
         (["--batch", "--whole-model", "big.inp"], True, True, 3),
     ):
         status, out, err = run(ENTRY, arguments, folder, terminal)

@@ -118,6 +118,36 @@ TEST(Mesh_Check, FindingsThatAreNoProblem) {
     EXPECT_EQ(lines, expected);
 }
 
+// Four rectangles of width 1 and heights 1.000004999, 1.0000049999,
+// 1.0000050001 and 1.000005001 (their areas and Jacobians): one float
+// (1 + 42 * 2^-23) holds all four, whose values print as 1 (the first two)
+// and as 1.00001 (the last two) to six digits. Ranks 1, 2, 3.
+TEST(Mesh_Check, QuartilesThatOneFloatHolds) {
+    Scratch_Directory dir;
+    std::string deck = "*Node\n";
+    const char* heights[] = {"1.000004999", "1.0000049999", "1.0000050001", "1.000005001"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string x0 = std::to_string(2 * i) + ".", x1 = std::to_string(2 * i + 1) + ".";
+        const int n = 4 * i;
+        deck += std::to_string(n + 1) + ", " + x0 + ", 0.\n" + std::to_string(n + 2) + ", " + x1 + ", 0.\n" +
+                std::to_string(n + 3) + ", " + x1 + ", " + heights[i] + "\n" + std::to_string(n + 4) + ", " + x0 +
+                ", " + heights[i] + "\n";
+    }
+    deck += "*Element, type=CPS4\n1, 1, 2, 3, 4\n2, 5, 6, 7, 8\n3, 9, 10, 11, 12\n4, 13, 14, 15, 16\n";
+    dir.write("model.inp", deck);
+    auto result = run_program({"--batch", "--check", "model.inp"}, "", dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> lines = section(result.out, "    Element quality");
+    const std::string values = "            1            1            1      1.00001      1.00001   below 0: 0 (0.0 %)";
+    auto line = [&](const std::string& start) {
+        for (const std::string& l : lines)
+            if (l.rfind(start, 0) == 0) return l;
+        return std::string();
+    };
+    EXPECT_EQ(line("    Jacobian:"), "    Jacobian:              " + values);
+    EXPECT_EQ(line("    area:"), "    area:                  " + values);
+}
+
 TEST(Mesh_Check, WholeModelNamesInstancesAndLabels) {
     // A part of two elements, the second a bow tie, placed twice: the right
     // instance's left nodes stand on the left instance's right nodes.

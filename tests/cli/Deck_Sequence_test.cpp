@@ -2,6 +2,7 @@
 // error ending its deck only, the closing table and the largest status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ TEST(Deck_Sequence, MixedStatusesAndTheTable) {
           "    UP.INP             4             1  0 converted"},
          {"a.node", "a.elem", "UP.node", "UP.elem"}},
         {"one deck: no table", {"--batch", "a.inp"}, 0, {}, {"a.node", "a.elem"}},
+        {"quiet: no banner, no table", {"--batch", "--quiet", "a.inp", "p.inp"}, 3, {}, {"a.node", "p.elem"}},
         // The whole model: a deck without elements is a deck with a problem.
         {"whole model, no elements",
          {"--batch", "--whole-model", "a.inp", "nodes.inp"},
@@ -83,8 +85,9 @@ TEST(Deck_Sequence, MixedStatusesAndTheTable) {
             for (const auto& row : c.table) table += line(row);
             table += line(" ");
         }
-        // The banner once, the sections, then the table.
-        EXPECT_TRUE(result.out.starts_with(banner())) << result.out;
+        // The banner once (none when quiet), the sections, then the table.
+        const bool quiet = std::find(c.arguments.begin(), c.arguments.end(), "--quiet") != c.arguments.end();
+        EXPECT_EQ(result.out.starts_with(banner()), !quiet) << result.out;
         EXPECT_EQ(result.out.find(banner(), 1), std::string::npos);
         if (!table.empty()) {
             EXPECT_TRUE(result.out.ends_with(table)) << result.out;

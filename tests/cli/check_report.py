@@ -78,6 +78,11 @@ ELEMENTS = ("*Heading\r\n** a comment\r\n*Node\r\n1, 0., 0.\r\n2, 1., 0.\r\n3, 1
 # Node labels on two lines: label 2 again at line 4, 1 again at line 6.
 LABELS = "*Node\n1, 0., 0.\n2, 1., 0.\n2, 1., 1.\n4, 0., 1.\n1, 5., 5.\n*Element, type=CPS4\n1, 1, 2, 4, 1\n"
 LABEL = "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n** again\n3, 5., 5.\n*Element, type=CPS4\n1, 1, 2, 4, 3\n"
+# Further blocks (not "*Node Output"): the first header of each keyword
+# left out, at lines 11 and 13.
+FURTHER = ("*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n*Element, type=CPS4\n1, 1, 2, 3, 4\n"
+           "*Node Output\nU\n** c\r\n*Node, nset=More\r\n5, 0., 2.\r\n*Element, type=CPS4\n2, 1, 2, 3, 4\n"
+           "*Node\n6, 1., 2.\n")
 ILLEGAL = "Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!"
 
 # Two instances of one part with a section, a *Tie (one constraint: its
@@ -197,7 +202,7 @@ with tempfile.TemporaryDirectory() as folder:
         message("error", "Error :: illegal node definition! Morvex supports only Quad4 and Hexa8 elements!", 2,
                 first='"2, 1."', line=3),
         message("note", "Note :: 1 more *Node block (1 node) is not converted: only the first block is; "
-                "run with --whole-model.", 1, 1),
+                "run with --whole-model.", 1, 1, first='"*Node"', line=6),
         message("error", "Error :: no legal elements found in Abaqus *.inp file!"),
         message("note", "Note :: the deck has *ELEMENT at line 8; keywords are matched in exact case: "
                 "run with --ignore-case.", line=8),
@@ -214,6 +219,12 @@ with tempfile.TemporaryDirectory() as folder:
             message("error", ILLEGAL, 2, first='"2, 1, 2, 3"', line=13),
             message("error", 'Error :: 3 element lines refer to nodes that no *Node line defines, the first: '
                     '"2, 1, 2, 3"', 1, 3, first='"2, 1, 2, 3"', line=13),
+        ]),
+        ("further", FURTHER, 3, (4, 1), [
+            message("note", "Note :: 2 more *Node blocks (2 nodes) are not converted: only the first block is; "
+                    "run with --whole-model.", 1, 2, first='"*Node, nset=More"', line=11),
+            message("note", "Note :: 1 more *Element block (1 element) is not converted: only the first block "
+                    "is; run with --whole-model.", first='"*Element, type=CPS4"', line=13),
         ]),
         ("labels", LABELS, 3, (5, 1), [
             message("error", "Error :: 2 node labels stand on more than one *Node line, the first: 2; elements "
@@ -236,6 +247,26 @@ with tempfile.TemporaryDirectory() as folder:
         reported = subprocess.run(PROGRAM + ["--batch", "--quiet", "--report", "r.json", name + ".inp"],
                                   cwd=folder, stdin=subprocess.DEVNULL, capture_output=True)
         check(plain.stdout == reported.stdout and plain.stderr == reported.stderr, f"{name}: the console")
+
+    # A deck entered at the prompt, blanks around its name: the name as the
+    # run takes it.
+    prompted = subprocess.run(PROGRAM + ["--report", "r.json"], cwd=folder, input=b"  clean.inp  \n\n\n\n",
+                              capture_output=True)
+    document = json.load(open(os.path.join(folder, "r.json"), "rb"))
+    jsonschema.validate(document, SCHEMA)
+    [deck] = document["decks"]
+    check(prompted.returncode == 0 and document["options"]["batch"] is False and deck["path"] == "clean.inp"
+          and (deck["nodes"], deck["elements"]) == (6, 2), f"prompted: {prompted.returncode}, {deck['path']!r}")
+
+    # A number that cannot be read: the run-time error with the deck line its
+    # report quotes, in both modes; no counts, no files.
+    open(os.path.join(folder, "number.inp"), "w").write("*Node\n1, 0., 0.\n2, 1.x, 0.\n")
+    for mode in ([], ["--whole-model"]):
+        status, document = run(folder, ["--batch", "--quiet", "--report", "r.json", "number.inp"] + mode)
+        [deck] = document["decks"]
+        expected = [message("run-time error", "Bad real number in item 2 of list input", first='"2, 1.x, 0."')]
+        check(status == 2 and deck["messages"] == expected and deck["outputs"] == [] and deck["nodes"] is None,
+              f"number {mode}: {status}, {deck['messages']}, {deck['outputs']}")
 
     # The whole model with every option that the report names, and every
     # kind of output file.

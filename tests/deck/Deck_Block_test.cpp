@@ -68,4 +68,18 @@ TEST(Deck_Block, FirstIllegalLineAndItsLineInTheFile) {
     }
 }
 
+TEST(Deck_Block, HeaderLinesInTheFile) {
+    test_support::Scratch_Directory dir;
+    dir.write("deck.inp", "** c\r\n*Node\r1, 0., 0.\r\n\n*Node Output\r\n  *Node, nset=B\n2, 1., 0.");
+    Deck_Store deck;
+    deck.load_outline(dir.file("deck.inp"), 1024);
+    const Deck_Block block = find_deck_block(deck, "*Node");
+    EXPECT_EQ(header_line_number(deck, block.header), 2);
+    const Further_Blocks further = count_further_blocks(deck, block, "*Node");
+    EXPECT_EQ(further.blocks, 1);
+    ASSERT_NE(further.first, nullptr);
+    EXPECT_EQ(deck.at(further.first).line(), "*Node, nset=B");
+    EXPECT_EQ(header_line_number(deck, further.first), 6);
+}
+
 }  // namespace

@@ -24,7 +24,7 @@ Lines kept_by(const std::string& bytes) {
     test_support::Scratch_Directory dir;
     dir.write("deck.inp", bytes);
     Deck_Reader reader(policy, "a test window");
-    reader.open(dir.file("deck.inp"), "reading a test deck");
+    reader.open(dir.file("deck.inp"), "reading a test deck", 0);
     Lines lines;
     auto take = [&](const Deck_Window& window) -> std::size_t {
         if (!window.at_end) return 0;
@@ -96,7 +96,7 @@ TEST(Deck_Reader, LinesLongerThanAWindow) {
         // Cut: its first 256 characters and its line end, as a window of
         // their own that ends in the file after the line's skipped rest.
         Deck_Reader reader(record_lines, "a test window");
-        reader.open(dir.file("deck.inp"), "reading a test deck");
+        reader.open(dir.file("deck.inp"), "reading a test deck", 0);
         Whole_Lines_Taker body;
         std::string reason;
         ASSERT_TRUE(reader.read_all(Deck_Reader::body_of(body), &body, reason, 1024)) << reason;
@@ -109,7 +109,7 @@ TEST(Deck_Reader, LinesLongerThanAWindow) {
     {
         // Whole: the window grows, and CR reads as LF.
         Deck_Reader reader(free_lines, "a test window");
-        reader.open(dir.file("deck.inp"), "reading a test deck");
+        reader.open(dir.file("deck.inp"), "reading a test deck", 0);
         Whole_Lines_Taker body;
         std::string reason;
         ASSERT_TRUE(reader.read_all(Deck_Reader::body_of(body), &body, reason, 1024)) << reason;
@@ -123,7 +123,7 @@ TEST(Deck_Reader, RangesReadAgain) {
     dir.write("deck.inp", "*Node\r\n1, 0., 0.\r\n2, 1., 0.\r\n");  // 29 bytes
     for (const Line_Policy* policy : {&record_lines, &free_lines}) {
         Deck_Reader reader(*policy, "a test window");
-        reader.open(dir.file("deck.inp"), "reading a test deck");
+        reader.open(dir.file("deck.inp"), "reading a test deck", 0);
         Whole_Lines_Taker first;
         std::string reason;
         ASSERT_TRUE(reader.read_all(Deck_Reader::body_of(first), &first, reason));
@@ -146,7 +146,7 @@ TEST(Deck_Reader, LineNumbersCountEveryKindOfLineEnd) {
     test_support::Scratch_Directory dir;
     dir.write("deck.inp", "a\r\nb\rc\n\nd\r\r\ne");
     Deck_Reader reader(free_lines, "a test window");
-    reader.open(dir.file("deck.inp"), "reading a test deck");
+    reader.open(dir.file("deck.inp"), "reading a test deck", 0);
     Whole_Lines_Taker body;
     std::string reason;
     ASSERT_TRUE(reader.read_all(Deck_Reader::body_of(body), &body, reason));

@@ -12,9 +12,11 @@ a small deck reader of its own (not the converter's code).
   * CalculiX (ccx) solves a split tetrahedral mesh written back as C3D8
     elements without an error.
 
-Decks: the real decks of A2M_DECKS_DIR that split, and decks that gmsh
-writes (tetrahedra, second-order tetrahedra, triangles). Exit 77 when a tool
-is missing (the test is then skipped).
+Decks: the real decks of A2M_DECKS_DIR that split, decks that gmsh writes
+(tetrahedra, second-order tetrahedra, triangles), and a grid of tetrahedra
+large enough to be split by several threads, whose files must be the same
+when the converter runs on one processor. Exit 77 when numpy or the
+program is missing (the test is then skipped).
 """
 import math
 import os
@@ -468,6 +470,69 @@ def gmsh_decks(folder):
     return decks
 
 
+def grid_deck(folder):
+    """A grid of cubes cut into six tetrahedra each (more elements than the
+    converter splits on one thread), its inner nodes moved a little so that
+    no two new nodes fall together by chance."""
+    nx, ny, nz = 24, 12, 10
+    rng = np.random.default_rng(7)
+    index = lambda i, j, k: (k * (ny + 1) + j) * (nx + 1) + i + 1
+    lines = ["*Heading", "a grid of tetrahedra", "*Node"]
+    xyz = {}
+    for k in range(nz + 1):
+        for j in range(ny + 1):
+            for i in range(nx + 1):
+                p = np.array([i, j, k], dtype=float)
+                if 0 < i < nx and 0 < j < ny and 0 < k < nz:
+                    p += rng.uniform(-0.05, 0.05, 3)
+                xyz[index(i, j, k)] = p
+                lines.append("%d, %.6f, %.6f, %.6f" % (index(i, j, k), p[0], p[1], p[2]))
+    lines.append("*Element, type=C3D4, elset=GRID")
+    label = 0
+    axes = ((1, 0, 0), (0, 1, 0), (0, 0, 1))
+    for k in range(nz):
+        for j in range(ny):
+            for i in range(nx):
+                for order in ((0, 1, 2), (0, 2, 1), (1, 0, 2), (1, 2, 0), (2, 0, 1), (2, 1, 0)):
+                    at = np.array([i, j, k])
+                    tet = [index(*at)]
+                    for a in order:
+                        at = at + axes[a]
+                        tet.append(index(*at))
+                    p = [xyz[n] for n in tet]
+                    if np.linalg.det(np.array([p[1] - p[0], p[2] - p[0], p[3] - p[0]])) < 0:
+                        tet[1], tet[2] = tet[2], tet[1]
+                    label += 1
+                    lines.append("%d, %s" % (label, ", ".join(map(str, tet))))
+    lines += ["*Solid Section, elset=GRID, material=STEEL", "*Material, name=STEEL", "*Elastic", "210000., 0.3"]
+    path = os.path.join(folder, "grid_tet4.inp")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    return path
+
+
+def same_on_one_processor(deck, out_dir):
+    """The split mesh of a run on one processor is the same, byte for byte,
+    as that of a run on all of them."""
+    name = os.path.splitext(os.path.basename(deck))[0]
+    if not hasattr(os, "sched_setaffinity"):
+        return []
+    one = os.path.join(out_dir, "one")
+    os.makedirs(one, exist_ok=True)
+    first = min(os.sched_getaffinity(0))
+    subprocess.run([PROGRAM, "--batch", "--quiet", "--whole-model", "--split", deck], cwd=one, capture_output=True,
+                   preexec_fn=lambda: os.sched_setaffinity(0, {first}))
+    for suffix in (".node", ".elem"):
+        paths = [os.path.join(folder, name + suffix) for folder in (out_dir, one)]
+        if not all(os.path.exists(p) for p in paths):
+            return ["%s: no %s file on one processor" % (name, suffix)]
+        with open(paths[0], "rb") as a, open(paths[1], "rb") as b:
+            if a.read() != b.read():
+                return ["%s: the %s file differs on one processor" % (name, suffix)]
+    print("%s: the same files on one processor" % name)
+    return []
+
+
 def main():
     if not PROGRAM or not os.path.exists(PROGRAM):
         print("the program is missing")
@@ -485,11 +550,11 @@ def main():
         else:
             print("no real decks (A2M_DECKS_DIR): only generated ones are checked")
         decks += gmsh_decks(folder)
-        if not decks:
-            print("neither real decks nor gmsh: nothing to check")
-            return 77
+        grid = grid_deck(folder)
+        decks.append(grid)
         for deck in decks:
             problems += check(deck, folder)
+        problems += same_on_one_processor(grid, folder)
     for p in problems:
         print("FAILED: " + p)
     return 1 if problems else 0

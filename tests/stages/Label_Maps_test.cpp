@@ -51,6 +51,13 @@ TEST(Label_Maps, DefaultAndWholeModelRuns) {
          "position,instance,part,label\n1,,,10\n2,,,20\n3,,,30\n4,,,40\n",
          "position,instance,label,type,parent\n1,,7,CPS4R,\n2,,8,CPS4R,\n",
          "out/"},
+        // The label as the line writes it: leading zeros, a point, a sign.
+        {"default, labels as written",
+         {"--batch", "--map", "model.inp"},
+         "*Node\n001, 0., 0.\n 2.0, 1., 0.\n3, 1., 1.\n+4, 0., 1.\n*Element, type=CPS4\n07, 001, 2, 3, 4\n",
+         0,
+         "position,instance,part,label\n1,,,001\n2,,,2.0\n3,,,3\n4,,,+4\n",
+         "position,instance,label,type,parent\n1,,07,CPS4,\n"},
         // An illegal line is still a record, so a row.
         {"default, an illegal line",
          {"--batch", "--map", "model.inp"},

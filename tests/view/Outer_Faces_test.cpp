@@ -9,6 +9,8 @@
 #include <random>
 #include <set>
 
+#include "view/Mesh_Records.hpp"
+
 namespace {
 
 // A block of nx x ny x nz hexahedra, nodes numbered in rows; with `shuffle`
@@ -99,6 +101,67 @@ TEST(Outer_Faces, BlocksHaveTheirSurfaceOnly) {
     }
 }
 
+// The faces met once, as counted_outer_faces finds them, with their nodes
+// sorted: the order the search gives.
+std::vector<std::array<std::int32_t, 4>> sorted_keys(const a2m::View_Mesh& mesh) {
+    std::vector<std::array<std::int32_t, 4>> keys;
+    for (std::uint32_t code : counted_outer_faces(mesh)) {
+        std::array<std::int32_t, 4> key;
+        for (int k = 0; k < 4; ++k)
+            key[static_cast<std::size_t>(k)] = mesh.element(code / 6)[a2m::hexahedron_faces[code % 6][k]];
+        std::sort(key.begin(), key.end());
+        keys.push_back(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+TEST(Outer_Faces, FewFacesHeldTakeTheNodesInRanges) {
+    // With room for few faces at once, the search takes one range of node
+    // numbers at a time (down to a single node, whose faces are held
+    // whatever their number): the same faces, in the same order, with the
+    // nodes and material of their element.
+    struct Held_Case {
+        Block_Case block;
+        std::size_t held;
+    };
+    const Held_Case cases[] = {{{5, 3, 4, true}, 0},         {{5, 3, 4, true}, 7},     {{40, 30, 20, true}, 8000},
+                               {{40, 30, 20, true}, 100000}, {{200, 3, 2, false}, 50}, {{200, 3, 2, true}, 300}};
+    for (const auto& [c, held] : cases) {
+        SCOPED_TRACE(::testing::Message() << c.nx << "x" << c.ny << "x" << c.nz << " held " << held);
+        a2m::View_Mesh mesh = block(c.nx, c.ny, c.nz, c.shuffle);
+        for (std::size_t e = 0; e < mesh.element_count(); ++e) mesh.material[e] = static_cast<std::int32_t>(e % 7);
+        const auto faces = a2m::find_outer_faces(a2m::Held_Mesh_Records(mesh), {}, held);
+        const auto expected = sorted_keys(mesh);
+        ASSERT_EQ(faces.size(), expected.size());
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            const a2m::Outer_Face& face = faces[i];
+            const std::int32_t* n = mesh.element(face.code / 6);
+            for (int k = 0; k < 4; ++k) EXPECT_EQ(face.corner[k], n[a2m::hexahedron_faces[face.code % 6][k]]);
+            EXPECT_EQ(face.material, static_cast<std::int32_t>(face.code / 6 % 7));
+            std::array<std::int32_t, 4> key{face.corner[0], face.corner[1], face.corner[2], face.corner[3]};
+            std::sort(key.begin(), key.end());
+            EXPECT_EQ(key, expected[i]) << i;
+        }
+    }
+}
+
+TEST(Outer_Faces, EveryElementSeenOnce) {
+    // The caller's look at the elements comes with the first pass: every
+    // record once, however many passes the faces take.
+    const a2m::View_Mesh mesh = block(6, 5, 4, true);
+    for (std::size_t held : {std::size_t{3}, a2m::default_held_faces}) {
+        std::vector<int> seen(mesh.element_count(), 0);
+        a2m::find_outer_faces(
+            a2m::Held_Mesh_Records(mesh),
+            [&](unsigned, const a2m::Element_Stretch& share) {
+                for (std::size_t i = 0; i < share.count; ++i) ++seen[share.first + i];
+            },
+            held);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<std::ptrdiff_t>(seen.size())) << held;
+    }
+}
+
 TEST(Outer_Faces, OddMeshes) {
     // Twice the same element: every face is shared, none is outer.
     a2m::View_Mesh twice = block(1, 1, 1, false);
@@ -106,6 +169,21 @@ TEST(Outer_Faces, OddMeshes) {
     twice.nodes.insert(twice.nodes.end(), once.begin(), once.end());
     twice.material.push_back(1);
     EXPECT_TRUE(a2m::outer_faces(twice).empty());
+    // Three times: a face met three times is not an outer face either.
+    a2m::View_Mesh thrice = twice;
+    thrice.nodes.insert(thrice.nodes.end(), once.begin(), once.end());
+    thrice.material.push_back(1);
+    EXPECT_TRUE(a2m::outer_faces(thrice).empty());
+    // A block of two with its second element three times: the first
+    // element's five faces of its own stay outer, the shared face and the
+    // copies' faces do not.
+    a2m::View_Mesh two = block(2, 1, 1, false);
+    const std::vector<std::int32_t> second(two.nodes.begin() + 8, two.nodes.end());
+    for (int copy = 0; copy < 2; ++copy) {
+        two.nodes.insert(two.nodes.end(), second.begin(), second.end());
+        two.material.push_back(1);
+    }
+    EXPECT_EQ(a2m::outer_faces(two).size(), 5u);
 
     // An element that names a node without a record is left out: the block
     // of two shows the faces of the other one alone.

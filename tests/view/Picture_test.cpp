@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
 #include "view/Palette.hpp"
+#include "view/Record_Stream.hpp"
 
 namespace {
 
@@ -182,6 +184,38 @@ TEST(Picture, QuadrilateralsInSpaceSeenFromTheSide) {
             if (c != a2m::picture_background && c != a2m::element_side_colour && c.b > c.r && c.b > c.g) ++blue;
         }
     EXPECT_GT(blue, 50000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Picture, PlaneOfMoreElementsThanAStretchOfTheFiles) {
+    // 1024 x 640 squares: the elements are read in two stretches, the rows
+    // of the second at the top of the mesh. The coloured area keeps the
+    // grid's shape, 640 / 1024, and its left half is material 1's colour,
+    // its right half material 2's. The mesh lies in the middle of the
+    // picture's height, below the legend's swatches.
+    ASSERT_GT(1024u * 640u, a2m::stream_stretch);
+    const a2m::View_Mesh mesh = grid(1024, 640, [](int i, int) { return i < 512 ? 1 : 2; });
+    const a2m::Image image = a2m::render_picture(mesh, {}, 800, 800);
+    int left = 800, right = -1, top = 800, bottom = -1;
+    std::size_t wrong_side = 0;
+    for (int y = 200; y < 800; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const Rgb c = image.at(x, y);
+            if (c != orange && c != sky_blue) continue;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_LT(left, right);
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            const Rgb c = image.at(x, y);
+            const bool left_half = 2 * x<left + right - 2, right_half = 2 * x> left + right + 2;
+            wrong_side += (left_half && c != orange) || (right_half && c != sky_blue);
+        }
+    EXPECT_EQ(wrong_side, 0u);
+    EXPECT_NEAR(static_cast<double>(bottom - top + 1) / (right - left + 1), 640.0 / 1024.0, 0.01);
 }
 
 }  // namespace
