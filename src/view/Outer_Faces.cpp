@@ -28,9 +28,11 @@ bool same(const Key& a, const Key& b) { return a[0] == b[0] && a[1] == b[1] && a
 Key face_key(const std::int32_t* n, std::uint32_t face) {
     const int* at = hexahedron_faces[face];
     Key key{n[at[0]], n[at[1]], n[at[2]], n[at[3]]};
-    // Four values sorted by a fixed network of five exchanges.
+    // Four values sorted by a fixed network of five exchanges, each a
+    // minimum and a maximum (no branch to mispredict).
     auto order = [&](std::size_t i, std::size_t j) {
-        if (key[j] < key[i]) std::swap(key[i], key[j]);
+        const std::int32_t low = std::min(key[i], key[j]), high = std::max(key[i], key[j]);
+        key[i] = low, key[j] = high;
     };
     order(0, 1), order(2, 3), order(0, 2), order(1, 3), order(1, 2);
     return key;
@@ -73,7 +75,7 @@ public:
         slots_[i] = entry;
         ++live_;
     }
-    std::size_t live() const { return live_; }
+    std::size_t room() const { return slots_.size(); }
     template <class Each>
     void for_each(const Each& each) const {
         for (const Entry& e : slots_)
@@ -82,7 +84,7 @@ public:
 
 private:
     void grow() {
-        std::vector<Entry> old(std::max<std::size_t>(1024, slots_.size() * 2), Entry{{}, no_face, 0});
+        std::vector<Entry> old(std::max<std::size_t>(16, slots_.size() * 2), Entry{{}, no_face, 0});
         old.swap(slots_);
         live_ = 0;
         for (const Entry& e : old)
@@ -155,20 +157,20 @@ private:
 };
 
 // Elements of a share whose faces one Share_Faces takes.
-constexpr std::size_t share_piece = 8192;
+constexpr std::size_t share_piece = 4096;
 
 constexpr unsigned shard_bits = 6;
 constexpr unsigned shards = 1u << shard_bits;
 
 // Node numbers [low, high) whose faces (by their smallest node number) a
-// pass takes; `limit` the faces it may hold.
+// pass takes; `limit` the room for faces its tables may take.
 struct Node_Range {
     std::int64_t low, high;
     std::size_t limit;
 };
 
 // One pass: the faces of the range met an odd number of times, or false
-// when more than the range's limit were held at once.
+// when its tables came to take more room than the range's limit.
 bool odd_faces_of(const Mesh_Records& records, const Node_Range& range, const Element_Share_Work& see_element,
                   std::vector<Entry>& found) {
     const std::size_t node_count = records.node_count();
@@ -205,7 +207,11 @@ bool odd_faces_of(const Mesh_Records& records, const Node_Range& range, const El
         },
         [&](const Element_Stretch&) {
             if (over) return static_cast<bool>(see_element);
-            const unsigned parts = std::min(shards, parallel::worker_count());
+            std::size_t entries = 0;
+            for (const auto& worker : met)
+                for (const auto& list : worker) entries += list.size();
+            const auto parts = static_cast<unsigned>(
+                std::clamp<std::size_t>(entries / 4096, 1, std::min(shards, parallel::worker_count())));
             parallel::run(parts, [&](unsigned part) {
                 for (unsigned s = part; s < shards; s += parts)
                     for (auto& worker : met) {
@@ -213,9 +219,9 @@ bool odd_faces_of(const Mesh_Records& records, const Node_Range& range, const El
                         worker[s].clear();
                     }
             });
-            std::size_t live = 0;
-            for (const auto& t : tables) live += t.live();
-            if (live > range.limit) {
+            std::size_t room = 0;
+            for (const auto& t : tables) room += t.room();
+            if (room > range.limit) {
                 over = true;
                 std::vector<Odd_Faces>().swap(tables);
                 std::vector<std::vector<std::vector<Entry>>>().swap(met);

@@ -1,9 +1,9 @@
 // The outer faces of a mesh of hexahedra: the faces that belong to one
 // element only. The element records are streamed, not held: a first pass
 // keeps the faces met an odd number of times so far (a face met again
-// leaves), a second counts the uses of the faces left. The faces held stay
-// within a limit; beyond it, the search takes the faces of one range of
-// node numbers at a time, one pass more each.
+// leaves), a second counts the uses of the faces left. The room the faces
+// held take stays within a limit; beyond it, the search takes the faces of
+// one range of node numbers at a time, one pass more each.
 #pragma once
 
 #include <cstddef>
@@ -27,8 +27,9 @@ struct Outer_Face {
     std::int32_t material = 0;    // the element's
 };
 
-// Faces held at once while searching, by default: some 20 bytes each.
-inline constexpr std::size_t default_held_faces = std::size_t{3} << 20;
+// Room for faces in the tables of the search, by default: 24 bytes each,
+// a face taking between two and four.
+inline constexpr std::size_t default_held_faces = std::size_t{1} << 22;
 
 // The outer faces of the complete hexahedra of the records (elements whose
 // node numbers all name node records), in increasing order of their node

@@ -150,7 +150,9 @@ void Quad_Painter::draw(std::size_t count, const Quad_At& quad_at) {
     const int last_row = *std::max_element(highest.begin(), highest.end());
     if (first_row > last_row) return;
     const auto rows = static_cast<std::size_t>(last_row - first_row + 1);
-    const auto parts = static_cast<unsigned>(std::min<std::size_t>(rows, workers));
+    // Bands of eight rows at least: a quad reaches a few rows (one more on
+    // either side), and every band it reaches draws it.
+    const auto parts = static_cast<unsigned>(std::clamp<std::size_t>(rows / 8, 1, workers));
 
     parallel::run(parts, [&](unsigned part) {
         const int band_top = first_row + static_cast<int>(parallel::share_begin(rows, part, parts));

@@ -125,7 +125,7 @@ TEST(Outer_Faces, FewFacesHeldTakeTheNodesInRanges) {
         Block_Case block;
         std::size_t held;
     };
-    const Held_Case cases[] = {{{5, 3, 4, true}, 0},         {{5, 3, 4, true}, 7},     {{40, 30, 20, true}, 2000},
+    const Held_Case cases[] = {{{5, 3, 4, true}, 0},         {{5, 3, 4, true}, 7},     {{40, 30, 20, true}, 8000},
                                {{40, 30, 20, true}, 100000}, {{200, 3, 2, false}, 50}, {{200, 3, 2, true}, 300}};
     for (const auto& [c, held] : cases) {
         SCOPED_TRACE(::testing::Message() << c.nx << "x" << c.ny << "x" << c.nz << " held " << held);
