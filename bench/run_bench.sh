@@ -248,6 +248,8 @@ if [[ -n $split_sizes ]]; then
         hexes=$(( $(file_size "$scratch/run/$name.elem") / 92 ))
         node_bytes=$(file_size "$scratch/run/$name.node")
         elem_bytes=$(file_size "$scratch/run/$name.elem")
+        # Only one output stands on the disk at a time (the 10M one takes 6.4 GB).
+        rm -f "$scratch/run/$name.node" "$scratch/run/$name.elem"
         # The same deck on two cores must give the same bytes.
         saved_pin=("${pin[@]}")
         pin=(taskset -c 0,1)
@@ -258,7 +260,7 @@ if [[ -n $split_sizes ]]; then
         rm -f "$scratch/whole/$name.node" "$scratch/whole/$name.elem"
         note "$name: I/O floor, $runs run(s)"
         measure_floor
-        rm -f "$scratch/floor/out.node" "$scratch/floor/out.elem" "$scratch/run/$name.node" "$scratch/run/$name.elem"
+        rm -f "$scratch/floor/out.node" "$scratch/floor/out.elem"
         awk -v s="$size" -v n="$nodes" -v t="$tets" -v h="$hexes" -v c="$best_wall" -v u="$best_cpu" -v f="$floor_wall" \
             -v rss="$peak_kb" -v chk="$check" 'BEGIN {
             printf "%-6s %9d %9d %10d %8.2f %7.2f %8.2f %10.2f %8.0f  %s\n", s, n, t, h, c, u, f, c / f, rss / 1024, chk }'
