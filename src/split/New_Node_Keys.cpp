@@ -66,6 +66,10 @@ public:
         const auto& shapes = *input_.shapes;
         const auto& node_begin = *input_.node_begin;
         const auto& nodes = *input_.nodes;
+        // Most meshes have one shape or few: its table is looked up again
+        // only when the shape changes.
+        Element_Shape last_shape = Element_Shape::other;
+        const Reference_Shape* last_table = nullptr;
         for (std::size_t a = begin; a < end; ++a) {
             edges_.clear();
             faces_.clear();
@@ -73,7 +77,9 @@ public:
                 const auto r = static_cast<std::uint32_t>(incident_[i]);
                 const auto uses = static_cast<std::uint32_t>(incident_[i] >> 32);
                 const std::uint32_t e = elements[r];
-                const Reference_Shape& shape = *reference_shape(shapes[e]);
+                if (shapes[e] != last_shape || !last_table)
+                    last_shape = shapes[e], last_table = reference_shape(last_shape);
+                const Reference_Shape& shape = *last_table;
                 const std::uint32_t* element_nodes = &nodes[node_begin[e]];
                 for (std::uint32_t edges = uses & 0xFFFu; edges != 0; edges &= edges - 1) {
                     const auto k = static_cast<std::uint32_t>(std::countr_zero(edges));
@@ -84,10 +90,11 @@ public:
                 for (std::uint32_t faces = uses >> 12; faces != 0; faces &= faces - 1) {
                     const auto f = static_cast<std::uint32_t>(std::countr_zero(faces));
                     const Shape_Face& face = shape.faces[f];
-                    std::uint32_t corners[4];
+                    Face_Key key;
+                    key[3] = no_node;
                     for (int k = 0; k < face.corners; ++k)
-                        corners[k] = element_nodes[face.corner[static_cast<std::size_t>(k)]];
-                    const Face_Key key = face_key(corners, face.corners);
+                        key[static_cast<std::size_t>(k)] = element_nodes[face.corner[static_cast<std::size_t>(k)]];
+                    sort_few(key.data(), face.corners);
                     faces_.push_back({{key[1], key[2], key[3]}, r, f, before});
                 }
             }

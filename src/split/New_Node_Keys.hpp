@@ -20,25 +20,15 @@
 
 namespace a2m::split {
 
-using Edge_Key = std::array<std::uint32_t, 2>;
-using Face_Key = std::array<std::uint32_t, 4>;  // a triangle's fourth is `no_node`
+// A face's corners in increasing order; a triangle's fourth is `no_node`.
+using Face_Key = std::array<std::uint32_t, 4>;
 
 constexpr std::uint32_t no_node = UINT32_MAX;
-
-inline Edge_Key edge_key(std::uint32_t a, std::uint32_t b) { return a < b ? Edge_Key{a, b} : Edge_Key{b, a}; }
 
 // Puts the first `count` (at most 4) numbers in increasing order.
 inline void sort_few(std::uint32_t* numbers, int count) {
     for (int i = 1; i < count; ++i)
         for (int j = i; j > 0 && numbers[j] < numbers[j - 1]; --j) std::swap(numbers[j], numbers[j - 1]);
-}
-
-// The corners in increasing order; a triangle's fourth is `no_node`.
-inline Face_Key face_key(const std::uint32_t* corners, int count) {
-    Face_Key key{no_node, no_node, no_node, no_node};
-    std::copy(corners, corners + count, key.begin());
-    sort_few(key.data(), count);
-    return key;
 }
 
 // The elements that split, in output order: element r of them is element
