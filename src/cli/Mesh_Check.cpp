@@ -18,17 +18,6 @@ namespace a2m {
 
 namespace {
 
-check::Mesh_Arrays arrays_of(const View_Mesh& mesh) {
-    check::Mesh_Arrays arrays;
-    arrays.xyz = mesh.xyz.data();
-    arrays.nodes = mesh.node_count();
-    arrays.plane = mesh.coordinates != 3;
-    arrays.element_nodes = mesh.nodes.data();
-    arrays.per_element = mesh.nodes_per_element;
-    arrays.elements = mesh.element_count();
-    return arrays;
-}
-
 // A 10-character node number field. Its usual shape, blanks and then at
 // most eight digits, is read eight characters at once; any other goes to
 // read_integer_field.
@@ -132,29 +121,26 @@ std::vector<double> read_coordinates(const Mesh_Files& files) {
 
 }  // namespace
 
-const View_Mesh& Mesh_Check::mesh() {
-    if (!mesh_) mesh_ = read_back_mesh(node_path_, elem_path_);
-    return *mesh_;
+const check::Mesh_Arrays& Mesh_Check::nodes() {
+    if (!nodes_) {
+        const Mesh_Files files(node_path_, elem_path_);
+        xyz_ = read_coordinates(files);
+        check::Mesh_Arrays& nodes = nodes_.emplace();
+        nodes.xyz = xyz_.data();
+        nodes.nodes = files.node_count();
+        nodes.plane = files.coordinates() != 3;
+        nodes.per_element = files.nodes_per_element();
+        nodes.elements = nodes.per_element == 0 ? 0 : files.element_count();
+    }
+    return *nodes_;
 }
 
 void Mesh_Check::print_check(const Mesh_Names& names) {
     if (!run_.options.check) return;
-    if (mesh_) {
-        check::print_quality_section(run_, arrays_of(*mesh_), names);
-        return;
-    }
     // The coordinates held (the elements name them in any order), the
     // element records streamed.
-    const Mesh_Files files(node_path_, elem_path_);
-    const std::vector<double> xyz = read_coordinates(files);
-    check::Mesh_Arrays nodes;
-    nodes.xyz = xyz.data();
-    nodes.nodes = files.node_count();
-    nodes.plane = files.coordinates() != 3;
-    nodes.per_element = files.nodes_per_element();
-    nodes.elements = files.element_count();
-    if (nodes.per_element == 0) nodes.elements = 0;
-    check::print_quality_section(run_, nodes, File_Records(elem_path_, nodes.per_element), names);
+    const check::Mesh_Arrays& mesh = nodes();
+    check::print_quality_section(run_, mesh, File_Records(elem_path_, mesh.per_element), names);
 }
 
 void Mesh_Check::write_views() {
@@ -162,14 +148,18 @@ void Mesh_Check::write_views() {
     if (options.preview_path.empty() && options.vtu_path.empty()) return;
     View_Quality quality;
     if (options.check || options.preview_colours == Picture_Colours::quality) {
-        // The measures need the coordinates of any node: the mesh is read.
-        const check::Mesh_Arrays arrays = arrays_of(mesh());
-        quality.measures = [arrays](std::size_t e, double* values) {
-            const check::Element_Quality q = check::element_quality(arrays, e);
+        // The measures of an element from its node numbers, as the views
+        // read them, and the coordinates that the check holds.
+        const check::Mesh_Arrays& mesh = nodes();
+        quality.measures = [mesh](const std::int32_t* element_nodes, double* values) {
+            check::Mesh_Arrays one = mesh;
+            one.element_nodes = element_nodes;
+            one.elements = 1;
+            const check::Element_Quality q = check::element_quality(one, 0);
             for (int k = 0; k < check::most_measures; ++k) values[k] = q.value[k];
             return q.validity != check::Validity::invalid;
         };
-        for (const check::Measure_Info& info : check::measures_of(arrays.per_element))
+        for (const check::Measure_Info& info : check::measures_of(mesh.per_element))
             quality.names.emplace_back(info.array_name);
         quality.in_file = options.check;
     }

@@ -1,21 +1,24 @@
-// The mesh check of a run (--check) and the mesh that the check and the
-// views read back from the files as written: read once, for both.
+// The mesh check of a run (--check) and the elements' measures of its views:
+// both from the node coordinates of the files as written, read once and held
+// for both, and the element records streamed.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/Mesh_Names.hpp"
 #include "console/Run_Context.hpp"
 #include "deck/Deck_Block.hpp"
 #include "deck/Deck_Store.hpp"
+#include "check/Element_Quality.hpp"
 #include "view/Mesh_Readback.hpp"
 
 namespace a2m {
 
-// The check and the views of a run: the mesh read back when the first of
-// them needs it.
+// The check and the views of a run: the node coordinates read back when the
+// first of them needs them.
 class Mesh_Check {
 public:
     Mesh_Check(const Run_Context& run, std::string node_path, std::string elem_path)
@@ -28,10 +31,13 @@ public:
     void write_views();
 
 private:
-    const View_Mesh& mesh();
+    // The node coordinates held, with the element file's count and shape
+    // (no element records).
+    const check::Mesh_Arrays& nodes();
     const Run_Context& run_;
     std::string node_path_, elem_path_;
-    std::optional<View_Mesh> mesh_;
+    std::vector<double> xyz_;
+    std::optional<check::Mesh_Arrays> nodes_;
 };
 
 // The names of a default run: the element lines' labels; no instances.

@@ -370,7 +370,7 @@ Image render_picture(const Mesh_Records& records, const Material_Names& names, i
                     used[at / 64].fetch_or(std::uint64_t{1} << (at % 64), std::memory_order_relaxed);
                 }
             if (quality) {
-                const bool valid = quality->measures(share.first + i, values);
+                const bool valid = quality->measures(n, values);
                 colours[share.first + i] = valid ? quality_colour(values[0]) : invalid_colour;
                 mine.invalid += !valid;
             }

@@ -2,7 +2,7 @@
 // mesh check, given by the caller.
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,9 +12,12 @@ namespace a2m {
 // The quality measures of the elements, for the views: none when
 // `measures` is empty.
 struct View_Quality {
-    // Fills values[k] with measure k of complete element e (the first is
-    // the scaled Jacobian) and returns whether the element is valid.
-    std::function<bool(std::size_t e, double* values)> measures;
+    // Fills values[k] with measure k of the complete element whose node
+    // numbers (1 the first node record) are `nodes`, as the element record
+    // being read gives them (the first measure is the scaled Jacobian), and
+    // returns whether the element is valid. May be called from several
+    // threads at once.
+    std::function<bool(const std::int32_t* nodes, double* values)> measures;
     std::vector<std::string> names;  // the measures' cell data arrays
     bool in_file = false;            // the VTK file holds them, and "valid"
 };

@@ -157,24 +157,6 @@ void write_vtu_file(std::string_view path, const Mesh_Files& files, const View_Q
     record::Record_File& file = output.records();
     write_text(file, head);
 
-    if (quality) {
-        write_byte_count(file, valid_bytes);
-        file.write_fixed_records(cells.size(), 1, [&](std::size_t first, std::size_t last, char* out) {
-            double values[8];
-            for (std::size_t c = first; c < last; ++c) *out++ = quality->measures(cells[c], values) ? 1 : 0;
-        });
-        for (std::size_t k = measure_count; k-- > 0;) {
-            write_byte_count(file, measure_bytes);
-            file.write_fixed_records(cells.size(), sizeof(double), [&](std::size_t first, std::size_t last, char* out) {
-                double values[8];
-                for (std::size_t c = first; c < last; ++c) {
-                    quality->measures(cells[c], values);
-                    put(out, values[k]);
-                }
-            });
-        }
-    }
-
     // Cells first to last, with the element records they come from read in
     // steps: each(cell, nodes, material).
     auto for_cells = [&](std::size_t first, std::size_t last, const auto& each) {
@@ -193,6 +175,31 @@ void write_vtu_file(std::string_view path, const Mesh_Files& files, const View_Q
                 each(c, nodes + (cells[c] - from) * per_cell, material[cells[c] - from]);
         }
     };
+
+    if (quality) {
+        // The measures of each cell from its element record, read again for
+        // each array.
+        write_byte_count(file, valid_bytes);
+        file.write_fixed_records(cells.size(), 1, [&](std::size_t first, std::size_t last, char* out) {
+            double values[8];
+            for_cells(first, last, [&](std::size_t c, const std::int32_t* n, std::int32_t) {
+                out[c - first] = quality->measures(n, values) ? 1 : 0;
+            });
+        });
+        failure.report();
+        for (std::size_t k = measure_count; k-- > 0;) {
+            write_byte_count(file, measure_bytes);
+            file.write_fixed_records(cells.size(), sizeof(double), [&](std::size_t first, std::size_t last, char* out) {
+                double values[8];
+                for_cells(first, last, [&](std::size_t c, const std::int32_t* n, std::int32_t) {
+                    quality->measures(n, values);
+                    char* at_cell = out + (c - first) * sizeof(double);
+                    put(at_cell, values[k]);
+                });
+            });
+            failure.report();
+        }
+    }
 
     write_byte_count(file, material_bytes);
     file.write_fixed_records(cells.size(), sizeof(std::int32_t), [&](std::size_t first, std::size_t last, char* out) {
