@@ -208,9 +208,11 @@ def check_run(folder, deck, base, extra):
           f"{what}: {corner_negative} corner-negative elements on the console ({counts})")
 
 
-def distorted_deck(path, solid, seed):
+def distorted_deck(path, solid, seed, gaps=False):
     """A grid of elements moved at random, some far enough to invert, some
-    with two corners at one point."""
+    with two corners at one point; with gaps, every seventh element also
+    names a node that no node line defines (left out of the VTK file, so
+    the cells after it stand at other positions than their records)."""
     rng = random.Random(seed)
     n = 6
     lines = ["*Heading", "*Node"]
@@ -237,6 +239,8 @@ def distorted_deck(path, solid, seed):
                 ids = [number[c] for c in corners]
                 if rng.random() < 0.05:
                     ids[2], ids[3] = ids[3], ids[2]
+                if gaps and label % 7 == 3:
+                    ids[1] = len(grid) + 100
                 lines.append(f"{label}, " + ", ".join(map(str, ids)))
     lines.append("*Elset, elset=ALL, generate")
     lines.append(f"1, {label}, 1")
@@ -254,6 +258,9 @@ def main():
                 base = f"distorted_{'solid' if solid else 'plane'}_{seed}"
                 distorted_deck(os.path.join(folder, base + ".inp"), solid, seed)
                 check_run(folder, base + ".inp", base, [])
+            base = f"gaps_{'solid' if solid else 'plane'}"
+            distorted_deck(os.path.join(folder, base + ".inp"), solid, 4, gaps=True)
+            check_run(folder, base + ".inp", base, [])
         if DECKS and os.path.isdir(DECKS):
             for name in sorted(os.listdir(DECKS)):
                 if name.endswith(".inp"):
