@@ -40,9 +40,11 @@
 #                       floor of the output's bytes, and whether a run on two cores
 #                       (taskset -c 0,1) writes the same bytes (SAME-ON-2-CORES)
 #   --whole-model       also time the converter with --whole-model on each deck
-#                       (same runs): columns whole_s and whole/conv; checks that its
-#                       node file equals the default run's (whole:NODES-MATCH) and
-#                       that it takes at most 1.5 times as long (whole:FAST / whole:SLOW)
+#                       (same runs): columns whole_s, whole_cpu (processor time),
+#                       whole/conv and cpu/conv (against the default run) and whole_MB
+#                       (peak memory); checks that its node file equals the default
+#                       run's (whole:NODES-MATCH) and that it takes at most 1.2 times
+#                       the default's wall and processor time (whole:FAST / whole:SLOW)
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -218,7 +220,7 @@ print_header() {
     [[ -n $reference ]] && ref_head=$(printf ' %8s %8s' "ref_s" "ref/conv")
     [[ $views -eq 1 ]] && ref_head+=$(printf ' %8s %8s %8s %8s %8s' "pic_s" "pic/conv" "pic_MB" "vtu_s" "vtu_MB")
     [[ $check_mode -eq 1 ]] && ref_head+=$(printf ' %8s %8s' "check_s" "check_MB")
-    [[ $whole_model -eq 1 ]] && ref_head+=$(printf ' %8s %10s' "whole_s" "whole/conv")
+    [[ $whole_model -eq 1 ]] && ref_head+=$(printf ' %8s %9s %10s %8s %8s' "whole_s" "whole_cpu" "whole/conv" "cpu/conv" "whole_MB")
     printf '%-6s %-5s %9s %9s %8s %7s %8s %10s %8s %8s %8s%s  %s\n' \
         size kind nodes elements conv_s cpu_s floor_s conv/floor RSS_MB deck_MB RSS/deck "$ref_head" check
 }
@@ -382,14 +384,16 @@ for size in "${size_list[@]}"; do
             mode_args=()
             if [[ $failed -ne 0 ]]; then
                 checks+=("whole:FAILED")
-                ref_cols+=$(printf ' %8s %10s' - -)
+                ref_cols+=$(printf ' %8s %9s %10s %8s %8s' - - - - -)
             else
                 whole_node=$(sha256sum < "$scratch/whole/$name.node" | cut -d' ' -f1)
                 [[ $whole_node == "${sums%% *}" ]] && checks+=("whole:NODES-MATCH") || checks+=("whole:NODES-DIFFER")
                 [[ $(file_size "$scratch/whole/$name.elem") -eq $elem_bytes ]] || checks+=("whole:ELEM-SIZE-WRONG")
                 ratio=$(awk -v w="$best_wall" -v c="$conv_wall" 'BEGIN { print w / c }')
-                awk -v r="$ratio" 'BEGIN { exit !(r <= 1.5) }' && checks+=("whole:FAST") || checks+=("whole:SLOW")
-                ref_cols+=$(printf ' %8.3f %10.2f' "$best_wall" "$ratio")
+                cpu_ratio=$(awk -v w="$best_cpu" -v c="$conv_cpu" 'BEGIN { print (c > 0 ? w / c : 0) }')
+                awk -v r="$ratio" -v u="$cpu_ratio" 'BEGIN { exit !(r <= 1.2 && u <= 1.2) }' && checks+=("whole:FAST") || checks+=("whole:SLOW")
+                ref_cols+=$(printf ' %8.3f %9.2f %10.2f %8.2f %8.1f' "$best_wall" "$best_cpu" "$ratio" "$cpu_ratio" \
+                    "$(awk -v k="$peak_kb" 'BEGIN { print k / 1000 }')")
             fi
             rm -f "$scratch/whole/$name.node" "$scratch/whole/$name.elem"
         fi

@@ -1,6 +1,7 @@
 #include "deck/Deck_Block.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -117,38 +118,69 @@ std::string block_line(const Deck_Store& deck, const Deck_Block& block, std::int
     return found;
 }
 
+namespace {
+
+// The line ends in [p, end), a piece of a file read in pieces: CR LF, CR and
+// LF each end one line; `after_cr` says whether the piece before ended in a
+// CR, and is set for the next. LF ends are counted a word at a time; the CRs
+// of a deck with CR ends are found one by one.
+std::int64_t count_line_ends(const char* p, const char* end, bool& after_cr) {
+    if (p == end) return 0;
+    std::int64_t ends = bytes::count_byte(p, end, '\n');
+    if (after_cr && *p == '\n') --ends;
+    for (const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+         cr != nullptr; cr = static_cast<const char*>(std::memchr(cr + 1, '\r', static_cast<std::size_t>(end - cr - 1))))
+        if (cr + 1 == end || cr[1] != '\n') ++ends;
+    after_cr = end[-1] == '\r';
+    return ends;
+}
+
+// Reads the deck's file on from where `file` stands into `buffer`, at most
+// `most` bytes; a read that fails or finds the file ended ends the run with
+// a report.
+std::size_t read_on(const Deck_Store& deck, platform::File& file, std::vector<char>& buffer, std::uint64_t most) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), most));
+    std::size_t got = 0;
+    if (auto status = platform::read_file(file, buffer.data(), want, got); !status || (got == 0 && want > 0)) {
+        platform::close_file(file);
+        Runtime_Error(status ? "The deck ended before its end was read: it changed while it was converted"
+                             : "Cannot read file '" + deck.path() + "': " + status.reason,
+                      "reading the deck again");
+    }
+    return got;
+}
+
+// The number of the line that starts at byte `offset` of the deck's file,
+// read from its start through `file`, which then stands at `offset`.
+std::int64_t line_at(const Deck_Store& deck, platform::File& file, std::vector<char>& buffer, std::uint64_t offset) {
+    std::int64_t line = 1;
+    bool after_cr = false;
+    for (std::uint64_t at = 0; at < offset;) {
+        const std::size_t got = read_on(deck, file, buffer, offset - at);
+        line += count_line_ends(buffer.data(), buffer.data() + got, after_cr);
+        at += got;
+    }
+    return line;
+}
+
+}  // namespace
+
 std::int64_t header_line_number(const Deck_Store& deck, const char* header) {
     const Deck_Store::Data_Run* run = deck.run_after(header);
     if (run == nullptr) return 0;
     platform::File file = deck.open_again();
-    std::vector<char> buffer(std::size_t{1} << 16);
-    std::int64_t line = 1;
-    bool after_cr = false;
-    for (std::uint64_t at = 0; at < run->file_header;) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), run->file_header - at));
-        std::size_t got = 0;
-        if (auto status = platform::read_file(file, buffer.data(), want, got); !status || got == 0) {
-            platform::close_file(file);
-            Runtime_Error(status ? "The deck ended before its end was read: it changed while it was converted"
-                                 : "Cannot read file '" + deck.path() + "': " + status.reason,
-                          "reading the deck again");
-        }
-        for (std::size_t k = 0; k < got; ++k) {
-            const char c = buffer[k];
-            if (c == '\r' || (c == '\n' && !after_cr)) ++line;
-            after_cr = c == '\r';
-        }
-        at += got;
-    }
+    std::vector<char> buffer(std::size_t{1} << 20);
+    const std::int64_t line = line_at(deck, file, buffer, run->file_header);
     platform::close_file(file);
     return line;
 }
 
 std::int64_t block_line_number(const Deck_Store& deck, const Deck_Block& block, std::int64_t row) {
     if (block.run == nullptr || row < 0 || row >= block.run->lines) return 0;
-    // Up to the mark before the row only line ends count; from there on, the
-    // run's kept lines too: a line is kept when its first 256 characters hold
-    // text after the leading blanks that is no comment ("**" first).
+    // The lines up to the mark before the row are only counted; from there
+    // on, the run's kept lines are told apart: a line is kept when its first
+    // 256 characters hold text after the leading blanks that is no comment
+    // ("**" first). The mark is a line start: no LF of a CR LF end follows.
     const auto& marks = block.run->marks;
     std::size_t mark = 0;
     while (mark + 1 < marks.size() && marks[mark + 1].row <= row) ++mark;
@@ -156,8 +188,8 @@ std::int64_t block_line_number(const Deck_Store& deck, const Deck_Block& block, 
     std::int64_t kept_row = marks.empty() ? 0 : marks[mark].row;
 
     platform::File file = deck.open_again();
-    std::vector<char> buffer(std::size_t{1} << 16);
-    std::int64_t line = 1;
+    std::vector<char> buffer(std::size_t{1} << 20);
+    std::int64_t line = line_at(deck, file, buffer, from);
     bool after_cr = false;
     std::size_t column = 0;  // characters of the line seen so far
     int text = 0;            // characters of text seen after the leading blanks, up to 2
@@ -171,20 +203,10 @@ std::int64_t block_line_number(const Deck_Store& deck, const Deck_Block& block, 
         star = comment = false;
         return kept && kept_row++ == row;
     };
-    std::uint64_t at = 0;
     std::int64_t found = 0;
-    while (found == 0) {
-        std::size_t got = 0;
-        if (auto status = platform::read_file(file, buffer.data(), buffer.size(), got); !status) {
-            platform::close_file(file);
-            Runtime_Error("Cannot read file '" + deck.path() + "': " + status.reason, "reading the deck again");
-        }
-        if (got == 0) {
-            // The deck's last line, without a line end.
-            if (at > from && column > 0 && line_ends()) found = line;
-            break;
-        }
-        for (std::size_t k = 0; k < got && found == 0; ++k, ++at) {
+    for (std::uint64_t at = from; found == 0 && at < block.run->file_end;) {
+        const std::size_t got = read_on(deck, file, buffer, block.run->file_end - at);
+        for (std::size_t k = 0; k < got && found == 0; ++k) {
             const char c = buffer[k];
             if (after_cr && c == '\n') {
                 after_cr = false;
@@ -192,17 +214,20 @@ std::int64_t block_line_number(const Deck_Store& deck, const Deck_Block& block, 
             }
             after_cr = c == '\r';
             if (c == '\n' || c == '\r') {
-                if (at >= from && line_ends()) found = line;
+                if (line_ends()) found = line;
                 ++line;
                 continue;
             }
-            if (at < from || column++ >= Deck_Store::line_length) continue;
+            if (column++ >= Deck_Store::line_length) continue;
             if (text == 0 && c == ' ') continue;
             if (text == 0) star = c == '*';
             else if (text == 1) comment = star && c == '*';
             if (text < 2) ++text;
         }
+        at += got;
     }
+    // The deck's last line, without a line end.
+    if (found == 0 && column > 0 && line_ends()) found = line;
     platform::close_file(file);
     return found;
 }

@@ -8,6 +8,7 @@
 #include "base/Parallel.hpp"
 #include "base/Runtime_Error.hpp"
 #include "deck/Line_Policy.hpp"
+#include "deck/Line_Split.hpp"
 
 namespace a2m {
 
@@ -43,13 +44,7 @@ std::vector<Star_Line> star_lines(const char* begin, const char* end, std::int64
         std::vector<Star_Line> stars;
     };
     std::vector<Found> found(parts);
-    std::vector<const char*> starts(parts + 1, end);
-    starts[0] = begin;
-    for (unsigned part = 1; part < parts; ++part) {
-        const char* at = begin + parallel::share_begin(size, part, parts);
-        at = std::max(at, starts[part - 1]);
-        starts[part] = at == begin || at[-1] == '\n' ? at : std::min(end, line_end(at, end) + 1);
-    }
+    const std::vector<const char*> starts = line_split(begin, end, parts);
     parallel::run(parts, [&](unsigned part) {
         const char* p = starts[part];
         const char* stop = starts[part + 1];
@@ -85,6 +80,21 @@ void for_each_line_text(const char* begin, const char* end, Body&& body) {
         body(std::string_view(p, static_cast<std::size_t>(e - p)));
         p = e < end ? e + 1 : end;
     }
+}
+
+// The start of the first line of [first, last) longer than `longest` bytes
+// (its line end not counted), or null. The lines that end within `longest`
+// bytes of a line's start are short: only the last line end of each such
+// stretch is looked for, from the stretch's end back.
+const char* first_long_line(const char* first, const char* last, std::size_t longest) {
+    const char* start = first;
+    while (static_cast<std::size_t>(last - start) > longest) {
+        const char* lf = start + longest;  // the last byte a short line's end may take
+        while (lf >= start && *lf != '\n') --lf;
+        if (lf < start) return start;
+        start = lf + 1;
+    }
+    return nullptr;
 }
 
 bool ends_with_comma(std::string_view text) {
@@ -173,15 +183,9 @@ void Deck_Text::walk(Deck_File& file, const std::string& path, std::string_view 
         [&](char* first, char* last, std::uint64_t offset, bool at_end) -> std::size_t {
             // Whole lines only, but at the end; none longer than a deck's line
             // may be (the rest of a window without a line end counts as a line).
-            for (const char* p = first; p < last;) {
-                const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(last - p)));
-                const char* stop = lf ? lf : last;
-                if (static_cast<std::size_t>(stop - p) > free_lines.longest)
-                    report_long_line(file.path(), offset + static_cast<std::uint64_t>(p - first), free_lines.longest,
-                                     doing);
-                if (lf == nullptr) break;
-                p = lf + 1;
-            }
+            if (const char* long_line = first_long_line(first, last, free_lines.longest))
+                report_long_line(file.path(), offset + static_cast<std::uint64_t>(long_line - first),
+                                 free_lines.longest, doing);
             const char* end = last;
             if (!at_end) {
                 const char* lf = first;

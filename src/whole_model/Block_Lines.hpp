@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <cstddef>
@@ -55,33 +56,51 @@ std::vector<std::size_t> chunk_rows(const std::vector<Data_Chunk>& chunks, Count
     return rows;
 }
 
-// Calls body(c, first_row, rows) for every chunk, `rows` its count(chunk)
-// and `first_row` that of the chunks before it, with one start of the
-// workers:
-// chunks are claimed in order, counted, and taken on once the chunks before
-// them are counted. Returns the rows of all chunks.
-template <typename Count, typename Body>
-std::size_t for_each_counted_chunk(const std::vector<Data_Chunk>& chunks, Count&& count, Body&& body) {
-    const std::size_t n = chunks.size();
-    std::vector<std::size_t> rows(n, 0);
-    // rows_before[c] is set once chunks 0 to c - 1 are counted.
-    std::unique_ptr<std::atomic<std::size_t>[]> counted(new std::atomic<std::size_t>[n + 1]);
-    for (std::size_t c = 0; c <= n; ++c) counted[c].store(SIZE_MAX, std::memory_order_relaxed);
-    counted[0].store(0, std::memory_order_relaxed);
+// Calls rows = take(c) for every chunk, in parallel, and then place(c,
+// first_row, rows) with the rows of the chunks before it, once those are
+// known: chunks are claimed in order, taken, and placed once the chunks
+// before them are taken. Returns the rows of all chunks.
+template <typename Take, typename Place>
+std::size_t for_each_chunk_in_order(std::size_t chunks, Take&& take, Place&& place) {
+    // before[c] is set once chunks 0 to c - 1 are taken.
+    std::unique_ptr<std::atomic<std::size_t>[]> before(new std::atomic<std::size_t>[chunks + 1]);
+    for (std::size_t c = 0; c <= chunks; ++c) before[c].store(SIZE_MAX, std::memory_order_relaxed);
+    before[0].store(0, std::memory_order_relaxed);
     std::atomic<std::size_t> next{0};
-    const unsigned parts = std::min<unsigned>(parallel::worker_count(), static_cast<unsigned>(n));
+    const unsigned parts = std::min<unsigned>(parallel::worker_count(), static_cast<unsigned>(chunks));
     parallel::run(parts, [&](unsigned) {
-        for (std::size_t c = next.fetch_add(1); c < n; c = next.fetch_add(1)) {
-            rows[c] = count(chunks[c]);
+        for (std::size_t c = next.fetch_add(1); c < chunks; c = next.fetch_add(1)) {
+            const std::size_t rows = take(c);
             // The chunks before were claimed first, by workers that run.
-            std::size_t before;
-            while ((before = counted[c].load(std::memory_order_acquire)) == SIZE_MAX) counted[c].wait(SIZE_MAX);
-            counted[c + 1].store(before + rows[c], std::memory_order_release);
-            counted[c + 1].notify_all();
-            body(c, before, rows[c]);
+            std::size_t first;
+            while ((first = before[c].load(std::memory_order_acquire)) == SIZE_MAX) before[c].wait(SIZE_MAX);
+            before[c + 1].store(first + rows, std::memory_order_release);
+            before[c + 1].notify_all();
+            place(c, first, rows);
         }
     });
-    return n == 0 ? 0 : counted[n].load(std::memory_order_acquire);
+    return chunks == 0 ? 0 : before[chunks].load(std::memory_order_acquire);
+}
+
+// Calls line(p) at the start of every line of [begin, end): it returns the
+// line's end (its LF, or `end`) when it took the line as the file holds it,
+// null otherwise; then general(text) gets the line as for_each_data_line
+// gives it, unless it is blank or a comment. Stops when general returns
+// false.
+template <typename Line, typename General>
+void for_each_raw_line(const char* begin, const char* end, Line&& line, General&& general) {
+    const char* p = begin;
+    while (p < end) {
+        if (const char* taken = line(p)) {
+            p = taken < end ? taken + 1 : end;
+            continue;
+        }
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* line_end = lf ? lf : end;
+        const std::string_view text = significant(std::string_view(p, static_cast<std::size_t>(line_end - p)));
+        if (!text.empty() && !general(text)) return;
+        p = lf ? lf + 1 : end;
+    }
 }
 
 // A record of element data: one line, and the lines that continue it while

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -97,11 +98,12 @@ struct Plain_Node {
     bool z_off_plane = false;  // of a plane mesh, told by write_plain_node
 };
 
-// False for a line of another shape: the list reading decides about it.
-bool read_plain_node(std::string_view line, Plain_Node& node) {
+// The line's end (its LF or `end`) for a line from `p` of that shape; null
+// for a line of another shape: the list reading decides about it.
+const char* read_plain_node(const char* p, const char* end, Plain_Node& node) {
     int count = 0;
     const char* line_end =
-        record::read_plain_line_with(line.data(), line.data() + line.size(), 4, count,
+        record::read_plain_line_with(p, end, 4, count,
                                      [&](int place, const char* at, const char* text_end) -> const char* {
                                          if (place == 0) {
                                              record::Integer_Digits label;
@@ -115,9 +117,9 @@ bool read_plain_node(std::string_view line, Plain_Node& node) {
                                          node.text_end[k] = after;
                                          return after;
                                      });
-    if (line_end == nullptr) return false;
+    if (line_end == nullptr) return nullptr;
     node.coordinates = count - 1;
-    return true;
+    return line_end;
 }
 
 // The record of the node as the line gives it, `columns` fields from the
@@ -203,112 +205,171 @@ public:
     }
 
 private:
+    // What the reading of a chunk of a window leaves for its placing.
+    struct Chunk_Work {
+        std::vector<char> records;  // row after row, one record a segment each
+        std::vector<std::int32_t> labels;
+        // By segment (nodes off the plane) or one (element nodes that name
+        // no node); rows counted in the chunk until it is placed.
+        std::vector<First_Case> cases;
+        Line_Failure failure;
+        bool unexpected = false;
+        bool off_plane = false;
+        // Room for the records of one row more.
+        char* next_records(std::size_t bytes) {
+            const std::size_t used = labels.size() * bytes;
+            if (records.size() < used + bytes) records.resize(std::max(used + bytes, 2 * records.size()));
+            return records.data() + used;
+        }
+    };
+
+    // The records of a chunk's rows, segment by segment, from row `first`
+    // of each segment.
+    template <typename Writer>
+    void write_chunk(Writer& writer, const Chunk_Work& work, std::size_t rows, std::size_t record_size,
+                     const std::vector<std::uint64_t>& firsts, std::size_t first) {
+        const std::size_t segments = firsts.size();
+        if (segments == 1) {
+            writer.write((firsts[0] + first) * record_size, work.records.data(), rows * record_size);
+            return;
+        }
+        std::vector<char> one(rows * record_size);
+        for (std::size_t k = 0; k < segments; ++k) {
+            for (std::size_t r = 0; r < rows; ++r)
+                std::memcpy(one.data() + r * record_size, work.records.data() + (r * segments + k) * record_size,
+                            record_size);
+            writer.write((firsts[k] + first) * record_size, one.data(), one.size());
+        }
+    }
+
     void read_nodes(const Mesh_Block& planned) {
         Mesh_Piece& piece = model_.pieces[static_cast<std::size_t>(planned.piece)];
         const Node_Source& source = piece.node_sources[planned.source];
         const Keyword_Block& block = *planned.block;
         std::vector<std::size_t> segments;
+        std::vector<std::uint64_t> firsts;  // of each segment, in records
         for (std::size_t s = 0; s < mesh_.node_segments.size(); ++s)
-            if (mesh_.node_segments[s].piece == planned.piece) segments.push_back(s);
+            if (mesh_.node_segments[s].piece == planned.piece) {
+                segments.push_back(s);
+                firsts.push_back(mesh_.node_segments[s].first);
+            }
+        const std::size_t places = segments.size();
         const int columns = mesh_.coordinates();
         const std::size_t record_size = static_cast<std::size_t>(columns) * record::exponent_field_width + 2;
         const bool placed = source.system != Node_System::rectangular || source.framed;
         // Nodes written as their lines give them, in one place only: their
         // fields straight from the digits.
-        const bool direct = !placed && segments.size() == 1 && mesh_.node_segments[segments[0]].placement == nullptr;
+        const bool direct = !placed && places == 1 && mesh_.node_segments[segments[0]].placement == nullptr;
         const bool plane = !mesh_.solid;
+        const bool forced = general_line_reading_forced();
         std::size_t done = 0;  // rows of the windows before
-        std::atomic<bool> off_plane{false};
+        bool off_plane = false;
         for_each_data_window(block, false, 0, [&](const std::vector<Data_Chunk>& chunks) {
             if (!result_.as_planned) return;
-            std::vector<Line_Failure> failures(chunks.size());
-            if (buffers_.size() < chunks.size()) buffers_.resize(chunks.size());
-            std::vector<char> unexpected(chunks.size(), 0);
-            std::vector<std::vector<First_Case>> off(segments.size(), std::vector<First_Case>(chunks.size()));
-            const std::size_t rows =
-                for_each_counted_chunk(chunks, count_lines, [&](std::size_t c, std::size_t first, std::size_t count) {
-                    if (done + first + count > planned.rows) {
-                        unexpected[c] = 1;
-                        return;
-                    }
-                    const std::size_t piece_first = planned.first + done + first;  // in the piece's nodes
-                    std::int32_t* labels = piece.node_labels.data() + piece_first;
-                    std::vector<char>& out = buffers_[c];
-                    out.resize(count * record_size * segments.size());
-                    bool chunk_off_plane = false;
-                    std::size_t row = 0;
-                    for_each_data_line(chunks[c].begin, chunks[c].end, [&](std::string_view line) {
-                        std::int32_t label = 0;
+            if (work_.size() < chunks.size()) work_.resize(chunks.size());
+            auto take = [&](std::size_t c) -> std::size_t {
+                Chunk_Work& work = work_[c];
+                work.labels.clear();
+                work.cases.assign(places, First_Case{});
+                work.failure = {};
+                work.unexpected = false;
+                work.off_plane = false;
+                // A node line of the shape nearly every line has, read and
+                // written as the file holds it.
+                auto plain = [&](const char* p) -> const char* {
+                    if (forced) return nullptr;
+                    Plain_Node node;
+                    const char* line_end = read_plain_node(p, chunks[c].end, node);
+                    if (line_end == nullptr) return nullptr;
+                    char* out = work.next_records(places * record_size);
+                    if (direct) {
+                        if (!write_plain_node(node, columns, plane, out)) return nullptr;
+                        if (node.z_off_plane) {
+                            work.off_plane = true;
+                            if (work.cases[0].count++ == 0) work.cases[0].at = work.labels.size();
+                        }
+                    } else {
                         double point[3] = {0.0, 0.0, 0.0};
-                        bool written = false, have_point = false;
-                        Plain_Node node;
-                        if (!general_line_reading_forced() && read_plain_node(line, node)) {
-                            label = node.label;
-                            if (direct)
-                                written = write_plain_node(node, columns, plane, out.data() + row * record_size);
-                            if (written) {
-                                if (node.z_off_plane) {
-                                    chunk_off_plane = true;
-                                    if (plane && off[0][c].count++ == 0) off[0][c].at = piece_first + row;
-                                }
-                            } else {
-                                have_point = node_point(node, point);
-                            }
-                        }
-                        if (!written && !have_point) {
-                            double values[4] = {};
-                            int wanted = std::min(item_count(line), 4);
-                            auto result = record::read_list(line, &label, 1);
-                            if (result.ok() && wanted > 1) {
-                                std::size_t comma = line.find(',');
-                                result = record::read_list(line.substr(comma + 1), values + 1, wanted - 1);
-                                if (!result.ok()) result.item += 1;
-                            }
-                            if (!result.ok()) {
-                                failures[c] = {true, result, std::string(line)};
-                                return false;
-                            }
-                            std::copy(values + 1, values + 4, point);
-                        }
-                        // (Labels not expected are not read first: their pages
-                        // are first touched by this write.)
-                        if (nodes_expected_ && labels[row] != label) unexpected[c] = 1;
-                        labels[row] = label;
-                        if (!written) {
-                            if (placed) place_nodes(source, point, 1);
-                            if (point[2] != 0.0) chunk_off_plane = true;
-                            for (std::size_t k = 0; k < segments.size(); ++k) {
-                                const Node_Segment& segment = mesh_.node_segments[segments[k]];
-                                std::array<double, 3> at{point[0], point[1], point[2]};
-                                if (segment.placement) at = segment.placement->apply(point);
-                                if (plane && at[2] != 0.0 && off[k][c].count++ == 0) off[k][c].at = piece_first + row;
-                                char* o = out.data() + (k * count + row) * record_size;
-                                for (int col = 0; col < columns; ++col)
-                                    o = record::write_exponent_field(o, at[static_cast<std::size_t>(col)]);
-                                o[0] = '\r';
-                                o[1] = '\n';
-                            }
-                        }
-                        ++row;
-                        return true;
-                    });
-                    if (failures[c].failed) return;
-                    if (chunk_off_plane) off_plane = true;
-                    for (std::size_t k = 0; k < segments.size(); ++k)
-                        node_writer_.write(static_cast<std::uint64_t>(mesh_.node_segments[segments[k]].first +
-                                                                      piece_first) *
-                                               record_size,
-                                           out.data() + k * count * record_size, count * record_size);
-                });
+                        if (!node_point(node, point)) return nullptr;
+                        place_node(work, source, point, placed, plane, segments, columns, record_size, out);
+                    }
+                    work.labels.push_back(node.label);
+                    return line_end;
+                };
+                auto general = [&](std::string_view line) {
+                    std::int32_t label = 0;
+                    double values[4] = {};
+                    int wanted = std::min(item_count(line), 4);
+                    auto result = record::read_list(line, &label, 1);
+                    if (result.ok() && wanted > 1) {
+                        std::size_t comma = line.find(',');
+                        result = record::read_list(line.substr(comma + 1), values + 1, wanted - 1);
+                        if (!result.ok()) result.item += 1;
+                    }
+                    if (!result.ok()) {
+                        work.failure = {true, result, std::string(line)};
+                        return false;
+                    }
+                    place_node(work, source, values + 1, placed, plane, segments, columns, record_size,
+                               work.next_records(places * record_size));
+                    work.labels.push_back(label);
+                    return true;
+                };
+                for_each_raw_line(chunks[c].begin, chunks[c].end, plain, general);
+                return work.labels.size();
+            };
+            auto place = [&](std::size_t c, std::size_t first, std::size_t rows) {
+                Chunk_Work& work = work_[c];
+                if (work.failure.failed) return;
+                if (done + first + rows > planned.rows) {
+                    work.unexpected = true;
+                    return;
+                }
+                const std::size_t piece_first = planned.first + done + first;  // in the piece's nodes
+                std::int32_t* labels = piece.node_labels.data() + piece_first;
+                // (Labels not expected are not read first: their pages are
+                // first touched here.)
+                if (nodes_expected_) work.unexpected = !std::equal(work.labels.begin(), work.labels.end(), labels);
+                std::copy(work.labels.begin(), work.labels.end(), labels);
+                for (First_Case& off : work.cases)
+                    if (off.count > 0) off.at += piece_first;
+                write_chunk(node_writer_, work, rows, record_size, firsts, piece_first);
+            };
+            const std::size_t rows = for_each_chunk_in_order(chunks.size(), take, place);
+            std::vector<Line_Failure> failures(chunks.size());
+            for (std::size_t c = 0; c < chunks.size(); ++c) failures[c] = std::move(work_[c].failure);
             report_first_failure(failures, block);
-            if (std::find(unexpected.begin(), unexpected.end(), 1) != unexpected.end()) result_.as_planned = false;
-            for (std::size_t k = 0; k < segments.size(); ++k)
-                for (const First_Case& part : off[k]) join(off_plane_[segments[k]], part);
+            for (std::size_t c = 0; c < chunks.size(); ++c) {
+                if (work_[c].unexpected) result_.as_planned = false;
+                if (work_[c].off_plane) off_plane = true;
+                if (plane)
+                    for (std::size_t k = 0; k < places; ++k) join(off_plane_[segments[k]], work_[c].cases[k]);
+            }
             done += rows;
             progress::advance(rows);
         });
         if (off_plane) piece.nodes_off_plane = true;
         if (done != planned.rows) result_.as_planned = false;
+    }
+
+    // The records of a node at x, y, z as its block gives them (turned into
+    // x, y, z and placed by the *System when `placed`), one for each segment.
+    void place_node(Chunk_Work& work, const Node_Source& source, const double* given, bool placed, bool plane,
+                    const std::vector<std::size_t>& segments, int columns, std::size_t record_size, char* out) {
+        double point[3] = {given[0], given[1], given[2]};
+        if (placed) place_nodes(source, point, 1);
+        if (point[2] != 0.0) work.off_plane = true;
+        for (std::size_t k = 0; k < segments.size(); ++k) {
+            const Node_Segment& segment = mesh_.node_segments[segments[k]];
+            std::array<double, 3> at{point[0], point[1], point[2]};
+            if (segment.placement) at = segment.placement->apply(point);
+            if (plane && at[2] != 0.0 && work.cases[k].count++ == 0) work.cases[k].at = work.labels.size();
+            char* o = out + k * record_size;
+            for (int col = 0; col < columns; ++col)
+                o = record::write_exponent_field(o, at[static_cast<std::size_t>(col)]);
+            o[0] = '\r';
+            o[1] = '\n';
+        }
     }
 
     void read_elements(const Mesh_Block& planned) {
@@ -321,6 +382,7 @@ private:
         const int per = nodes_of(planned.kind);
         const int items = per + 1;
         std::vector<std::size_t> segments;
+        std::vector<std::uint64_t> firsts;
         std::vector<const std::vector<std::int32_t>*> numbers;
         Node_Lookup lookup;
         if (converted) {
@@ -331,104 +393,130 @@ private:
             for (std::size_t s = 0; s < mesh_.element_segments.size(); ++s)
                 if (mesh_.element_segments[s].piece == p) {
                     segments.push_back(s);
+                    firsts.push_back(mesh_.element_segments[s].first);
                     numbers.push_back(&materials_.of_segment(mesh_, s));
                 }
         }
+        const std::size_t places = segments.size();
         const std::size_t record_size = static_cast<std::size_t>(per + 1) * field_width + 2;
-        auto count_records = [&](const Data_Chunk& chunk) {
-            std::size_t n = 0;
-            for_each_record(chunk, items, [&](std::string_view) {
-                ++n;
-                return true;
-            });
-            return n;
-        };
+        const bool forced = general_line_reading_forced();
         std::size_t done = 0;
         for_each_data_window(block, true, items, [&](const std::vector<Data_Chunk>& chunks) {
             if (!result_.as_planned) return;
-            std::vector<Line_Failure> failures(chunks.size());
-            if (buffers_.size() < chunks.size()) buffers_.resize(chunks.size());
-            std::vector<First_Case> missing(chunks.size());
-            std::vector<char> unexpected(chunks.size(), 0);
-            const std::size_t rows =
-                for_each_counted_chunk(chunks, count_records, [&](std::size_t c, std::size_t first, std::size_t count) {
-                    if (done + first + count > planned.rows) {
-                        unexpected[c] = 1;
-                        return;
+            if (work_.size() < chunks.size()) work_.resize(chunks.size());
+            auto take = [&](std::size_t c) -> std::size_t {
+                Chunk_Work& work = work_[c];
+                work.labels.clear();
+                work.cases.assign(1, First_Case{});
+                work.failure = {};
+                work.unexpected = false;
+                // The records of an element, their material fields left for
+                // the placing; with `digits`, the line as the file holds it.
+                auto compose = [&](const std::int32_t* values, const record::Integer_Digits* digits, int given) {
+                    work.labels.push_back(values[0]);
+                    if (!converted) return;
+                    std::int32_t at[8];
+                    for (int k = 0; k < per; ++k) {
+                        at[k] = lookup.find(values[k + 1]);
+                        if (at[k] < 0 && work.cases[0].count++ == 0) {
+                            work.cases[0].at = work.labels.size() - 1;
+                            work.cases[0].label = values[k + 1];
+                        }
                     }
-                    const std::size_t list_first = planned.first + done + first;  // in the piece's list
-                    std::int32_t* labels = list.labels.data() + list_first;
-                    std::vector<char>& out = buffers_[c];
-                    out.resize(count * record_size * segments.size());
-                    First_Case& missing_here = missing[c];
-                    std::size_t row = 0;
-                    for_each_record(chunks[c], items, [&](std::string_view record) {
-                        std::int32_t values[21] = {};
-                        record::Integer_Digits digits[9];
-                        int given = 0;
-                        const bool plain = !general_line_reading_forced() &&
-                                           record::scan_plain_integer_line(record.data(), record.data() + record.size(),
-                                                                           digits, items, given) != nullptr;
-                        if (plain) {
-                            for (int k = 0; k < given; ++k) values[k] = digits[k].value;
-                        } else {
-                            auto result = record::read_list(record, values, std::min(item_count(record), items));
-                            if (!result.ok()) {
-                                failures[c] = {true, result, std::string(record)};
-                                return false;
-                            }
+                    work.labels.pop_back();
+                    char* out = work.next_records(places * record_size);
+                    work.labels.push_back(values[0]);
+                    for (std::size_t k = 0; k < places; ++k) {
+                        const Element_Segment& segment = mesh_.element_segments[segments[k]];
+                        char* o = out + k * record_size;
+                        for (int n = 0; n < per; ++n) {
+                            const std::int64_t number =
+                                at[n] < 0 ? 0 : static_cast<std::int64_t>(segment.node_offset) + at[n] + 1;
+                            // A node whose position is its label, written without
+                            // sign or leading zeros: the label's own digits.
+                            if (digits != nullptr && n + 1 < given && number == digits[n + 1].value &&
+                                !digits[n + 1].negative && digits[n + 1].digits[0] != '0')
+                                o = record::write_digits_field<field_width>(o, digits[n + 1].digits,
+                                                                            digits[n + 1].length);
+                            else
+                                o = record::write_integer_field(
+                                    o, static_cast<std::int32_t>(std::min<std::int64_t>(number, INT32_MAX)), field_width);
                         }
-                        if (labels[row] != values[0]) {
-                            unexpected[c] = 1;
-                            labels[row] = values[0];
-                        }
-                        if (!converted) {
-                            ++row;
-                            return true;
-                        }
-                        std::int32_t at[8];
-                        for (int k = 0; k < per; ++k) {
-                            at[k] = lookup.find(values[k + 1]);
-                            if (at[k] < 0 && missing_here.count++ == 0) {
-                                missing_here.at = list_first + row;
-                                missing_here.label = values[k + 1];
-                            }
-                        }
-                        for (std::size_t k = 0; k < segments.size(); ++k) {
-                            const Element_Segment& segment = mesh_.element_segments[segments[k]];
-                            char* o = out.data() + (k * count + row) * record_size;
-                            for (int n = 0; n < per; ++n) {
-                                const std::int64_t number =
-                                    at[n] < 0 ? 0 : static_cast<std::int64_t>(segment.node_offset) + at[n] + 1;
-                                // A node whose position is its label, written without
-                                // sign or leading zeros: the label's own digits.
-                                const record::Integer_Digits& label = digits[n + 1];
-                                if (plain && n + 1 < given && number == label.value && !label.negative &&
-                                    label.digits[0] != '0')
-                                    o = record::write_digits_field<field_width>(o, label.digits, label.length);
-                                else
-                                    o = record::write_integer_field(o,
-                                                                    static_cast<std::int32_t>(
-                                                                        std::min<std::int64_t>(number, INT32_MAX)),
-                                                                    field_width);
-                            }
-                            o = material_fields_.write(o, (*numbers[k])[list_first + row]);
-                            o[0] = '\r';
-                            o[1] = '\n';
-                        }
-                        ++row;
-                        return true;
-                    });
-                    if (failures[c].failed) return;
-                    for (std::size_t k = 0; k < segments.size(); ++k)
-                        element_writer_.write(static_cast<std::uint64_t>(mesh_.element_segments[segments[k]].first +
-                                                                         list_first) *
-                                                  record_size,
-                                              out.data() + k * count * record_size, count * record_size);
-                });
+                        o[field_width] = '\r';
+                        o[field_width + 1] = '\n';
+                    }
+                };
+                auto plain = [&](const char* p) -> const char* {
+                    if (forced) return nullptr;
+                    record::Integer_Digits digits[9];
+                    int given = 0;
+                    const char* line_end = record::scan_plain_integer_line(p, chunks[c].end, digits, items, given);
+                    if (line_end == nullptr) return nullptr;
+                    std::int32_t values[9] = {};
+                    for (int k = 0; k < given; ++k) values[k] = digits[k].value;
+                    compose(values, digits, given);
+                    return line_end;
+                };
+                // Any other line, and the lines that go on a record.
+                std::string joined;
+                bool open = false;
+                int have = 0;
+                auto general_record = [&](std::string_view record) {
+                    std::int32_t values[21] = {};
+                    auto result = record::read_list(record, values, std::min(item_count(record), items));
+                    if (!result.ok()) {
+                        work.failure = {true, result, std::string(record)};
+                        return false;
+                    }
+                    compose(values, nullptr, 0);
+                    return true;
+                };
+                auto general = [&](std::string_view line) {
+                    if (open) {
+                        joined.append(line);
+                        have += item_count(line);
+                    } else {
+                        if (!ends_in_comma(line)) return general_record(line);
+                        joined.assign(line);
+                        have = item_count(line);
+                    }
+                    open = ends_in_comma(line) && have < items;
+                    if (!open) return general_record(joined);
+                    return true;
+                };
+                for_each_raw_line(
+                    chunks[c].begin, chunks[c].end,
+                    [&](const char* p) -> const char* { return open ? nullptr : plain(p); }, general);
+                if (open && !work.failure.failed) general_record(joined);
+                return work.labels.size();
+            };
+            auto place = [&](std::size_t c, std::size_t first, std::size_t rows) {
+                Chunk_Work& work = work_[c];
+                if (work.failure.failed) return;
+                if (done + first + rows > planned.rows) {
+                    work.unexpected = true;
+                    return;
+                }
+                const std::size_t list_first = planned.first + done + first;  // in the piece's list
+                work.unexpected = !std::equal(work.labels.begin(), work.labels.end(), list.labels.data() + list_first);
+                if (work.unexpected || !converted) return;
+                if (work.cases[0].count > 0) work.cases[0].at += list_first;
+                // The material fields, now that the rows are known.
+                for (std::size_t r = 0; r < rows; ++r)
+                    for (std::size_t k = 0; k < places; ++k)
+                        material_fields_.write(work.records.data() + (r * places + k) * record_size +
+                                                   static_cast<std::size_t>(per) * field_width,
+                                               (*numbers[k])[list_first + r]);
+                write_chunk(element_writer_, work, rows, record_size, firsts, list_first);
+            };
+            const std::size_t rows = for_each_chunk_in_order(chunks.size(), take, place);
+            std::vector<Line_Failure> failures(chunks.size());
+            for (std::size_t c = 0; c < chunks.size(); ++c) failures[c] = std::move(work_[c].failure);
             report_first_failure(failures, block);
-            if (std::find(unexpected.begin(), unexpected.end(), 1) != unexpected.end()) result_.as_planned = false;
-            for (const First_Case& part : missing) join(missing_[static_cast<std::size_t>(p)], part);
+            for (std::size_t c = 0; c < chunks.size(); ++c) {
+                if (work_[c].unexpected) result_.as_planned = false;
+                if (converted) join(missing_[static_cast<std::size_t>(p)], work_[c].cases[0]);
+            }
             done += rows;
             progress::advance(rows);
         });
@@ -442,9 +530,9 @@ private:
     Model_Pass& result_;
     bool nodes_expected_;  // the node labels stand expected, their maps built
     const record::Integer_Field_Table<field_width> material_fields_;
-    std::vector<First_Case> off_plane_;       // by node segment
-    std::vector<First_Case> missing_;         // by piece
-    std::vector<std::vector<char>> buffers_;  // by chunk of a window
+    std::vector<First_Case> off_plane_;  // by node segment
+    std::vector<First_Case> missing_;    // by piece
+    std::vector<Chunk_Work> work_;       // by chunk of a window
 };
 
 }  // namespace

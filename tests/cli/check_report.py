@@ -14,6 +14,7 @@ written out here, the statuses.
 Exits 77 (skipped) when jsonschema is missing, except under CI, where that
 is a failure.
 """
+import gzip
 import hashlib
 import json
 import os
@@ -210,6 +211,13 @@ with tempfile.TemporaryDirectory() as folder:
     check(deck["messages"] == expected, "problem: messages " + json.dumps(deck["messages"], indent=1))
     check(deck["materials"] == [], f"problem: materials {deck['materials']}")
     check_outputs(folder, deck, "problem")
+
+    # The same deck compressed: read through its copy, the same lines.
+    open(os.path.join(folder, "packed.inp.gz"), "wb").write(gzip.compress(PROBLEM.encode()))
+    status, document = run(folder, ["--batch", "--quiet", "--report", "r.json", "packed.inp.gz"])
+    [packed] = document["decks"]
+    check(status == 3 and packed["path"] == "packed.inp.gz" and packed["messages"] == expected,
+          "compressed problem: messages " + json.dumps(packed["messages"], indent=1))
 
     # The first case and the deck line of lines that name neither in their
     # text (illegal lines, the line of a repeated label), and of those that

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "Child_Process.hpp"
@@ -36,6 +37,20 @@ std::string commented_rows(int rows) {
     return deck;
 }
 
+// Lines of 17 bytes with CR LF ends after 17 bytes of header and comment:
+// the CR of node line 61680 is the last byte of the first MB of the file,
+// its LF the first of the next. Row 70000 (line 70003) has two items.
+std::string crlf_across_a_megabyte() {
+    std::string deck = "*Node\r\n**345678\r\n";
+    char line[32];
+    for (int r = 0; r < 80000; ++r) {
+        if (r == 70000) std::snprintf(line, sizeof line, "%6d, 1.\r\n", r + 1);
+        else std::snprintf(line, sizeof line, "%6d, 1.0, 2.\r\n", r + 1);
+        deck += line;
+    }
+    return deck;
+}
+
 TEST(Deck_Block, FirstIllegalLineAndItsLineInTheFile) {
     const Case cases[] = {
         {"LF lines", "*Node\n1, 0., 0.\n2, 1.\n3\n", false, 2, 1, "2, 1.", 3},
@@ -49,6 +64,7 @@ TEST(Deck_Block, FirstIllegalLineAndItsLineInTheFile) {
         {"element lines", "*Heading\n*Element, type=CPS4\n1, 1, 2, 3, 4\n2, 1, 2, 3\n3, 1, 2\n", true, 2, 1,
          "2, 1, 2, 3", 4},
         {"in a later window, after many", commented_rows(400), false, 2, 250, "251, 1.", 502},
+        {"a CR LF end across the first megabyte", crlf_across_a_megabyte(), false, 1, 70000, "70001, 1.", 70003},
         {"none", "*Node\n1, 0., 0.\n2, 1., 0.\n", false, 0, -1, "", 0},
     };
     for (const auto& c : cases) {
