@@ -174,15 +174,21 @@ std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double sh
     // alone in its cell and far from its sides is passed by on its key.
     const int bits = position_bits(count) + 1;
     const std::uint64_t low_mask = (std::uint64_t{1} << bits) - 1;
-    std::vector<std::uint64_t> keys(count);
-    for_each_share(count, [&](unsigned, std::size_t first, std::size_t last) {
+    auto key_of = [&](std::size_t n) {
         std::int64_t from[3], to[3];
-        for (std::size_t n = first; n < last; ++n) {
-            const std::uint64_t near_side = reach(n, from, to) ? 1 : 0;
-            keys[n] = position_key(hash_cell(cell_of(n, 0), cell_of(n, 1), cell_of(n, 2)), n << 1 | near_side, bits);
-        }
+        const std::uint64_t near_side = reach(n, from, to) ? 1 : 0;
+        return position_key(hash_cell(cell_of(n, 0), cell_of(n, 1), cell_of(n, 2)), n << 1 | near_side, bits);
+    };
+    // The keys made twice, to be counted and then placed: no second table.
+    Key_Groups groups(parts_for(count));
+    for_each_share(count, [&](unsigned part, std::size_t first, std::size_t last) {
+        for (std::size_t n = first; n < last; ++n) groups.count(part, key_of(n));
     });
-    sort_keys(keys);
+    groups.end_counting();
+    for_each_share(count, [&](unsigned part, std::size_t first, std::size_t last) {
+        for (std::size_t n = first; n < last; ++n) groups.place(part, key_of(n));
+    });
+    const std::vector<std::uint64_t> keys = groups.sorted();
 
     auto close = [&](std::size_t n, std::size_t m) {
         const double* p = xyz + n * 3;
@@ -246,7 +252,6 @@ std::vector<Repeated_Element> repeated_elements(std::vector<std::uint64_t>& keys
     if (count < 2 || per == 0) return found;
     const int bits = position_bits(count);
     const std::uint64_t position_mask = (std::uint64_t{1} << bits) - 1;
-    sort_keys(keys);
     // The elements of a run of equal hashes, by their sorted node numbers
     // (at most eight: an insertion sort) and then by record.
     struct Member {
@@ -302,6 +307,7 @@ std::vector<Repeated_Element> repeated_elements(const Mesh_Arrays& mesh) {
     for_each_share(mesh.elements, [&](unsigned, std::size_t first, std::size_t last) {
         for (std::size_t e = first; e < last; ++e) keys[e] = position_key(node_set_hash(mesh.element(e), per), e, bits);
     });
+    sort_keys(keys);
     return repeated_elements(keys, per, [&](std::size_t e, std::int32_t* out) {
         std::copy(mesh.element(e), mesh.element(e) + per, out);
     });

@@ -55,9 +55,10 @@ struct Repeated_Element {
 std::vector<Repeated_Element> repeated_elements(const Mesh_Arrays& mesh);
 
 // The same from a key per element record, position_key(node_set_hash(its
-// node numbers), e, position_bits(elements)), which are sorted here (the
+// node numbers), e, position_bits(elements)), in increasing order (the
 // table is emptied); `nodes_of(e, out)` gives the node numbers of record e
-// for the elements whose keys meet. Safe to call from several threads.
+// for the elements whose keys meet, and may be called from several threads
+// at once.
 std::uint64_t node_set_hash(const std::int32_t* nodes, int per_element);
 std::vector<Repeated_Element> repeated_elements(std::vector<std::uint64_t>& keys, int per_element,
                                                 const std::function<void(std::size_t, std::int32_t*)>& nodes_of);

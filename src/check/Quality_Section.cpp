@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -137,7 +138,8 @@ bool outside_range(const Measure_Info& info, double value) {
 // known (a float beyond the finite ones or below the normal ones), the
 // values of the quartile's float come from one more pass.
 void find_quartiles(const Mesh_Arrays& mesh, const Element_Records& records, unsigned parts, int measure_count,
-                    std::size_t measured, Rank_Rounds& rounds, Measure_Summary (&summary)[most_measures]) {
+                    std::size_t measured, Rank_Rounds& rounds, Measure_Summary (&summary)[most_measures],
+                    const std::function<void(unsigned, std::size_t, const Mesh_Arrays&)>& in_next_pass) {
     constexpr std::size_t digits = Rank_Rounds::last_digits;
     const auto quartiles = static_cast<std::size_t>(measure_count) * 3;
     // For each measure, quartile and last digit: the text of the float's
@@ -145,8 +147,10 @@ void find_quartiles(const Mesh_Arrays& mesh, const Element_Records& records, uns
     std::vector<std::string> lower_text;
     std::vector<std::vector<std::uint32_t>> lower_count;
     rounds.end_round(measured);
+    bool first_pass = true;
     while (rounds.counting()) {
-        const bool last = rounds.last_round();
+        const bool last = rounds.last_round(), also = first_pass;
+        first_pass = false;
         if (last) {
             lower_text.assign(quartiles * digits, std::string());
             for (int k = 0; k < measure_count; ++k)
@@ -161,7 +165,8 @@ void find_quartiles(const Mesh_Arrays& mesh, const Element_Records& records, uns
                     }
             lower_count.assign(parts, std::vector<std::uint32_t>(quartiles * digits, 0));
         }
-        for_each_block(mesh, records, parts, [&](unsigned part, std::size_t, const Mesh_Arrays& block) {
+        for_each_block(mesh, records, parts, [&](unsigned part, std::size_t first, const Mesh_Arrays& block) {
+            if (also) in_next_pass(part, first, block);
             double values[most_measures];
             for (std::size_t j = 0; j < block.elements; ++j) {
                 if (!block.is_complete(j)) continue;
@@ -254,14 +259,21 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& nodes, con
     std::vector<Share> shares(parts);
     Used_Nodes used(mesh.nodes);
     const int key_bits = position_bits(elements);
-    std::vector<std::uint64_t> keys(elements >= 2 ? elements : 0);
+    // The repeated elements' keys counted in this pass and placed in the
+    // next (or here, with no measured element): no table per element
+    // record but the one they are sorted in.
+    const bool repeats = elements >= 2 && mesh.per_element > 0;
+    Key_Groups key_groups(parts);
+    auto element_key = [&](std::size_t e, const std::int32_t* n) {
+        return position_key(node_set_hash(n, mesh.per_element), e, key_bits);
+    };
     for_each_block(mesh, records, parts, [&](unsigned part, std::size_t first, const Mesh_Arrays& block) {
         Share& s = shares[part];
         for (std::size_t j = 0; j < block.elements; ++j) {
             const std::size_t e = first + j;
             const std::int32_t* n = block.element(j);
             used.mark(n, block.per_element);
-            if (!keys.empty()) keys[e] = position_key(node_set_hash(n, block.per_element), e, key_bits);
+            if (repeats) key_groups.count(part, element_key(e, n));
             if (is_collapsed(block, j) && s.collapsed++ == 0) s.first_collapsed = e;
             if (!block.is_complete(j)) {
                 if (s.node_zero++ == 0) s.first_node_zero = e;
@@ -299,8 +311,19 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& nodes, con
     run.progress("    Element quality of " +
                  plural(all.measured, mesh.per_element == 8 ? "hexahedron" : "quadrilateral", shape) +
                  " (minimum, quartiles, maximum; outside the acceptable range):");
+    key_groups.end_counting();
+    auto place_keys = [&](unsigned part, std::size_t first, const Mesh_Arrays& block) {
+        if (!repeats) return;
+        for (std::size_t j = 0; j < block.elements; ++j)
+            key_groups.place(part, element_key(first + j, block.element(j)));
+    };
     Measure_Summary summary[most_measures];
-    if (all.measured > 0) find_quartiles(mesh, records, parts, measure_count, all.measured, rounds, summary);
+    if (all.measured > 0)
+        find_quartiles(mesh, records, parts, measure_count, all.measured, rounds, summary, place_keys);
+    else
+        for_each_block(mesh, records, parts, [&](unsigned part, std::size_t first, const Mesh_Arrays& block) {
+            place_keys(part, first, block);
+        });
     for (int k = 0; k < measure_count && all.measured > 0; ++k) {
         Measure_Summary& s = summary[k];
         s.minimum = all.lowest[k].value;
@@ -325,6 +348,7 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& nodes, con
     {
         std::mutex failure_lock;
         std::string failure;
+        std::vector<std::uint64_t> keys = key_groups.sorted();
         repeated = repeated_elements(keys, mesh.per_element, [&](std::size_t e, std::int32_t* out) {
             std::string failed;
             if (records.read(e, e + 1, out, failed)) return;
