@@ -9,7 +9,9 @@
 #include <climits>
 #include <cstring>
 #include <cstdint>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -61,25 +63,30 @@ std::vector<std::size_t> chunk_rows(const std::vector<Data_Chunk>& chunks, Count
 // known: stretches are claimed in order, taken, and placed once the stretches
 // before them are taken. Returns the rows of all stretches.
 template <typename Take, typename Place>
-std::size_t for_each_stretch_in_order(std::size_t chunks, Take&& take, Place&& place) {
+std::size_t for_each_stretch_in_order(std::size_t stretches, Take&& take, Place&& place) {
     // before[c] is set once stretches 0 to c - 1 are taken.
-    std::unique_ptr<std::atomic<std::size_t>[]> before(new std::atomic<std::size_t>[chunks + 1]);
-    for (std::size_t c = 0; c <= chunks; ++c) before[c].store(SIZE_MAX, std::memory_order_relaxed);
-    before[0].store(0, std::memory_order_relaxed);
+    std::vector<std::size_t> before(stretches + 1, SIZE_MAX);
+    before[0] = 0;
+    std::mutex lock;
+    std::condition_variable taken;
     std::atomic<std::size_t> next{0};
-    const unsigned parts = std::min<unsigned>(parallel::worker_count(), static_cast<unsigned>(chunks));
+    const unsigned parts = std::min<unsigned>(parallel::worker_count(), static_cast<unsigned>(stretches));
     parallel::run(parts, [&](unsigned) {
-        for (std::size_t c = next.fetch_add(1); c < chunks; c = next.fetch_add(1)) {
+        for (std::size_t c = next.fetch_add(1); c < stretches; c = next.fetch_add(1)) {
             const std::size_t rows = take(c);
             // The stretches before were claimed first, by workers that run.
             std::size_t first;
-            while ((first = before[c].load(std::memory_order_acquire)) == SIZE_MAX) before[c].wait(SIZE_MAX);
-            before[c + 1].store(first + rows, std::memory_order_release);
-            before[c + 1].notify_all();
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                taken.wait(hold, [&] { return before[c] != SIZE_MAX; });
+                first = before[c];
+                before[c + 1] = first + rows;
+            }
+            taken.notify_all();
             place(c, first, rows);
         }
     });
-    return chunks == 0 ? 0 : before[chunks].load(std::memory_order_acquire);
+    return before[stretches];
 }
 
 // Calls line(p) at the start of every line of [begin, end): it returns the
