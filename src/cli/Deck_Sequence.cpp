@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "base/Parallel.hpp"
 #include "base/Runtime_Error.hpp"
 #include "cli/Process_Run.hpp"
 #include "cli/Run_Report.hpp"
@@ -108,9 +110,15 @@ int convert_decks() {
         result.status = report.status;
         if (report.counted) {
             report.outputs = outputs_of(outputs, options);
+            // Each file read back on a thread of its own: the longest, the
+            // element file, sets the time.
+            std::vector<Output_File*> read_back;
             for (auto& output : report.outputs)
-                if (reported || output.role == "node" || output.role == "elem")
-                    output.facts = read_file_facts(output.path, output.role == "elem", reported);
+                if (reported || output.role == "node" || output.role == "elem") read_back.push_back(&output);
+            parallel::run(static_cast<unsigned>(read_back.size()), [&](unsigned k) {
+                Output_File& output = *read_back[k];
+                output.facts = read_file_facts(output.path, output.role == "elem", reported);
+            });
             result.nodes = report.outputs[0].facts.read ? report.outputs[0].facts.records : -1;
             result.elements = report.outputs[1].facts.read ? report.outputs[1].facts.records : -1;
         }

@@ -1,17 +1,11 @@
 #include "deck/Data_Lines.hpp"
 
 #include "base/Parallel.hpp"
+#include "deck/Line_Split.hpp"
 
 namespace a2m {
 
 namespace {
-
-const char* next_line_start(const char* p, const char* begin, const char* end) {
-    if (p <= begin) return begin;
-    if (p[-1] == '\n') return p;
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    return lf ? lf + 1 : end;
-}
 
 // Whether the significant line before `p` (a line start) ends in a comma.
 bool follows_comma(const char* p, const char* begin) {
@@ -29,21 +23,14 @@ bool follows_comma(const char* p, const char* begin) {
 }  // namespace
 
 std::vector<Data_Chunk> data_chunks(const char* begin, const char* end, bool records_continue) {
+    const std::size_t size = static_cast<std::size_t>(end - begin);
+    const unsigned parts = size < parallel::parallel_bytes ? 1u : parallel::worker_count() * 4;
+    const std::vector<const char*> starts = line_split(begin, end, parts, [&](const char* start) {
+        return !records_continue || !follows_comma(start, begin);
+    });
     std::vector<Data_Chunk> chunks;
-    std::size_t size = static_cast<std::size_t>(end - begin);
-    unsigned parts = size < parallel::parallel_bytes ? 1u : parallel::worker_count() * 4;
-    const char* start = begin;
-    for (unsigned part = 1; part <= parts; ++part) {
-        const char* stop = end;
-        if (part < parts) {
-            stop = next_line_start(begin + parallel::share_begin(size, part, parts), begin, end);
-            while (records_continue && stop < end && follows_comma(stop, begin))
-                stop = next_line_start(stop + 1, begin, end);
-        }
-        if (stop <= start) continue;
-        chunks.push_back({start, stop});
-        start = stop;
-    }
+    for (unsigned part = 0; part < parts; ++part)
+        if (starts[part] < starts[part + 1]) chunks.push_back({starts[part], starts[part + 1]});
     return chunks;
 }
 

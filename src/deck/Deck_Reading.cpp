@@ -8,6 +8,7 @@
 #include "base/Parallel.hpp"
 #include "base/Runtime_Error.hpp"
 #include "deck/Line_Policy.hpp"
+#include "deck/Line_Split.hpp"
 
 namespace a2m {
 
@@ -43,13 +44,7 @@ std::vector<Star_Line> star_lines(const char* begin, const char* end, std::int64
         std::vector<Star_Line> stars;
     };
     std::vector<Found> found(parts);
-    std::vector<const char*> starts(parts + 1, end);
-    starts[0] = begin;
-    for (unsigned part = 1; part < parts; ++part) {
-        const char* at = begin + parallel::share_begin(size, part, parts);
-        at = std::max(at, starts[part - 1]);
-        starts[part] = at == begin || at[-1] == '\n' ? at : std::min(end, line_end(at, end) + 1);
-    }
+    const std::vector<const char*> starts = line_split(begin, end, parts);
     parallel::run(parts, [&](unsigned part) {
         const char* p = starts[part];
         const char* stop = starts[part + 1];

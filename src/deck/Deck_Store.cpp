@@ -13,23 +13,13 @@
 #include "base/Platform.hpp"
 #include "base/Runtime_Error.hpp"
 #include "base/Whole_File.hpp"
+#include "deck/Line_Split.hpp"
 
 namespace a2m {
 
 void Deck_Store::Free::operator()(char* p) const { std::free(p); }
 
 namespace {
-
-// A line starts after every LF, and after every CR that no LF follows.
-bool is_line_start(const char* block, const char* p, const char* end) {
-    if (p == block || p == end) return true;
-    return p[-1] == '\n' || (p[-1] == '\r' && *p != '\n');
-}
-
-const char* next_line_start(const char* block, const char* p, const char* end) {
-    while (!is_line_start(block, p, end)) ++p;
-    return p;
-}
 
 char* allocate(std::size_t bytes) {
     char* block = static_cast<char*>(std::malloc(bytes == 0 ? 1 : bytes));
@@ -101,14 +91,7 @@ Whole_Lines<Body> whole_lines(Body& body) {
 // Splits [begin, end) at line starts into at most worker_count() parts of
 // about equal size (one part below the parallel threshold).
 std::vector<const char*> part_starts(const char* begin, const char* end) {
-    const std::size_t size = static_cast<std::size_t>(end - begin);
-    const unsigned parts = parallel::parts_for_bytes(size);
-    std::vector<const char*> starts(parts + 1);
-    for (unsigned part = 0; part < parts; ++part)
-        starts[part] = next_line_start(begin, begin + parallel::share_begin(size, part, parts), end);
-    starts[parts] = end;
-    for (unsigned part = 1; part <= parts; ++part) starts[part] = std::max(starts[part], starts[part - 1]);
-    return starts;
+    return line_split(begin, end, parallel::parts_for_bytes(static_cast<std::size_t>(end - begin)));
 }
 
 std::int32_t commas_in(const char* p, const char* end) {
