@@ -22,7 +22,7 @@ inline constexpr int worst_named = 10;
 // parallel pass over the records for every count, two more of the measures
 // alone for their quartiles (nothing kept per element), and the repeated
 // elements' and then the coincident nodes' sorted keys (eight bytes per
-// element or node, twice while they are sorted).
+// element or node).
 void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, const Element_Records& records,
                            const Mesh_Names& names);
 // The same with the element records that `mesh` holds.

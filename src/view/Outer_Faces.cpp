@@ -156,6 +156,10 @@ private:
     std::vector<Key> keys_;
 };
 
+// Elements read at once by the search: their faces left by the shares wait
+// for the tables (24 bytes each, six an element at most).
+constexpr std::size_t search_stretch = std::size_t{1} << 17;
+
 // Elements of a share whose faces one Share_Faces takes.
 constexpr std::size_t share_piece = 4096;
 
@@ -229,7 +233,8 @@ bool odd_faces_of(const Mesh_Records& records, const Node_Range& range, const El
                 return static_cast<bool>(see_element);
             }
             return true;
-        });
+        },
+        search_stretch);
     if (over) return false;
     for (const auto& t : tables) t.for_each([&](const Entry& e) { found.push_back(e); });
     return true;

@@ -29,7 +29,7 @@ struct Outer_Face {
 
 // Room for faces in the tables of the search, by default: 24 bytes each,
 // a face taking between two and four.
-inline constexpr std::size_t default_held_faces = std::size_t{1} << 22;
+inline constexpr std::size_t default_held_faces = std::size_t{1} << 21;
 
 // The outer faces of the complete hexahedra of the records (elements whose
 // node numbers all name node records), in increasing order of their node

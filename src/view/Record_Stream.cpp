@@ -28,11 +28,11 @@ void report_first(const std::vector<std::string>& failures) {
 unsigned stream_workers() { return parallel::worker_count(); }
 
 void stream_elements(const Mesh_Records& records, const Element_Share_Work& each_share,
-                     const Element_Stretch_Work& each_stretch) {
+                     const Element_Stretch_Work& each_stretch, std::size_t stretch) {
     const std::size_t elements = records.element_count();
     const auto per = static_cast<std::size_t>(records.nodes_per_element());
     if (elements == 0 || per == 0) return;
-    const std::size_t held = std::min(elements, stream_stretch);
+    const std::size_t held = std::min({elements, stretch, stream_stretch});
     std::unique_ptr<std::int32_t[]> nodes(new std::int32_t[held * per]);
     std::unique_ptr<std::int32_t[]> material(new std::int32_t[held]);
     std::vector<std::string> failures(parallel::worker_count());

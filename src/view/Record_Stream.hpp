@@ -38,8 +38,9 @@ unsigned stream_workers();
 // with a report (status 2).
 using Element_Share_Work = std::function<void(unsigned worker, const Element_Stretch& share)>;
 using Element_Stretch_Work = std::function<bool(const Element_Stretch& stretch)>;
+// `stretch` elements at once (at most stream_stretch).
 void stream_elements(const Mesh_Records& records, const Element_Share_Work& each_share,
-                     const Element_Stretch_Work& each_stretch = {});
+                     const Element_Stretch_Work& each_stretch = {}, std::size_t stretch = stream_stretch);
 
 using Node_Share_Work = std::function<void(unsigned worker, const Node_Stretch& share)>;
 void stream_nodes(const Mesh_Records& records, const Node_Share_Work& each_share);

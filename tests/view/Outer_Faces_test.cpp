@@ -74,8 +74,15 @@ struct Block_Case {
 };
 
 TEST(Outer_Faces, BlocksHaveTheirSurfaceOnly) {
-    const Block_Case cases[] = {{1, 1, 1, false}, {2, 1, 1, false},   {2, 2, 2, false}, {5, 3, 4, false},
-                                {5, 3, 4, true},  {40, 30, 20, true}, {200, 3, 2, true}};
+    const Block_Case cases[] = {{1, 1, 1, false},
+                                {2, 1, 1, false},
+                                {2, 2, 2, false},
+                                {5, 3, 4, false},
+                                {5, 3, 4, true},
+                                {40, 30, 20, true},
+                                {200, 3, 2, true},
+                                // more elements than the search reads at once
+                                {52, 51, 50, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.nx << "x" << c.ny << "x" << c.nz << (c.shuffle ? " shuffled" : ""));
         const a2m::View_Mesh mesh = block(c.nx, c.ny, c.nz, c.shuffle);
