@@ -219,13 +219,6 @@ void Split_Mesh::flatten_plane_model() {
 }
 
 void Split_Mesh::number_new_nodes() {
-    const std::size_t count = shapes_.size();
-    centre_.assign(count, no_node);
-    for (std::size_t e = 0; e < count; ++e)
-        if (state_[e] == split) {
-            centre_[e] = static_cast<std::uint32_t>(split_elements_.size());
-            split_elements_.push_back(static_cast<std::uint32_t>(e));
-        }
     centre_nodes_ = split_elements_.size();
     keys_.find({&split_elements_, &shapes_, &node_begin_, &nodes_, model_nodes_});
     edge_nodes_ = keys_.edge_nodes();
@@ -277,28 +270,81 @@ void Split_Mesh::prepare(const Model& model, const Model_Mesh& mesh, Material_Nu
     std::vector<std::uint8_t> taken(state_.size());
     for (std::size_t e = 0; e < state_.size(); ++e) taken[e] = state_[e] == kept;
     const auto splits = elements_to_split({&shapes_, &node_begin_, &nodes_, &taken, model_nodes_});
-    child_begin_.assign(shapes_.size() + 1, 0);
-    for (std::size_t e = 0; e < shapes_.size(); ++e) {
-        std::uint64_t children = state_[e] == kept ? 1 : 0;
-        if (splits[e]) {
+
+    // The children of each element and the split elements in order: first
+    // counted by part of the elements, then placed.
+    const std::size_t count = shapes_.size();
+    const unsigned parts = parts_for(count);
+    struct Part_Counts {
+        std::uint64_t children = 0;
+        std::size_t splits = 0;
+        std::vector<Shape_Count> shapes;  // in the order the part first has them
+    };
+    std::vector<Part_Counts> counts(parts);
+    in_parts(count, parts, [&](std::size_t begin, std::size_t end, unsigned part) {
+        Part_Counts& own = counts[part];
+        for (std::size_t e = begin; e < end; ++e) {
+            if (!splits[e]) {
+                own.children += state_[e] == kept ? 1 : 0;
+                continue;
+            }
             state_[e] = split;
             const Reference_Shape& shape = *reference_shape(shapes_[e]);
-            children = static_cast<std::uint64_t>(shape.children);
-            auto same = std::find_if(split_counts_.begin(), split_counts_.end(),
-                                     [&](const Shape_Count& s) { return s.shape == shapes_[e]; });
-            if (same == split_counts_.end()) same = split_counts_.insert(same, {shapes_[e], 0, 0});
+            own.children += static_cast<std::uint64_t>(shape.children);
+            ++own.splits;
+            auto same = std::find_if(own.shapes.begin(), own.shapes.end(),
+                                     [&](const Shape_Count& c) { return c.shape == shapes_[e]; });
+            if (same == own.shapes.end()) same = own.shapes.insert(same, {shapes_[e], 0, 0});
             ++same->parents;
             same->children += shape.children;
         }
-        child_begin_[e + 1] = child_begin_[e] + children;
+    });
+    std::vector<std::uint64_t> part_children(parts + 1, 0);
+    std::vector<std::size_t> part_splits(parts + 1, 0);
+    for (unsigned part = 0; part < parts; ++part) {
+        part_children[part + 1] = part_children[part] + counts[part].children;
+        part_splits[part + 1] = part_splits[part] + counts[part].splits;
+        for (const Shape_Count& c : counts[part].shapes) {
+            auto same = std::find_if(split_counts_.begin(), split_counts_.end(),
+                                     [&](const Shape_Count& s) { return s.shape == c.shape; });
+            if (same == split_counts_.end()) same = split_counts_.insert(same, {c.shape, 0, 0});
+            same->parents += c.parents;
+            same->children += c.children;
+        }
     }
+    child_begin_.resize(count + 1);
+    child_begin_[0] = 0;
+    centre_.resize(count);
+    split_elements_.resize(part_splits[parts]);
+    in_parts(count, parts, [&](std::size_t begin, std::size_t end, unsigned part) {
+        std::uint64_t children = part_children[part];
+        std::size_t r = part_splits[part];
+        for (std::size_t e = begin; e < end; ++e) {
+            if (state_[e] == split) {
+                centre_[e] = static_cast<std::uint32_t>(r);
+                split_elements_[r++] = static_cast<std::uint32_t>(e);
+                children += static_cast<std::uint64_t>(reference_shape(shapes_[e])->children);
+            } else {
+                centre_[e] = no_node;
+                children += state_[e] == kept ? 1 : 0;
+            }
+            child_begin_[e + 1] = children;
+        }
+    });
     number_new_nodes();
 
     // The material table counts the elements written.
+    std::vector<std::vector<std::int64_t>> part_materials(parts);
+    in_parts(count, parts, [&](std::size_t begin, std::size_t end, unsigned part) {
+        auto& own = part_materials[part];
+        own.assign(materials.counts.size(), 0);
+        for (std::size_t e = begin; e < end; ++e)
+            own[static_cast<std::size_t>(materials_[e])] +=
+                static_cast<std::int64_t>(child_begin_[e + 1] - child_begin_[e]);
+    });
     std::fill(materials.counts.begin(), materials.counts.end(), 0);
-    for (std::size_t e = 0; e < shapes_.size(); ++e)
-        materials.counts[static_cast<std::size_t>(materials_[e])] +=
-            static_cast<std::int64_t>(child_begin_[e + 1] - child_begin_[e]);
+    for (const auto& own : part_materials)
+        for (std::size_t m = 0; m < own.size(); ++m) materials.counts[m] += own[m];
 }
 
 void Split_Mesh::say_node_notes(const Run_Context& run) const {

@@ -1,5 +1,5 @@
-// Reading the data lines of a node or element block in parallel chunks:
-// the rows before each chunk, records continued over lines, the report of
+// Reading the data lines of a node or element block in parallel stretches:
+// the rows before each stretch, records continued over lines, the report of
 // the first line that cannot be read, and the placing of node coordinates
 // by their block's *System.
 #pragma once
@@ -9,7 +9,9 @@
 #include <climits>
 #include <cstring>
 #include <cstdint>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -24,7 +26,7 @@
 
 namespace a2m::block_lines {
 
-// Calls body(c) for every chunk index, the chunks shared out over the workers.
+// Calls body(c) for every stretch index, the stretches shared out over the workers.
 template <typename Body>
 void for_each_chunk(const std::vector<Data_Chunk>& chunks, Body&& body) {
     const unsigned parts = std::min<unsigned>(parallel::worker_count(), static_cast<unsigned>(chunks.size()));
@@ -46,8 +48,8 @@ struct Line_Failure {
                                                 "', line \"" + quoted_line(failure.line) + "\"");
 }
 
-// Rows before each chunk (rows[c]) and in all (rows.back()), counted by
-// count(chunk) in parallel.
+// Rows before each stretch (rows[c]) and in all (rows.back()), counted by
+// count(stretch) in parallel.
 template <typename Count>
 std::vector<std::size_t> chunk_rows(const std::vector<Data_Chunk>& chunks, Count&& count) {
     std::vector<std::size_t> rows(chunks.size() + 1, 0);
@@ -56,30 +58,35 @@ std::vector<std::size_t> chunk_rows(const std::vector<Data_Chunk>& chunks, Count
     return rows;
 }
 
-// Calls rows = take(c) for every chunk, in parallel, and then place(c,
-// first_row, rows) with the rows of the chunks before it, once those are
-// known: chunks are claimed in order, taken, and placed once the chunks
-// before them are taken. Returns the rows of all chunks.
+// Calls rows = take(c) for every stretch, in parallel, and then place(c,
+// first_row, rows) with the rows of the stretches before it, once those are
+// known: stretches are claimed in order, taken, and placed once the stretches
+// before them are taken. Returns the rows of all stretches.
 template <typename Take, typename Place>
-std::size_t for_each_chunk_in_order(std::size_t chunks, Take&& take, Place&& place) {
-    // before[c] is set once chunks 0 to c - 1 are taken.
-    std::unique_ptr<std::atomic<std::size_t>[]> before(new std::atomic<std::size_t>[chunks + 1]);
-    for (std::size_t c = 0; c <= chunks; ++c) before[c].store(SIZE_MAX, std::memory_order_relaxed);
-    before[0].store(0, std::memory_order_relaxed);
+std::size_t for_each_stretch_in_order(std::size_t stretches, Take&& take, Place&& place) {
+    // before[c] is set once stretches 0 to c - 1 are taken.
+    std::vector<std::size_t> before(stretches + 1, SIZE_MAX);
+    before[0] = 0;
+    std::mutex lock;
+    std::condition_variable taken;
     std::atomic<std::size_t> next{0};
-    const unsigned parts = std::min<unsigned>(parallel::worker_count(), static_cast<unsigned>(chunks));
+    const unsigned parts = std::min<unsigned>(parallel::worker_count(), static_cast<unsigned>(stretches));
     parallel::run(parts, [&](unsigned) {
-        for (std::size_t c = next.fetch_add(1); c < chunks; c = next.fetch_add(1)) {
+        for (std::size_t c = next.fetch_add(1); c < stretches; c = next.fetch_add(1)) {
             const std::size_t rows = take(c);
-            // The chunks before were claimed first, by workers that run.
+            // The stretches before were claimed first, by workers that run.
             std::size_t first;
-            while ((first = before[c].load(std::memory_order_acquire)) == SIZE_MAX) before[c].wait(SIZE_MAX);
-            before[c + 1].store(first + rows, std::memory_order_release);
-            before[c + 1].notify_all();
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                taken.wait(hold, [&] { return before[c] != SIZE_MAX; });
+                first = before[c];
+                before[c + 1] = first + rows;
+            }
+            taken.notify_all();
             place(c, first, rows);
         }
     });
-    return chunks == 0 ? 0 : before[chunks].load(std::memory_order_acquire);
+    return before[stretches];
 }
 
 // Calls line(p) at the start of every line of [begin, end): it returns the
@@ -137,7 +144,7 @@ inline std::size_t count_lines(const Data_Chunk& chunk) {
     return n;
 }
 
-// The first failing line of a window's chunks, reported; none: nothing.
+// The first failing line of a window's stretches, reported; none: nothing.
 inline void report_first_failure(const std::vector<Line_Failure>& failures, const Keyword_Block& block) {
     for (const auto& failure : failures)
         if (failure.failed) report_failure(failure, block);

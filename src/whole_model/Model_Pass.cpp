@@ -63,8 +63,8 @@ private:
     std::atomic<bool> stopped_{false};
 };
 
-// The first of some cases in a piece's numbering, kept per chunk and
-// joined in chunk order.
+// The first of some cases in a piece's numbering, kept per stretch and
+// joined in stretch order.
 struct First_Case {
     std::int64_t count = 0;
     std::size_t at = SIZE_MAX;
@@ -205,12 +205,12 @@ public:
     }
 
 private:
-    // What the reading of a chunk of a window leaves for its placing.
-    struct Chunk_Work {
+    // What the reading of a stretch of a window leaves for its placing.
+    struct Stretch_Work {
         std::vector<char> records;  // row after row, one record a segment each
         std::vector<std::int32_t> labels;
         // By segment (nodes off the plane) or one (element nodes that name
-        // no node); rows counted in the chunk until it is placed.
+        // no node); rows counted in the stretch until it is placed.
         std::vector<First_Case> cases;
         Line_Failure failure;
         bool unexpected = false;
@@ -223,11 +223,11 @@ private:
         }
     };
 
-    // The records of a chunk's rows, segment by segment, from row `first`
+    // The records of a stretch's rows, segment by segment, from row `first`
     // of each segment.
     template <typename Writer>
-    void write_chunk(Writer& writer, const Chunk_Work& work, std::size_t rows, std::size_t record_size,
-                     const std::vector<std::uint64_t>& firsts, std::size_t first) {
+    void write_stretch(Writer& writer, const Stretch_Work& work, std::size_t rows, std::size_t record_size,
+                       const std::vector<std::uint64_t>& firsts, std::size_t first) {
         const std::size_t segments = firsts.size();
         if (segments == 1) {
             writer.write((firsts[0] + first) * record_size, work.records.data(), rows * record_size);
@@ -268,7 +268,7 @@ private:
             if (!result_.as_planned) return;
             if (work_.size() < chunks.size()) work_.resize(chunks.size());
             auto take = [&](std::size_t c) -> std::size_t {
-                Chunk_Work& work = work_[c];
+                Stretch_Work& work = work_[c];
                 work.labels.clear();
                 work.cases.assign(places, First_Case{});
                 work.failure = {};
@@ -319,7 +319,7 @@ private:
                 return work.labels.size();
             };
             auto place = [&](std::size_t c, std::size_t first, std::size_t rows) {
-                Chunk_Work& work = work_[c];
+                Stretch_Work& work = work_[c];
                 if (work.failure.failed) return;
                 if (done + first + rows > planned.rows) {
                     work.unexpected = true;
@@ -333,9 +333,9 @@ private:
                 std::copy(work.labels.begin(), work.labels.end(), labels);
                 for (First_Case& off : work.cases)
                     if (off.count > 0) off.at += piece_first;
-                write_chunk(node_writer_, work, rows, record_size, firsts, piece_first);
+                write_stretch(node_writer_, work, rows, record_size, firsts, piece_first);
             };
-            const std::size_t rows = for_each_chunk_in_order(chunks.size(), take, place);
+            const std::size_t rows = for_each_stretch_in_order(chunks.size(), take, place);
             std::vector<Line_Failure> failures(chunks.size());
             for (std::size_t c = 0; c < chunks.size(); ++c) failures[c] = std::move(work_[c].failure);
             report_first_failure(failures, block);
@@ -354,7 +354,7 @@ private:
 
     // The records of a node at x, y, z as its block gives them (turned into
     // x, y, z and placed by the *System when `placed`), one for each segment.
-    void place_node(Chunk_Work& work, const Node_Source& source, const double* given, bool placed, bool plane,
+    void place_node(Stretch_Work& work, const Node_Source& source, const double* given, bool placed, bool plane,
                     const std::vector<std::size_t>& segments, int columns, std::size_t record_size, char* out) {
         double point[3] = {given[0], given[1], given[2]};
         if (placed) place_nodes(source, point, 1);
@@ -405,7 +405,7 @@ private:
             if (!result_.as_planned) return;
             if (work_.size() < chunks.size()) work_.resize(chunks.size());
             auto take = [&](std::size_t c) -> std::size_t {
-                Chunk_Work& work = work_[c];
+                Stretch_Work& work = work_[c];
                 work.labels.clear();
                 work.cases.assign(1, First_Case{});
                 work.failure = {};
@@ -491,7 +491,7 @@ private:
                 return work.labels.size();
             };
             auto place = [&](std::size_t c, std::size_t first, std::size_t rows) {
-                Chunk_Work& work = work_[c];
+                Stretch_Work& work = work_[c];
                 if (work.failure.failed) return;
                 if (done + first + rows > planned.rows) {
                     work.unexpected = true;
@@ -507,9 +507,9 @@ private:
                         material_fields_.write(work.records.data() + (r * places + k) * record_size +
                                                    static_cast<std::size_t>(per) * field_width,
                                                (*numbers[k])[list_first + r]);
-                write_chunk(element_writer_, work, rows, record_size, firsts, list_first);
+                write_stretch(element_writer_, work, rows, record_size, firsts, list_first);
             };
-            const std::size_t rows = for_each_chunk_in_order(chunks.size(), take, place);
+            const std::size_t rows = for_each_stretch_in_order(chunks.size(), take, place);
             std::vector<Line_Failure> failures(chunks.size());
             for (std::size_t c = 0; c < chunks.size(); ++c) failures[c] = std::move(work_[c].failure);
             report_first_failure(failures, block);
@@ -532,7 +532,7 @@ private:
     const record::Integer_Field_Table<field_width> material_fields_;
     std::vector<First_Case> off_plane_;  // by node segment
     std::vector<First_Case> missing_;    // by piece
-    std::vector<Chunk_Work> work_;       // by chunk of a window
+    std::vector<Stretch_Work> work_;     // by stretch of a window
 };
 
 }  // namespace

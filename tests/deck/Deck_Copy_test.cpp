@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -114,19 +116,36 @@ TEST(Deck_Copy, DecksReadThroughACopyGiveTheFilesOfThePlainDeck) {
             break;
         case Way::named_pipe:
             ASSERT_EQ(mkfifo(dir.file("model.inp").c_str(), 0600), 0);
-            // The write end is opened close-on-exec: a program started
-            // while this thread holds it open must not inherit it, or the
-            // program would wait for an end of the pipe that never comes.
-            writer = std::thread([&] {
+            {
+                // The deck is in the pipe before the program starts: a
+                // passing reader lets the write end open at once (an open
+                // pipe keeps what was written into it), and the write end is
+                // closed only once the program holds the read end, which
+                // poll shows by no longer reporting an error on the write
+                // end. Otherwise a program that opens the pipe before this
+                // test's writer would read it as an empty deck (a pipe that
+                // nobody writes to must not hold the run). Both ends are
+                // close-on-exec, so that the program inherits neither.
+                const int passing = open(dir.file("model.inp").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                ASSERT_GE(passing, 0);
                 const int end = open(dir.file("model.inp").c_str(), O_WRONLY | O_CLOEXEC);
-                if (end < 0) return;
+                ASSERT_GE(end, 0);
                 for (std::size_t at = 0; at < deck.size();) {
                     const ssize_t wrote = write(end, deck.data() + at, deck.size() - at);
-                    if (wrote <= 0) break;
+                    ASSERT_GT(wrote, 0);
                     at += static_cast<std::size_t>(wrote);
                 }
-                close(end);
-            });
+                close(passing);
+                writer = std::thread([end] {
+                    // An error on the write end shows at once: wait between looks.
+                    for (int look = 0; look < 6000; ++look) {
+                        pollfd probe{end, 0, 0};
+                        if (poll(&probe, 1, 0) >= 0 && (probe.revents & POLLERR) == 0) break;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
+                    close(end);
+                });
+            }
             arguments.push_back("model.inp");
             break;
         case Way::process_substitution:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -105,7 +106,10 @@ TEST(Whole_Model_Decks, EveryDeckReadOnceGivesTheSameFiles) {
         EXPECT_EQ(fnv1a(dir.read(base + ".node")), deck.node_sum);
         EXPECT_EQ(fnv1a(dir.read(base + ".elem")), deck.elem_sum);
         // The other material mode and the label maps, against the two
-        // readings.
+        // readings (not under a launcher, where every start of the program
+        // costs seconds: the Windows build's files are compared with these).
+        const char* launcher = std::getenv("A2M_LAUNCHER");
+        if (launcher != nullptr && *launcher != '\0') continue;
         for (const char* materials : {"sections", "elsets"}) {
             SCOPED_TRACE(materials);
             Scratch_Directory one, two;
