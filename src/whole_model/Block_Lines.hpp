@@ -174,4 +174,18 @@ inline void place_nodes(const Node_Source& source, double* xyz, std::size_t coun
     }
 }
 
+// A node line by the general list reading: its label, and its first three
+// coordinates in values[1..3] (values left 0 where the line has fewer); a
+// failure's item counted in the whole line.
+inline record::List_Read_Result read_node_line(std::string_view line, std::int32_t& label, double (&values)[4]) {
+    const int wanted = std::min(item_count(line), 4);
+    auto result = record::read_list(line, &label, 1);
+    if (result.ok() && wanted > 1) {
+        const std::size_t comma = line.find(',');
+        result = record::read_list(line.substr(comma + 1), values + 1, wanted - 1);
+        if (!result.ok()) result.item += 1;
+    }
+    return result;
+}
+
 }  // namespace a2m::block_lines

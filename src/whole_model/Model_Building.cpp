@@ -101,15 +101,9 @@ void node_windows(const Node_Source& source, Bulk_Vector<std::int32_t>* labels, 
         for_each_chunk(chunks, [&](std::size_t c) {
             std::size_t row = rows[c];
             for_each_data_line(chunks[c].begin, chunks[c].end, [&](std::string_view line) {
-                double values[4] = {};
                 std::int32_t label = 0;
-                int wanted = std::min(item_count(line), 4);
-                auto result = record::read_list(line, &label, 1);
-                if (result.ok() && wanted > 1) {
-                    std::size_t comma = line.find(',');
-                    result = record::read_list(line.substr(comma + 1), values + 1, wanted - 1);
-                    if (!result.ok()) result.item += 1;
-                }
+                double values[4] = {};
+                auto result = read_node_line(line, label, values);
                 if (!result.ok()) {
                     failures[c] = {true, result, std::string(line)};
                     return false;

@@ -299,13 +299,7 @@ private:
                 auto general = [&](std::string_view line) {
                     std::int32_t label = 0;
                     double values[4] = {};
-                    int wanted = std::min(item_count(line), 4);
-                    auto result = record::read_list(line, &label, 1);
-                    if (result.ok() && wanted > 1) {
-                        std::size_t comma = line.find(',');
-                        result = record::read_list(line.substr(comma + 1), values + 1, wanted - 1);
-                        if (!result.ok()) result.item += 1;
-                    }
+                    auto result = read_node_line(line, label, values);
                     if (!result.ok()) {
                         work.failure = {true, result, std::string(line)};
                         return false;
