@@ -91,6 +91,9 @@ ordered_json options_json(const Run_Options& options) {
             ? ordered_json(nullptr)
             : ordered_json(std::to_string(options.preview_width) + "x" + std::to_string(options.preview_height));
     json["vtu"] = options.vtu_path.empty() ? ordered_json(nullptr) : ordered_json(options.vtu_path);
+    json["split"] = options.split;
+    json["check"] = options.check;
+    json["color"] = options.preview_colours == Picture_Colours::quality ? "quality" : "material";
     return json;
 }
 

@@ -286,8 +286,14 @@ with tempfile.TemporaryDirectory() as folder:
     check(document["program"] == "Abaqus2Morvex" and document["version"] == "1.0", "whole: program and version")
     options = {"batch": True, "quiet": True, "ignore_case": True, "output_dir": "out", "whole_model": True,
                "materials": "sections", "map": True, "preview": "out/w.png", "preview_size": "64x48",
-               "vtu": "out/w.vtu"}
+               "vtu": "out/w.vtu", "split": False, "check": False, "color": "material"}
     check(document["options"] == options, f"whole: options {document['options']}")
+    # The options of the split, the check and the picture's colours.
+    status, split_document = run(folder, ["--batch", "--quiet", "--whole", "--split", "--check", "--color=quality",
+                                          "--preview", "s.png", "--report", "r.json", "whole.inp"])
+    named = {key: split_document["options"][key] for key in ("whole_model", "split", "check", "color")}
+    check(named == {"whole_model": True, "split": True, "check": True, "color": "quality"},
+          f"split: options {split_document['options']}")
     [deck] = document["decks"]
     check(deck["path"] == "whole.inp" and deck["mode"] == "whole-model" and deck["status"] == 3, "whole: deck")
     check((deck["nodes"], deck["elements"]) == (8, 2), f"whole: counts {deck['nodes']}, {deck['elements']}")
