@@ -112,27 +112,46 @@ void for_each_raw_line(const char* begin, const char* end, Line&& line, General&
 
 // A record of element data: one line, and the lines that continue it while
 // it ends in a comma and holds fewer than `items` items (any number when
-// `items` is 0).
-template <typename Body>
-void for_each_record(const Data_Chunk& chunk, int items, Body&& body) {
-    std::string joined;
-    bool open = false;
-    int have = 0;
-    for_each_data_line(chunk.begin, chunk.end, [&](std::string_view line) {
-        if (open) {
-            joined.append(line);
-            have += item_count(line);
+// `items` is 0). take() hands body() each record as it is complete;
+// finish() the one still open at the end.
+class Record_Join {
+public:
+    explicit Record_Join(int items) : items_(items) {}
+    // Whether the last line taken ends in a comma of a record not yet full.
+    bool open() const { return open_; }
+    template <typename Body>
+    bool take(std::string_view line, Body&& body) {
+        if (open_) {
+            joined_.append(line);
+            have_ += item_count(line);
         } else {
             // Nearly every record: a line of its own, taken as it stands.
             if (!ends_in_comma(line)) return body(line);
-            joined.assign(line);
-            have = item_count(line);
+            joined_.assign(line);
+            have_ = item_count(line);
         }
-        open = ends_in_comma(line) && (items == 0 || have < items);
-        if (!open) return body(std::string_view(joined));
+        open_ = ends_in_comma(line) && (items_ == 0 || have_ < items_);
+        if (!open_) return body(std::string_view(joined_));
         return true;
-    });
-    if (open) body(std::string_view(joined));
+    }
+    template <typename Body>
+    void finish(Body&& body) {
+        if (open_) body(std::string_view(joined_));
+        open_ = false;
+    }
+
+private:
+    int items_;
+    std::string joined_;
+    bool open_ = false;
+    int have_ = 0;
+};
+
+template <typename Body>
+void for_each_record(const Data_Chunk& chunk, int items, Body&& body) {
+    Record_Join join(items);
+    for_each_data_line(chunk.begin, chunk.end, [&](std::string_view line) { return join.take(line, body); });
+    join.finish(body);
 }
 
 inline std::size_t count_lines(const Data_Chunk& chunk) {

@@ -452,9 +452,7 @@ private:
                     return line_end;
                 };
                 // Any other line, and the lines that go on a record.
-                std::string joined;
-                bool open = false;
-                int have = 0;
+                Record_Join join(items);
                 auto general_record = [&](std::string_view record) {
                     std::int32_t values[21] = {};
                     auto result = record::read_list(record, values, std::min(item_count(record), items));
@@ -465,23 +463,11 @@ private:
                     compose(values, nullptr, 0);
                     return true;
                 };
-                auto general = [&](std::string_view line) {
-                    if (open) {
-                        joined.append(line);
-                        have += item_count(line);
-                    } else {
-                        if (!ends_in_comma(line)) return general_record(line);
-                        joined.assign(line);
-                        have = item_count(line);
-                    }
-                    open = ends_in_comma(line) && have < items;
-                    if (!open) return general_record(joined);
-                    return true;
-                };
+                auto general = [&](std::string_view line) { return join.take(line, general_record); };
                 for_each_raw_line(
                     chunks[c].begin, chunks[c].end,
-                    [&](const char* p) -> const char* { return open ? nullptr : plain(p); }, general);
-                if (open && !work.failure.failed) general_record(joined);
+                    [&](const char* p) -> const char* { return join.open() ? nullptr : plain(p); }, general);
+                if (!work.failure.failed) join.finish(general_record);
                 return work.labels.size();
             };
             auto place = [&](std::size_t c, std::size_t first, std::size_t rows) {
