@@ -155,7 +155,7 @@ void find_star_lines(const char* begin, const char* end, std::int64_t& lead, std
     star_lines_detail::Scan scan{&lead};
     for (const char* p = begin; p < end; p += 64)
         star_lines_detail::scan_block<marks_of>(begin, p, end - p >= 64 ? 64 : static_cast<std::size_t>(end - p), scan,
-                                                 stars);
+                                                stars);
 }
 
 }  // namespace a2m
