@@ -30,9 +30,8 @@ TEST(Node_Coordinates, SameDoubleAsTheDecimalText) {
     };
     std::vector<Case> cases = {
         {true, 165000000000, -10},  // -0.165000000000E+02
-        {false, 999999999999, 22},  {false, 999999999999, -22}, {true, 1, -22},
-        {false, 0, 0},              {true, 0, -12},             {false, 259499987120, -9},
-        {false, 123456789012, 0},
+        {false, 999999999999, 22}, {false, 999999999999, -22}, {true, 1, -22}, {false, 0, 0}, {true, 0, -12},
+        {false, 259499987120, -9}, {false, 123456789012, 0},
     };
     std::uint64_t seed = 99;
     for (int k = 0; k < 100000; ++k) {
