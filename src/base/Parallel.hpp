@@ -12,11 +12,15 @@ namespace a2m::parallel {
 unsigned worker_count();
 
 // Runs body(part) once for every part in [0, parts) and returns when all
-// have finished. The calling thread and up to parts - 1 started threads
+// have finished. The calling thread and up to parts - 1 worker threads
 // claim the parts from a shared counter, in increasing order, so every part
 // is run by a thread that is already running; threads that cannot be
 // started (an address-space limit leaves no room for their stacks) only
-// cost speed.
+// cost speed. The workers are started once, on first need (up to
+// worker_count() - 1 of them), and kept for the process's life; those busy
+// elsewhere (a call from another thread, or the part that makes this call)
+// do not join, so calls made inside a part or from several threads at once
+// end as any other.
 //
 // The rule for bodies that wait on each other: a body may wait only for
 // work of a part with a lower number, or for work that it or such a part
@@ -25,7 +29,8 @@ unsigned worker_count();
 // number has always been claimed, so such waits always end.
 //
 // Bodies must not end the process or throw: they record failures for the
-// caller.
+// caller. (An exception on the calling thread, a deck abandoned, stops
+// further parts and is thrown again once the parts under way have ended.)
 void run(unsigned parts, const std::function<void(unsigned part)>& body);
 
 // Below this many bytes, work on bytes (a search, a read, a split of lines)
