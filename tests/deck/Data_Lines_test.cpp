@@ -57,8 +57,7 @@ Element_Deck element_deck(int records) {
             deck.text += "**" + std::string(2500, '-') + "\n";
             add(label + ",1,2,3,4,5,6,7,8", true, r);
             break;
-        default:
-            add(label + ", 1, 2, 3, 4, 5, 6, 7, 8", true, r);
+        default: add(label + ", 1, 2, 3, 4, 5, 6, 7, 8", true, r);
         }
     }
     deck.text += "*Elset, elset=E, generate\n1, 10, 1\n";
