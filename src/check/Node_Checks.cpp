@@ -40,7 +40,7 @@ std::uint64_t mix(std::uint64_t h) {
 // bits above the low `bits` that begin in [first, last) of the table: parts
 // of even size, moved to the start of a run.
 template <class Each>
-void for_each_run_share(const std::vector<std::uint64_t>& keys, int bits, const Each& each) {
+void for_each_run_share(std::span<const std::uint64_t> keys, int bits, const Each& each) {
     const std::uint64_t high = ~((std::uint64_t{1} << bits) - 1);
     const unsigned parts = parts_for(keys.size());
     std::vector<std::size_t> start(parts + 1, keys.size());
@@ -113,7 +113,6 @@ std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double sh
     std::vector<Coincident_Node> found;
     const std::size_t count = mesh.nodes;
     if (count < 2) return found;
-    const double* xyz = mesh.xyz;
     const double infinity = std::numeric_limits<double>::infinity();
     double low[3] = {infinity, infinity, infinity}, high[3] = {-infinity, -infinity, -infinity};
     {
@@ -122,7 +121,7 @@ std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double sh
             std::array<double, 6> box = {infinity, infinity, infinity, -infinity, -infinity, -infinity};
             for (std::size_t n = first; n < last; ++n)
                 for (int c = 0; c < 3; ++c) {
-                    const double v = xyz[n * 3 + static_cast<std::size_t>(c)];
+                    const double v = mesh.coordinate(n, c);
                     if (std::isfinite(v)) box[c] = std::min(box[c], v), box[c + 3] = std::max(box[c + 3], v);
                 }
             boxes[part] = box;
@@ -138,11 +137,6 @@ std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double sh
     // needs the next cell along an axis only when it lies within a
     // tolerance of that side, which is rare.
     const double cell = tolerance > 0 ? 1024 * tolerance : 1.0;
-    auto cell_of = [&](std::size_t n, int c) {
-        const double v = xyz[n * 3 + static_cast<std::size_t>(c)];
-        const double q = std::isfinite(v) ? std::floor((v - (low[c] <= high[c] ? low[c] : 0)) / cell) : -1;
-        return static_cast<std::int64_t>(std::clamp(q, -1.0, 9.0e18));
-    };
     auto hash_cell = [](std::int64_t i, std::int64_t j, std::int64_t k) {
         return mix(static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ULL ^
                    mix(static_cast<std::uint64_t>(j) + 0x632BE59BD9B4E019ULL) ^
@@ -153,21 +147,23 @@ std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double sh
         const double q = low[c] <= high[c] ? std::floor((high[c] - low[c]) / cell) : 0;
         last_cell[c] = static_cast<std::int64_t>(std::clamp(q, 0.0, 9.0e18));
     }
-    // The neighbouring cells along each axis that a node needs: the one
-    // below when it lies within a tolerance of the cell's lower side, the
-    // one above likewise; none below the first cell or above the last (no
-    // finite coordinate lies there).
-    auto reach = [&](std::size_t n, std::int64_t(&from)[3], std::int64_t(&to)[3]) {
-        bool near_side = false;
-        for (int c = 0; c < 3; ++c) {
-            const std::int64_t at = cell_of(n, c);
-            const double offset = xyz[n * 3 + static_cast<std::size_t>(c)] - (low[c] <= high[c] ? low[c] : 0) -
-                                  static_cast<double>(at) * cell;
-            from[c] = at - (offset <= tolerance && at > 0 ? 1 : 0);
-            to[c] = at + (cell - offset <= tolerance && at < last_cell[c] ? 1 : 0);
-            near_side |= from[c] != at || to[c] != at;
-        }
-        return near_side;
+    // The cell of a node along an axis and the neighbouring cells that it
+    // needs there: the one below when it lies within a tolerance of the
+    // cell's lower side, the one above likewise; none below the first cell
+    // or above the last (no finite coordinate lies there).
+    struct Axis {
+        std::int64_t at, from, to;
+    };
+    auto axis_of = [&](std::size_t n, int c) {
+        const double v = mesh.coordinate(n, c);
+        const double base = low[c] <= high[c] ? low[c] : 0;
+        const double q = std::isfinite(v) ? std::floor((v - base) / cell) : -1;
+        Axis a;
+        a.at = static_cast<std::int64_t>(std::clamp(q, -1.0, 9.0e18));
+        const double offset = v - base - static_cast<double>(a.at) * cell;
+        a.from = a.at - (offset <= tolerance && a.at > 0 ? 1 : 0);
+        a.to = a.at + (cell - offset <= tolerance && a.at < last_cell[c] ? 1 : 0);
+        return a;
     };
     // The key of a node: its cell's hash above its record position and a
     // bit that says whether it needs a neighbouring cell, so that a node
@@ -175,9 +171,10 @@ std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double sh
     const int bits = position_bits(count) + 1;
     const std::uint64_t low_mask = (std::uint64_t{1} << bits) - 1;
     auto key_of = [&](std::size_t n) {
-        std::int64_t from[3], to[3];
-        const std::uint64_t near_side = reach(n, from, to) ? 1 : 0;
-        return position_key(hash_cell(cell_of(n, 0), cell_of(n, 1), cell_of(n, 2)), n << 1 | near_side, bits);
+        const Axis x = axis_of(n, 0), y = axis_of(n, 1), z = axis_of(n, 2);
+        const bool near_side =
+            x.from != x.at || x.to != x.at || y.from != y.at || y.to != y.at || z.from != z.at || z.to != z.at;
+        return position_key(hash_cell(x.at, y.at, z.at), n << 1 | (near_side ? 1 : 0), bits);
     };
     // The keys made twice, to be counted and then placed: no second table.
     Key_Groups groups(parts_for(count));
@@ -191,9 +188,9 @@ std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double sh
     const std::vector<std::uint64_t> keys = groups.sorted();
 
     auto close = [&](std::size_t n, std::size_t m) {
-        const double* p = xyz + n * 3;
-        const double* q = xyz + m * 3;
-        const double dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
+        const double dx = mesh.coordinate(n, 0) - mesh.coordinate(m, 0),
+                     dy = mesh.coordinate(n, 1) - mesh.coordinate(m, 1),
+                     dz = mesh.coordinate(n, 2) - mesh.coordinate(m, 2);
         return std::sqrt(dx * dx + dy * dy + dz * dz) < tolerance || (tolerance == 0 && dx == 0 && dy == 0 && dz == 0);
     };
     // The earliest node within the tolerance among the keys from `from` on
@@ -217,9 +214,9 @@ std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double sh
             const auto n = static_cast<std::size_t>((keys[i] & low_mask) >> 1);
             std::size_t earliest = i > run ? earliest_in(run, keys[i] & ~low_mask, n, n) : n;
             if (keys[i] & 1) {
-                std::int64_t from[3], to[3];
-                reach(n, from, to);
-                const std::int64_t at[3] = {cell_of(n, 0), cell_of(n, 1), cell_of(n, 2)};
+                const Axis x = axis_of(n, 0), y = axis_of(n, 1), z = axis_of(n, 2);
+                const std::int64_t at[3] = {x.at, y.at, z.at}, from[3] = {x.from, y.from, z.from},
+                                   to[3] = {x.to, y.to, z.to};
                 for (std::int64_t a = from[0]; a <= to[0]; ++a)
                     for (std::int64_t b = from[1]; b <= to[1]; ++b)
                         for (std::int64_t c = from[2]; c <= to[2]; ++c) {
@@ -245,6 +242,13 @@ std::uint64_t node_set_hash(const std::int32_t* nodes, int per_element) {
 }
 
 std::vector<Repeated_Element> repeated_elements(std::vector<std::uint64_t>& keys, int per_element,
+                                                const std::function<void(std::size_t, std::int32_t*)>& nodes_of) {
+    std::vector<Repeated_Element> found = repeated_elements(std::span<const std::uint64_t>(keys), per_element, nodes_of);
+    std::vector<std::uint64_t>().swap(keys);
+    return found;
+}
+
+std::vector<Repeated_Element> repeated_elements(std::span<const std::uint64_t> keys, int per_element,
                                                 const std::function<void(std::size_t, std::int32_t*)>& nodes_of) {
     const int per = std::clamp(per_element, 0, 8);
     const std::size_t count = keys.size();
@@ -292,7 +296,6 @@ std::vector<Repeated_Element> repeated_elements(std::vector<std::uint64_t>& keys
             run = end;
         }
     });
-    std::vector<std::uint64_t>().swap(keys);
     found = joined(parts);
     std::sort(found.begin(), found.end(),
               [](const Repeated_Element& a, const Repeated_Element& b) { return a.element < b.element; });

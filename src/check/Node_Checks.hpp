@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "check/Element_Quality.hpp"
@@ -61,6 +62,9 @@ std::vector<Repeated_Element> repeated_elements(const Mesh_Arrays& mesh);
 // at once.
 std::uint64_t node_set_hash(const std::int32_t* nodes, int per_element);
 std::vector<Repeated_Element> repeated_elements(std::vector<std::uint64_t>& keys, int per_element,
+                                                const std::function<void(std::size_t, std::int32_t*)>& nodes_of);
+// The same from keys that stay as they are.
+std::vector<Repeated_Element> repeated_elements(std::span<const std::uint64_t> keys, int per_element,
                                                 const std::function<void(std::size_t, std::int32_t*)>& nodes_of);
 
 // Whether an element names node number 0 (no node) and whether it names one
