@@ -12,6 +12,7 @@
 #include "base/Progress_Line.hpp"
 #include "deck/Block_Reading.hpp"
 #include "record/Decimal_Exponent_Field.hpp"
+#include "record/Digit_Words.hpp"
 #include "record/Integer_Digits.hpp"
 #include "record/Integer_Field_Table.hpp"
 #include "record/Plain_Decimal.hpp"
@@ -28,6 +29,8 @@ namespace {
 using namespace block_lines;
 
 constexpr int field_width = 10;
+// Bytes after the records of a stretch that a fast writer may touch.
+constexpr std::size_t record_slack = 16;
 // Materials up to this number take their field from a table.
 constexpr std::int32_t tabled_materials = 4095;
 
@@ -218,10 +221,12 @@ private:
         // gives, and whether each label gives the row after it.
         std::int64_t first_row = 0;
         bool rows_by_label = true;
-        // Room for the records of one row more.
+        // Room for the records of one row more (and record_slack bytes
+        // after them that a fast writer may spoil).
         char* next_records(std::size_t bytes) {
             const std::size_t used = labels.size() * bytes;
-            if (records.size() < used + bytes) records.resize(std::max(used + bytes, 2 * records.size()));
+            if (records.size() < used + bytes + record_slack)
+                records.resize(std::max(used + bytes + record_slack, 2 * records.size()));
             return records.data() + used;
         }
     };
@@ -441,6 +446,12 @@ private:
         // with its record (and again in the placing if the rows turn out
         // otherwise).
         const std::int64_t first_label = planned.rows > 0 ? list.labels[planned.first] : 0;
+        // Nodes numbered by their labels: a piece written once, its own
+        // nodes labelled 1 to identity_nodes (0: otherwise).
+        std::uint64_t identity_nodes = 0;
+        if (converted && places == 1 && lookup.part == nullptr && lookup.own != nullptr && lookup.own->is_identity() &&
+            mesh_.element_segments[segments[0]].node_offset == 0)
+            identity_nodes = static_cast<std::uint64_t>(lookup.own->highest());
         auto take = [&](const Data_Stretch& stretch, Stretch_Work& work, Stretch_Result& result) -> std::size_t {
             work.labels.clear();
             work.cases.assign(1, First_Case{});
@@ -498,6 +509,48 @@ private:
                 compose(values, digits, given);
                 return line_end;
             };
+            // Of a piece whose node labels 1, 2, ... are their own numbers:
+            // each node field written as soon as it is read (see
+            // read_plain_element_line), its digits when they are a number
+            // in range; any other line by `plain`.
+            auto direct = [&](const char* p) -> const char* {
+                char* out = work.next_records(record_size);
+                bool written = true;
+                std::int64_t label = 0;
+                int given = 0;
+                const char* line_end = record::scan_plain_integer_line<false>(
+                    p, stretch.end, items, given, [&](int place, const record::Integer_Digits& item) {
+                        if (place == 0) {
+                            label = record::value_of_digits(item);
+                            return;
+                        }
+                        char* field = out + (place - 1) * field_width;
+                        if (!item.negative && item.digits[0] != '0' &&
+                            record::digit_words::powers_of_ten[static_cast<std::size_t>(item.length)] <= identity_nodes) {
+                            if (stretch.end - item.digits >= 16)
+                                record::write_digits_field_wide<field_width>(field, item.digits, item.length);
+                            else record::write_digits_field<field_width>(field, item.digits, item.length);
+                            return;
+                        }
+                        const std::int64_t value = record::value_of_digits(item);
+                        const bool in_range = value >= 1 && static_cast<std::uint64_t>(value) <= identity_nodes;
+                        if (in_range) record::write_integer_field(field, static_cast<std::int32_t>(value), field_width);
+                        written &= in_range;
+                    });
+                if (line_end == nullptr) return nullptr;
+                if (!written || given != items) return plain(p);
+                const std::int64_t row = label - first_label;
+                if (work.labels.empty()) work.first_row = row;
+                else work.rows_by_label &= row == work.first_row + static_cast<std::int64_t>(work.labels.size());
+                work.labels.push_back(static_cast<std::int32_t>(label));
+                const bool in_plan = row >= 0 && row < static_cast<std::int64_t>(planned.rows);
+                char* field =
+                    material_fields_.write(out + per * field_width,
+                                           in_plan ? (*numbers[0])[planned.first + static_cast<std::size_t>(row)] : 0);
+                field[0] = '\r';
+                field[1] = '\n';
+                return line_end;
+            };
             // Any other line, and the lines that go on a record.
             Record_Join join(items);
             auto general_record = [&](std::string_view record) {
@@ -513,7 +566,11 @@ private:
             auto general = [&](std::string_view line) { return join.take(line, general_record); };
             for_each_raw_line(
                 stretch.begin, stretch.end,
-                [&](const char* p) -> const char* { return join.open() ? nullptr : plain(p); }, general);
+                [&](const char* p) -> const char* {
+                    if (join.open()) return nullptr;
+                    return identity_nodes > 0 && !forced ? direct(p) : plain(p);
+                },
+                general);
             if (!result.failure.failed) join.finish(general_record);
             return work.labels.size();
         };
