@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "base/Parallel.hpp"
 #include "check/Element_Quality.hpp"
 
 namespace a2m::check {
@@ -45,7 +46,10 @@ struct Coincident_Node {
 // in record order; only the coordinates of `mesh` are used. The nodes are
 // sorted by a hash of their cell (cells of 1024 tolerances): the nodes of a
 // cell stand together, in record order.
-std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double share);
+// `run_parts` runs the parts of each parallel step, as parallel::run does.
+using Part_Runner = void (*)(unsigned parts, const std::function<void(unsigned part)>& body);
+std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double share,
+                                              Part_Runner run_parts = parallel::run);
 
 // Element records whose node numbers, as a set, are those of an earlier
 // element record, and the first such earlier record (0-based).

@@ -53,10 +53,15 @@ struct Ranked {
     }
 };
 
-void keep_worst(std::vector<Ranked>& worst, Ranked candidate) {
-    if (worst.size() == static_cast<std::size_t>(worst_named) && !(candidate < worst.back())) return;
+void insert_worst(std::vector<Ranked>& worst, Ranked candidate) {
     worst.insert(std::upper_bound(worst.begin(), worst.end(), candidate), candidate);
     if (worst.size() > static_cast<std::size_t>(worst_named)) worst.pop_back();
+}
+
+// Most candidates are no worse than the ten kept: passed by at once.
+inline void keep_worst(std::vector<Ranked>& worst, Ranked candidate) {
+    if (worst.size() < static_cast<std::size_t>(worst_named) || candidate < worst.back())
+        insert_worst(worst, candidate);
 }
 
 // What the parts of the pass over the elements give: counts, the first

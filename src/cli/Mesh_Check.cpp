@@ -4,6 +4,8 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <new>
 #include <optional>
 #include <vector>
@@ -134,6 +136,25 @@ bool set_usual_field(check::Node_Coordinates& coordinates, std::size_t i, const 
     return true;
 }
 
+// Parts run on threads of their own, started for the call and joined at its
+// end, for the work that goes on beside the element stage: the kept workers
+// are busy with the stage's calls then. Threads that cannot be started
+// only cost speed.
+void run_on_own_threads(unsigned parts, const std::function<void(unsigned part)>& body) {
+    std::atomic<unsigned> next{0};
+    auto claim = [&] {
+        for (unsigned part = next.fetch_add(1); part < parts; part = next.fetch_add(1)) body(part);
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (unsigned k = 1; k < parts; ++k) threads.emplace_back(claim);
+    } catch (const std::exception&) {
+        // The threads that did start, and this one, take every part.
+    }
+    claim();
+    for (auto& thread : threads) thread.join();
+}
+
 // The node file's records: their size and count as the views read them
 // (Mesh_Files), and the coordinates of every record, read on every worker
 // (three per record, z 0 for plane records). False, with the report's
@@ -144,7 +165,7 @@ struct Node_File_Shape {
 };
 
 bool read_node_file(const std::string& path, std::optional<check::Node_Coordinates>& coordinates,
-                    Node_File_Shape& shape, std::string& failure) {
+                    Node_File_Shape& shape, std::string& failure, check::Part_Runner run_parts = parallel::run) {
     constexpr std::size_t field = 20;
     platform::File file;
     auto status = platform::open_for_reading(path, file);
@@ -187,7 +208,7 @@ bool read_node_file(const std::string& path, std::optional<check::Node_Coordinat
     std::vector<std::string> failures(parts);
     std::vector<std::vector<std::pair<std::size_t, double>>> others(parts);
     const auto columns = static_cast<std::size_t>(shape.columns);
-    parallel::run(parts, [&](unsigned part) {
+    run_parts(parts, [&](unsigned part) {
         std::vector<char> bytes(block * record_size);
         for (std::size_t b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) {
             const std::size_t first = b * block, last = std::min(count, first + block);
@@ -236,13 +257,13 @@ void Mesh_Check::start_reading_nodes() {
     early_ = std::thread([this] {
         try {
             Node_File_Shape shape;
-            if (!read_node_file(node_path_, coordinates_, shape, early_failure_)) return;
+            if (!read_node_file(node_path_, coordinates_, shape, early_failure_, run_on_own_threads)) return;
             node_count_ = shape.records;
             node_columns_ = shape.columns;
             check::Mesh_Arrays nodes;
             nodes.packed = &*coordinates_;
             nodes.nodes = node_count_;
-            coincident_ = check::coincident_nodes(nodes, check::coincidence_share);
+            coincident_ = check::coincident_nodes(nodes, check::coincidence_share, run_on_own_threads);
         } catch (const std::bad_alloc&) {
             early_out_of_memory_ = true;
         }

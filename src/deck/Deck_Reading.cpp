@@ -40,7 +40,7 @@ std::vector<Star_Line> star_lines(const char* begin, const char* end, std::int64
     std::vector<Found> found(parts);
     const std::vector<const char*> starts = line_split(begin, end, parts);
     parallel::run(parts, [&](unsigned part) {
-        find_star_lines(starts[part], starts[part + 1], found[part].lead, found[part].stars);
+        find_star_lines_here(starts[part], starts[part + 1], found[part].lead, found[part].stars);
     });
     std::vector<Star_Line> all;
     lines_before = 0;

@@ -18,6 +18,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+// The marks of 64 bytes in three instructions on processors with the
+// AVX-512 byte instructions, chosen when the program runs.
+#define A2M_WIDE_BYTE_MARKS 1
+#endif
 
 namespace a2m {
 
@@ -76,6 +82,27 @@ inline Byte_Marks byte_marks(const char* p) {
 #endif
 }
 
+#if defined(A2M_WIDE_BYTE_MARKS)
+// The same, the 64 bytes at once with the AVX-512 byte instructions; only
+// where wide_byte_marks() says the processor has them.
+[[gnu::target("avx512bw")]] inline Byte_Marks byte_marks_wide(const char* p) {
+    const __m512i block = _mm512_loadu_si512(p);
+    Byte_Marks marks;
+    marks.line_feeds = _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8('\n'));
+    marks.blanks =
+        _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8(' ')) | _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8('\t'));
+    marks.stars = _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8('*'));
+    return marks;
+}
+
+inline bool wide_byte_marks() {
+    static const bool has = __builtin_cpu_supports("avx512bw");
+    return has;
+}
+#else
+inline bool wide_byte_marks() { return false; }
+#endif
+
 // The number of bits set, without the library call that a target without
 // a population count instruction makes of std::popcount.
 inline int bits_set(std::uint64_t x) {
@@ -106,7 +133,8 @@ struct Scan {
 // The lines whose first byte other than blanks stands in the `size` bytes
 // (at most 64) from `p`, a block of [begin, end).
 template <Byte_Marks (*marks_of)(const char*)>
-void scan_block(const char* begin, const char* p, std::size_t size, Scan& scan, std::vector<Star_Line>& stars) {
+[[gnu::always_inline]] inline void scan_block(const char* begin, const char* p, std::size_t size, Scan& scan,
+                                              std::vector<Star_Line>& stars) {
     Byte_Marks marks;
     std::uint64_t within = ~std::uint64_t{0};
     if (size == 64) {
@@ -149,13 +177,36 @@ void scan_block(const char* begin, const char* p, std::size_t size, Scan& scan, 
 // The star lines of [begin, end), which starts at a line start, appended to
 // `stars` in order; `lead` gets the data lines before the first of them.
 // A line ends at LF; the last one may have none. `marks_of` gives the marks
-// of 64 bytes (byte_marks, or one of its two forms).
+// of 64 bytes (byte_marks, or one of its forms).
 template <Byte_Marks (*marks_of)(const char*) = byte_marks>
 void find_star_lines(const char* begin, const char* end, std::int64_t& lead, std::vector<Star_Line>& stars) {
     star_lines_detail::Scan scan{&lead};
     for (const char* p = begin; p < end; p += 64)
         star_lines_detail::scan_block<marks_of>(begin, p, end - p >= 64 ? 64 : static_cast<std::size_t>(end - p), scan,
                                                 stars);
+}
+
+#if defined(A2M_WIDE_BYTE_MARKS)
+// The same through byte_marks_wide, compiled for the processors that have
+// it (wide_byte_marks()).
+[[gnu::target("avx512bw")]] inline void find_star_lines_wide(const char* begin, const char* end, std::int64_t& lead,
+                                                             std::vector<Star_Line>& stars) {
+    star_lines_detail::Scan scan{&lead};
+    for (const char* p = begin; p < end; p += 64)
+        star_lines_detail::scan_block<byte_marks_wide>(begin, p, end - p >= 64 ? 64 : static_cast<std::size_t>(end - p),
+                                                       scan, stars);
+}
+#endif
+
+// The star lines by the fastest form that the processor has.
+inline void find_star_lines_here(const char* begin, const char* end, std::int64_t& lead, std::vector<Star_Line>& stars) {
+#if defined(A2M_WIDE_BYTE_MARKS)
+    if (wide_byte_marks()) {
+        find_star_lines_wide(begin, end, lead, stars);
+        return;
+    }
+#endif
+    find_star_lines(begin, end, lead, stars);
 }
 
 }  // namespace a2m

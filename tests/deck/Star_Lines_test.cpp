@@ -1,7 +1,8 @@
 // The star lines of free_lines text found 64 bytes at a time: the same lines
 // and counts as reading the text line by line (a plain reference here), for
-// both forms of the byte marks, at every place of a block and across
-// blocks; and the two forms of the marks agree for every byte in every lane.
+// every form of the byte marks (the AVX-512 one where the processor has
+// it), at every place of a block and across blocks; and the marks of every
+// form are right for every byte in every lane.
 #include "deck/Star_Lines.hpp"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,18 @@ void expect_both_forms(const std::string& text, std::size_t from, std::size_t to
 #if defined(__SSE2__)
     EXPECT_EQ(scanned<byte_marks_vectors>(text, from, to), expected) << name;
 #endif
+#if defined(A2M_WIDE_BYTE_MARKS)
+    if (wide_byte_marks()) {
+        Found wide;
+        std::vector<Star_Line> stars;
+        find_star_lines_wide(text.data() + from, text.data() + to, wide.lead, stars);
+        for (const Star_Line& star : stars) {
+            wide.starts.push_back(star.start - text.data());
+            wide.after.push_back(star.lines_after);
+        }
+        EXPECT_EQ(wide, expected) << name << " (AVX-512)";
+    }
+#endif
 }
 
 TEST(Star_Lines, KeywordAndCommentLinesWithTheDataLinesBetween) {
@@ -110,7 +123,7 @@ TEST(Star_Lines, AgreesWithReadingLineByLine) {
     }
 }
 
-TEST(Star_Lines, BothFormsOfTheMarksAgreeForEveryByteInEveryLane) {
+TEST(Star_Lines, EveryFormOfTheMarksIsRightForEveryByteInEveryLane) {
     // Every byte value at every lane, the other lanes holding each kind of
     // byte in turn.
     for (const char other : {'x', '\n', ' ', '\t', '*'}) {
@@ -135,6 +148,14 @@ TEST(Star_Lines, BothFormsOfTheMarksAgreeForEveryByteInEveryLane) {
                 ASSERT_EQ(vectors.line_feeds, line_feeds) << lane << " " << value;
                 ASSERT_EQ(vectors.blanks, blanks) << lane << " " << value;
                 ASSERT_EQ(vectors.stars, stars) << lane << " " << value;
+#endif
+#if defined(A2M_WIDE_BYTE_MARKS)
+                if (wide_byte_marks()) {
+                    const Byte_Marks wide = byte_marks_wide(block);
+                    ASSERT_EQ(wide.line_feeds, line_feeds) << lane << " " << value;
+                    ASSERT_EQ(wide.blanks, blanks) << lane << " " << value;
+                    ASSERT_EQ(wide.stars, stars) << lane << " " << value;
+                }
 #endif
             }
         }
