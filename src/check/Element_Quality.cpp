@@ -33,8 +33,8 @@ template <int count>
 void corners(const Mesh_Arrays& mesh, std::size_t e, Vector3 (&p)[count]) {
     const std::int32_t* n = mesh.element(e);
     for (int k = 0; k < count; ++k) {
-        const double* xyz = mesh.xyz + static_cast<std::size_t>(n[k] - 1) * 3;
-        p[k] = {xyz[0], xyz[1], xyz[2]};
+        const auto at = static_cast<std::size_t>(n[k] - 1);
+        p[k] = {mesh.coordinate(at, 0), mesh.coordinate(at, 1), mesh.coordinate(at, 2)};
     }
 }
 

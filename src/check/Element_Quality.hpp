@@ -8,6 +8,7 @@
 #include <string>
 
 #include "check/Element_Validity.hpp"
+#include "check/Node_Coordinates.hpp"
 
 namespace a2m::check {
 
@@ -16,6 +17,7 @@ namespace a2m::check {
 // the first node record).
 struct Mesh_Arrays {
     const double* xyz = nullptr;
+    const Node_Coordinates* packed = nullptr;  // the coordinates, when not in xyz
     std::size_t nodes = 0;
     bool plane = true;  // the node records hold x and y only
     const std::int32_t* element_nodes = nullptr;
@@ -24,6 +26,11 @@ struct Mesh_Arrays {
 
     const std::int32_t* element(std::size_t e) const {
         return element_nodes + e * static_cast<std::size_t>(per_element);
+    }
+    // Coordinate c of node record n (0-based).
+    double coordinate(std::size_t n, int c) const {
+        const std::size_t at = n * 3 + static_cast<std::size_t>(c);
+        return packed != nullptr ? (*packed)[at] : xyz[at];
     }
     // Every node number of the element names a node record.
     bool is_complete(std::size_t e) const;

@@ -1,6 +1,8 @@
 #include "check/Key_Sort.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "base/Parallel.hpp"
 
@@ -55,6 +57,73 @@ std::vector<std::uint64_t> Key_Groups::sorted() {
                       table_.begin() + static_cast<std::ptrdiff_t>(start_[g + 1]));
     });
     return std::move(table_);
+}
+
+Key_Buckets::Key_Buckets(unsigned parts, std::size_t keys)
+    : fill_(new std::atomic<std::size_t>[groups]), held_(parts), held_count_(parts, std::vector<std::uint8_t>(groups, 0)) {
+    // The share of a group and eight standard deviations of it more. The
+    // table's values are not set first: its pages are taken by the workers
+    // that place the keys.
+    const double share = static_cast<double>(keys) / groups;
+    room_ = static_cast<std::size_t>(share + 8 * std::sqrt(share)) + held_keys;
+    table_.reset(new std::uint64_t[room_ * groups]);
+    for (std::size_t g = 0; g < groups; ++g) fill_[g].store(0, std::memory_order_relaxed);
+    for (auto& held : held_) held.reset(new std::uint64_t[groups * held_keys]);
+}
+
+void Key_Buckets::put(const std::uint64_t* keys, std::uint8_t& count, std::size_t group) {
+    const std::size_t at = fill_[group].fetch_add(count, std::memory_order_relaxed);
+    if (at + count <= room_) {
+        std::copy(keys, keys + count, table_.get() + group * room_ + at);
+    } else {
+        // No room left in the group for these keys: they go to the spill.
+        fill_[group].fetch_sub(count, std::memory_order_relaxed);
+        const std::lock_guard<std::mutex> lock(spill_lock_);
+        spill_.insert(spill_.end(), keys, keys + count);
+    }
+    count = 0;
+}
+
+std::span<const std::uint64_t> Key_Buckets::sorted() {
+    for (std::size_t part = 0; part < held_.size(); ++part)
+        for (std::size_t g = 0; g < groups; ++g)
+            if (held_count_[part][g] > 0) put(held_[part].get() + g * held_keys, held_count_[part][g], g);
+    std::vector<std::unique_ptr<std::uint64_t[]>>().swap(held_);
+    std::vector<std::vector<std::uint8_t>>().swap(held_count_);
+    std::uint64_t* table = table_.get();
+    std::size_t total = 0;
+    for (std::size_t g = 0; g < groups; ++g) total += fill_[g].load(std::memory_order_relaxed);
+    if (spill_.empty()) {
+        // Each group sorted where it stands, claimed one at a time.
+        std::atomic<std::size_t> next{0};
+        const auto parts = static_cast<unsigned>(
+            std::max<std::size_t>(1, std::min<std::size_t>(parallel::worker_count(), total / few_keys)));
+        parallel::run(parts, [&](unsigned) {
+            for (std::size_t g = next.fetch_add(1); g < groups; g = next.fetch_add(1))
+                std::sort(table + g * room_, table + g * room_ + fill_[g].load(std::memory_order_relaxed));
+        });
+    }
+    // The groups moved together in group order: each moves down, never
+    // over a group not yet moved.
+    std::size_t end = 0;
+    for (std::size_t g = 0; g < groups; ++g) {
+        const std::size_t count = fill_[g].load(std::memory_order_relaxed);
+        if (end != g * room_) std::memmove(table + end, table + g * room_, count * sizeof(std::uint64_t));
+        end += count;
+    }
+    if (spill_.empty()) return {table, end};
+    // Many keys in a group: all of them sorted together.
+    sorted_.assign(table, table + end);
+    table_.reset();
+    sorted_.insert(sorted_.end(), spill_.begin(), spill_.end());
+    std::vector<std::uint64_t>().swap(spill_);
+    sort_keys(sorted_);
+    return sorted_;
+}
+
+void Key_Buckets::release() {
+    table_.reset();
+    std::vector<std::uint64_t>().swap(sorted_);
 }
 
 int position_bits(std::size_t count) {

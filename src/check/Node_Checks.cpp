@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "base/Parallel.hpp"
 #include "check/Key_Sort.hpp"
@@ -20,9 +22,9 @@ unsigned parts_for(std::size_t count) {
 }
 
 template <class Each>
-void for_each_share(std::size_t count, const Each& each) {
+void for_each_share(std::size_t count, const Each& each, Part_Runner run_parts = parallel::run) {
     const unsigned parts = parts_for(count);
-    parallel::run(parts, [&](unsigned part) {
+    run_parts(parts, [&](unsigned part) {
         each(part, parallel::share_begin(count, part, parts), parallel::share_begin(count, part + 1, parts));
     });
 }
@@ -40,7 +42,7 @@ std::uint64_t mix(std::uint64_t h) {
 // bits above the low `bits` that begin in [first, last) of the table: parts
 // of even size, moved to the start of a run.
 template <class Each>
-void for_each_run_share(const std::vector<std::uint64_t>& keys, int bits, const Each& each) {
+void for_each_run_share(std::span<const std::uint64_t> keys, int bits, const Each& each) {
     const std::uint64_t high = ~((std::uint64_t{1} << bits) - 1);
     const unsigned parts = parts_for(keys.size());
     std::vector<std::size_t> start(parts + 1, keys.size());
@@ -51,24 +53,6 @@ void for_each_run_share(const std::vector<std::uint64_t>& keys, int bits, const 
     }
     for (unsigned part = parts; part-- > 1;) start[part - 1] = std::min(start[part - 1], start[part]);
     parallel::run(parts, [&](unsigned part) { each(part, start[part], start[part + 1]); });
-}
-
-// The position of the first key not below `key` in sorted keys of evenly
-// spread high bits: a guess from its share of the range, then steps that
-// double until the key is passed, then a binary search.
-std::size_t first_at_least(const std::vector<std::uint64_t>& keys, std::uint64_t key) {
-    const std::size_t n = keys.size();
-    if (n == 0) return 0;
-    const auto guess =
-        static_cast<std::size_t>(static_cast<double>(key) / 18446744073709551616.0 * static_cast<double>(n));
-    std::size_t low = std::min(guess, n - 1), high = low;
-    std::size_t step = 1;
-    while (low > 0 && keys[low] >= key) low = low > step ? low - step : 0, step *= 2;
-    step = 1;
-    while (high < n && keys[high] < key) high = std::min(n, high + step), step *= 2;
-    return static_cast<std::size_t>(std::lower_bound(keys.begin() + static_cast<std::ptrdiff_t>(low),
-                                                     keys.begin() + static_cast<std::ptrdiff_t>(high), key) -
-                                    keys.begin());
 }
 
 template <class Item>
@@ -109,24 +93,26 @@ std::size_t count_unused_nodes(const Mesh_Arrays& mesh) {
     return used.unused();
 }
 
-std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double share) {
+std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double share, Part_Runner run_parts) {
     std::vector<Coincident_Node> found;
     const std::size_t count = mesh.nodes;
     if (count < 2) return found;
-    const double* xyz = mesh.xyz;
     const double infinity = std::numeric_limits<double>::infinity();
     double low[3] = {infinity, infinity, infinity}, high[3] = {-infinity, -infinity, -infinity};
     {
         std::vector<std::array<double, 6>> boxes(parts_for(count));
-        for_each_share(count, [&](unsigned part, std::size_t first, std::size_t last) {
-            std::array<double, 6> box = {infinity, infinity, infinity, -infinity, -infinity, -infinity};
-            for (std::size_t n = first; n < last; ++n)
-                for (int c = 0; c < 3; ++c) {
-                    const double v = xyz[n * 3 + static_cast<std::size_t>(c)];
-                    if (std::isfinite(v)) box[c] = std::min(box[c], v), box[c + 3] = std::max(box[c + 3], v);
-                }
-            boxes[part] = box;
-        });
+        for_each_share(
+            count,
+            [&](unsigned part, std::size_t first, std::size_t last) {
+                std::array<double, 6> box = {infinity, infinity, infinity, -infinity, -infinity, -infinity};
+                for (std::size_t n = first; n < last; ++n)
+                    for (int c = 0; c < 3; ++c) {
+                        const double v = mesh.coordinate(n, c);
+                        if (std::isfinite(v)) box[c] = std::min(box[c], v), box[c + 3] = std::max(box[c + 3], v);
+                    }
+                boxes[part] = box;
+            },
+            run_parts);
         for (const auto& box : boxes)
             for (int c = 0; c < 3; ++c) low[c] = std::min(low[c], box[c]), high[c] = std::max(high[c], box[c + 3]);
     }
@@ -138,11 +124,6 @@ std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double sh
     // needs the next cell along an axis only when it lies within a
     // tolerance of that side, which is rare.
     const double cell = tolerance > 0 ? 1024 * tolerance : 1.0;
-    auto cell_of = [&](std::size_t n, int c) {
-        const double v = xyz[n * 3 + static_cast<std::size_t>(c)];
-        const double q = std::isfinite(v) ? std::floor((v - (low[c] <= high[c] ? low[c] : 0)) / cell) : -1;
-        return static_cast<std::int64_t>(std::clamp(q, -1.0, 9.0e18));
-    };
     auto hash_cell = [](std::int64_t i, std::int64_t j, std::int64_t k) {
         return mix(static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ULL ^
                    mix(static_cast<std::uint64_t>(j) + 0x632BE59BD9B4E019ULL) ^
@@ -153,84 +134,173 @@ std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double sh
         const double q = low[c] <= high[c] ? std::floor((high[c] - low[c]) / cell) : 0;
         last_cell[c] = static_cast<std::int64_t>(std::clamp(q, 0.0, 9.0e18));
     }
-    // The neighbouring cells along each axis that a node needs: the one
-    // below when it lies within a tolerance of the cell's lower side, the
-    // one above likewise; none below the first cell or above the last (no
-    // finite coordinate lies there).
-    auto reach = [&](std::size_t n, std::int64_t(&from)[3], std::int64_t(&to)[3]) {
-        bool near_side = false;
-        for (int c = 0; c < 3; ++c) {
-            const std::int64_t at = cell_of(n, c);
-            const double offset = xyz[n * 3 + static_cast<std::size_t>(c)] - (low[c] <= high[c] ? low[c] : 0) -
-                                  static_cast<double>(at) * cell;
-            from[c] = at - (offset <= tolerance && at > 0 ? 1 : 0);
-            to[c] = at + (cell - offset <= tolerance && at < last_cell[c] ? 1 : 0);
-            near_side |= from[c] != at || to[c] != at;
+    // The cell of a node along an axis and the neighbouring cells that it
+    // needs there: the one below when it lies within a tolerance of the
+    // cell's lower side, the one above likewise; none below the first cell
+    // or above the last (no finite coordinate lies there).
+    struct Axis {
+        std::int64_t at, from, to;
+    };
+    // floor(d / cell), by a multiplication where that gives the same: its
+    // product and the quotient differ by less than 4e-7 below 2^30, so they
+    // have the same floor unless the product lies that close to a whole
+    // number, where the division is made.
+    const double per_cell = 1.0 / cell;
+    auto cell_number = [cell, per_cell](double d) {
+        const double t = d * per_cell;
+        if (std::fabs(t) < 1073741824.0) {
+            const double below = std::floor(t);
+            if (t - below > 1.0e-6 && below + 1 - t > 1.0e-6) return below;
         }
-        return near_side;
+        return std::floor(d / cell);
+    };
+    auto axis_of = [&](std::size_t n, int c) {
+        const double v = mesh.coordinate(n, c);
+        const double base = low[c] <= high[c] ? low[c] : 0;
+        const double q = std::isfinite(v) ? cell_number(v - base) : -1;
+        Axis a;
+        a.at = static_cast<std::int64_t>(std::clamp(q, -1.0, 9.0e18));
+        const double offset = v - base - static_cast<double>(a.at) * cell;
+        a.from = a.at - (offset <= tolerance && a.at > 0 ? 1 : 0);
+        a.to = a.at + (cell - offset <= tolerance && a.at < last_cell[c] ? 1 : 0);
+        return a;
     };
     // The key of a node: its cell's hash above its record position and a
     // bit that says whether it needs a neighbouring cell, so that a node
     // alone in its cell and far from its sides is passed by on its key.
     const int bits = position_bits(count) + 1;
     const std::uint64_t low_mask = (std::uint64_t{1} << bits) - 1;
-    auto key_of = [&](std::size_t n) {
-        std::int64_t from[3], to[3];
-        const std::uint64_t near_side = reach(n, from, to) ? 1 : 0;
-        return position_key(hash_cell(cell_of(n, 0), cell_of(n, 1), cell_of(n, 2)), n << 1 | near_side, bits);
+    auto is_near_side = [](const Axis& x, const Axis& y, const Axis& z) {
+        return x.from != x.at || x.to != x.at || y.from != y.at || y.to != y.at || z.from != z.at || z.to != z.at;
     };
-    // The keys made twice, to be counted and then placed: no second table.
-    Key_Groups groups(parts_for(count));
-    for_each_share(count, [&](unsigned part, std::size_t first, std::size_t last) {
-        for (std::size_t n = first; n < last; ++n) groups.count(part, key_of(n));
+    auto key_from = [&](std::size_t n, const Axis& x, const Axis& y, const Axis& z) {
+        return position_key(hash_cell(x.at, y.at, z.at), n << 1 | (is_near_side(x, y, z) ? 1 : 0), bits);
+    };
+    auto key_of = [&](std::size_t n) { return key_from(n, axis_of(n, 0), axis_of(n, 1), axis_of(n, 2)); };
+    // The nodes in groups by their keys' top bits, counted first; the nodes
+    // near a cell's side then ask for the neighbouring cells they need.
+    // Then half of the groups at a time: their keys placed (each part its
+    // own nodes, the keys made again in record order), each group's keys
+    // sorted and searched within their cells and for the asks of its
+    // cells. Four bytes per node at most, instead of a key's eight.
+    constexpr int group_bits = 12;
+    constexpr std::size_t groups = std::size_t{1} << group_bits, slices = 2, slice_groups = groups / slices;
+    auto group_of = [](std::uint64_t key) { return static_cast<std::size_t>(key >> (64 - group_bits)); };
+    // A near node's ask: the cell's key bits and the node.
+    struct Ask {
+        std::uint64_t prefix;
+        std::size_t node;
+        bool operator<(const Ask& other) const {
+            return prefix < other.prefix || (prefix == other.prefix && node < other.node);
+        }
+    };
+    const unsigned node_parts = parts_for(count);
+    std::vector<std::vector<std::uint32_t>> counts(node_parts, std::vector<std::uint32_t>(groups, 0));
+    std::vector<std::vector<Ask>> part_asks(node_parts);
+    run_parts(node_parts, [&](unsigned part) {
+        std::vector<std::uint32_t>& c = counts[part];
+        for (std::size_t n = parallel::share_begin(count, part, node_parts),
+                         last = parallel::share_begin(count, part + 1, node_parts);
+             n < last; ++n) {
+            const Axis x = axis_of(n, 0), y = axis_of(n, 1), z = axis_of(n, 2);
+            ++c[group_of(key_from(n, x, y, z))];
+            if (!is_near_side(x, y, z)) continue;
+            for (std::int64_t a = x.from; a <= x.to; ++a)
+                for (std::int64_t b = y.from; b <= y.to; ++b)
+                    for (std::int64_t d = z.from; d <= z.to; ++d)
+                        if (a != x.at || b != y.at || d != z.at)
+                            part_asks[part].push_back({hash_cell(a, b, d) & ~low_mask, n});
+        }
     });
-    groups.end_counting();
-    for_each_share(count, [&](unsigned part, std::size_t first, std::size_t last) {
-        for (std::size_t n = first; n < last; ++n) groups.place(part, key_of(n));
-    });
-    const std::vector<std::uint64_t> keys = groups.sorted();
+    std::vector<Ask> asks = joined(part_asks);
+    std::vector<std::vector<Ask>>().swap(part_asks);
+    std::sort(asks.begin(), asks.end());
+    // Each part's first place in each group, from the group's start.
+    std::vector<std::size_t> group_start(groups + 1, 0);
+    for (std::size_t g = 0, sum = 0; g < groups; ++g) {
+        group_start[g] = sum;
+        for (unsigned part = 0; part < node_parts; ++part) {
+            const std::uint32_t c = counts[part][g];
+            counts[part][g] = static_cast<std::uint32_t>(sum - group_start[g]);
+            sum += c;
+        }
+        group_start[g + 1] = sum;
+    }
+    std::size_t largest_slice = 0;
+    for (std::size_t s = 0; s < slices; ++s)
+        largest_slice = std::max(largest_slice, group_start[(s + 1) * slice_groups] - group_start[s * slice_groups]);
+    std::unique_ptr<std::uint64_t[]> slice_keys(new std::uint64_t[largest_slice]);
 
     auto close = [&](std::size_t n, std::size_t m) {
-        const double* p = xyz + n * 3;
-        const double* q = xyz + m * 3;
-        const double dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
+        const double dx = mesh.coordinate(n, 0) - mesh.coordinate(m, 0),
+                     dy = mesh.coordinate(n, 1) - mesh.coordinate(m, 1),
+                     dz = mesh.coordinate(n, 2) - mesh.coordinate(m, 2);
         return std::sqrt(dx * dx + dy * dy + dz * dz) < tolerance || (tolerance == 0 && dx == 0 && dy == 0 && dz == 0);
     };
-    // The earliest node within the tolerance among the keys from `from` on
-    // that share `prefix`, before `earliest`: the keys of one cell stand in
-    // record order, so the first such node is the earliest.
-    auto earliest_in = [&](std::size_t from, std::uint64_t prefix, std::size_t node, std::size_t earliest) {
-        for (std::size_t j = from; j < count && (keys[j] & ~low_mask) == prefix; ++j) {
-            const auto m = static_cast<std::size_t>((keys[j] & low_mask) >> 1);
-            if (m >= earliest) break;
-            if (close(node, m)) return m;
-        }
-        return earliest;
-    };
-    std::vector<std::vector<Coincident_Node>> parts(parts_for(count));
-    for_each_run_share(keys, bits, [&](unsigned part, std::size_t first, std::size_t last) {
-        std::size_t run = first;
-        for (std::size_t i = first; i < last; ++i) {
-            if (((keys[i] ^ keys[run]) & ~low_mask) != 0) run = i;
-            const bool alone = i == run && (i + 1 == count || ((keys[i + 1] ^ keys[i]) & ~low_mask) != 0);
-            if (alone && (keys[i] & 1) == 0) continue;
-            const auto n = static_cast<std::size_t>((keys[i] & low_mask) >> 1);
-            std::size_t earliest = i > run ? earliest_in(run, keys[i] & ~low_mask, n, n) : n;
-            if (keys[i] & 1) {
-                std::int64_t from[3], to[3];
-                reach(n, from, to);
-                const std::int64_t at[3] = {cell_of(n, 0), cell_of(n, 1), cell_of(n, 2)};
-                for (std::int64_t a = from[0]; a <= to[0]; ++a)
-                    for (std::int64_t b = from[1]; b <= to[1]; ++b)
-                        for (std::int64_t c = from[2]; c <= to[2]; ++c) {
-                            if (a == at[0] && b == at[1] && c == at[2]) continue;
-                            const std::uint64_t prefix = hash_cell(a, b, c) & ~low_mask;
-                            earliest = earliest_in(first_at_least(keys, prefix), prefix, n, earliest);
-                        }
+    // A node near a side and the earliest node within the tolerance that
+    // one cell gives it (itself when none).
+    std::vector<std::vector<Coincident_Node>> parts(node_parts), near_found(node_parts);
+    for (std::size_t slice = 0; slice < slices; ++slice) {
+        const std::size_t first_group = slice * slice_groups, end_group = first_group + slice_groups;
+        const std::size_t base = group_start[first_group];
+        run_parts(node_parts, [&](unsigned part) {
+            std::vector<std::uint32_t>& at = counts[part];
+            for (std::size_t n = parallel::share_begin(count, part, node_parts),
+                             last = parallel::share_begin(count, part + 1, node_parts);
+                 n < last; ++n) {
+                const std::uint64_t key = key_of(n);
+                const std::size_t g = group_of(key);
+                if (g >= first_group && g < end_group) slice_keys[group_start[g] - base + at[g]++] = key;
             }
-            if (earliest < n) parts[part].push_back({n, earliest});
-        }
+        });
+        std::atomic<std::size_t> next_group{first_group};
+        run_parts(node_parts, [&](unsigned part) {
+            for (std::size_t g = next_group.fetch_add(1); g < end_group; g = next_group.fetch_add(1)) {
+                std::uint64_t* keys = slice_keys.get() + (group_start[g] - base);
+                const std::size_t size = group_start[g + 1] - group_start[g];
+                std::sort(keys, keys + size);
+                // The first node within the tolerance among those of one cell
+                // before node n: the keys of a cell stand in record order, so
+                // it is the earliest there.
+                auto first_close = [&](std::size_t from, std::uint64_t prefix, std::size_t n) {
+                    for (std::size_t j = from; j < size && (keys[j] & ~low_mask) == prefix; ++j) {
+                        const auto m = static_cast<std::size_t>((keys[j] & low_mask) >> 1);
+                        if (m >= n) break;
+                        if (close(n, m)) return m;
+                    }
+                    return n;
+                };
+                std::size_t run = 0;
+                for (std::size_t i = 0; i < size; ++i) {
+                    if (((keys[i] ^ keys[run]) & ~low_mask) != 0) run = i;
+                    const bool alone = i == run && (i + 1 == size || ((keys[i + 1] ^ keys[i]) & ~low_mask) != 0);
+                    if (alone && (keys[i] & 1) == 0) continue;
+                    const auto n = static_cast<std::size_t>((keys[i] & low_mask) >> 1);
+                    const std::size_t earliest = i > run ? first_close(run, keys[i] & ~low_mask, n) : n;
+                    if (keys[i] & 1) near_found[part].push_back({n, earliest});
+                    else if (earliest < n) parts[part].push_back({n, earliest});
+                }
+                // The asks for the cells of this group.
+                const std::uint64_t group_low = static_cast<std::uint64_t>(g) << (64 - group_bits);
+                auto ask = std::lower_bound(asks.begin(), asks.end(), Ask{group_low, 0});
+                for (; ask != asks.end() && group_of(ask->prefix) == g; ++ask) {
+                    const std::size_t from =
+                        static_cast<std::size_t>(std::lower_bound(keys, keys + size, ask->prefix) - keys);
+                    const std::size_t m = first_close(from, ask->prefix, ask->node);
+                    if (m < ask->node) near_found[part].push_back({ask->node, m});
+                }
+            }
+        });
+    }
+    slice_keys.reset();
+    std::vector<std::vector<std::uint32_t>>().swap(counts);
+    // Each near node: the earliest of what its cell and its neighbours gave.
+    std::vector<Coincident_Node> near = joined(near_found);
+    std::sort(near.begin(), near.end(), [](const Coincident_Node& a, const Coincident_Node& b) {
+        return a.node < b.node || (a.node == b.node && a.earlier < b.earlier);
     });
+    for (std::size_t k = 0; k < near.size(); ++k)
+        if ((k == 0 || near[k].node != near[k - 1].node) && near[k].earlier < near[k].node) parts[0].push_back(near[k]);
     found = joined(parts);
     std::sort(found.begin(), found.end(),
               [](const Coincident_Node& a, const Coincident_Node& b) { return a.node < b.node; });
@@ -245,6 +315,13 @@ std::uint64_t node_set_hash(const std::int32_t* nodes, int per_element) {
 }
 
 std::vector<Repeated_Element> repeated_elements(std::vector<std::uint64_t>& keys, int per_element,
+                                                const std::function<void(std::size_t, std::int32_t*)>& nodes_of) {
+    std::vector<Repeated_Element> found = repeated_elements(std::span<const std::uint64_t>(keys), per_element, nodes_of);
+    std::vector<std::uint64_t>().swap(keys);
+    return found;
+}
+
+std::vector<Repeated_Element> repeated_elements(std::span<const std::uint64_t> keys, int per_element,
                                                 const std::function<void(std::size_t, std::int32_t*)>& nodes_of) {
     const int per = std::clamp(per_element, 0, 8);
     const std::size_t count = keys.size();
@@ -292,7 +369,6 @@ std::vector<Repeated_Element> repeated_elements(std::vector<std::uint64_t>& keys
             run = end;
         }
     });
-    std::vector<std::uint64_t>().swap(keys);
     found = joined(parts);
     std::sort(found.begin(), found.end(),
               [](const Repeated_Element& a, const Repeated_Element& b) { return a.element < b.element; });

@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
+#include "base/Parallel.hpp"
 #include "check/Element_Quality.hpp"
 
 namespace a2m::check {
@@ -44,7 +46,10 @@ struct Coincident_Node {
 // in record order; only the coordinates of `mesh` are used. The nodes are
 // sorted by a hash of their cell (cells of 1024 tolerances): the nodes of a
 // cell stand together, in record order.
-std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double share);
+// `run_parts` runs the parts of each parallel step, as parallel::run does.
+using Part_Runner = void (*)(unsigned parts, const std::function<void(unsigned part)>& body);
+std::vector<Coincident_Node> coincident_nodes(const Mesh_Arrays& mesh, double share,
+                                              Part_Runner run_parts = parallel::run);
 
 // Element records whose node numbers, as a set, are those of an earlier
 // element record, and the first such earlier record (0-based).
@@ -61,6 +66,9 @@ std::vector<Repeated_Element> repeated_elements(const Mesh_Arrays& mesh);
 // at once.
 std::uint64_t node_set_hash(const std::int32_t* nodes, int per_element);
 std::vector<Repeated_Element> repeated_elements(std::vector<std::uint64_t>& keys, int per_element,
+                                                const std::function<void(std::size_t, std::int32_t*)>& nodes_of);
+// The same from keys that stay as they are.
+std::vector<Repeated_Element> repeated_elements(std::span<const std::uint64_t> keys, int per_element,
                                                 const std::function<void(std::size_t, std::int32_t*)>& nodes_of);
 
 // Whether an element names node number 0 (no node) and whether it names one

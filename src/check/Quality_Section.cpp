@@ -53,10 +53,15 @@ struct Ranked {
     }
 };
 
-void keep_worst(std::vector<Ranked>& worst, Ranked candidate) {
-    if (worst.size() == static_cast<std::size_t>(worst_named) && !(candidate < worst.back())) return;
+void insert_worst(std::vector<Ranked>& worst, Ranked candidate) {
     worst.insert(std::upper_bound(worst.begin(), worst.end(), candidate), candidate);
     if (worst.size() > static_cast<std::size_t>(worst_named)) worst.pop_back();
+}
+
+// Most candidates are no worse than the ten kept: passed by at once.
+inline void keep_worst(std::vector<Ranked>& worst, Ranked candidate) {
+    if (worst.size() < static_cast<std::size_t>(worst_named) || candidate < worst.back())
+        insert_worst(worst, candidate);
 }
 
 // What the parts of the pass over the elements give: counts, the first
@@ -130,27 +135,23 @@ bool outside_range(const Measure_Info& info, double value) {
 }
 
 // The quartiles of every measure: the rounds over the measures' rank
-// floats, one pass over the element records each after the first (which
-// the caller's pass counts). The values of one float may print two ways
+// floats, one pass over the element records each. The values of one float may print two ways
 // (a last digit of the six rounds up or down within it): the last round
 // also counts, for each float it may find that does, its values that print
 // the lower way, which gives the quartile's text. Where even that is not
 // known (a float beyond the finite ones or below the normal ones), the
 // values of the quartile's float come from one more pass.
 void find_quartiles(const Mesh_Arrays& mesh, const Element_Records& records, unsigned parts, int measure_count,
-                    std::size_t measured, Rank_Rounds& rounds, Measure_Summary (&summary)[most_measures],
-                    const std::function<void(unsigned, std::size_t, const Mesh_Arrays&)>& in_next_pass) {
+                    std::size_t measured, Measure_Summary (&summary)[most_measures]) {
+    Rank_Rounds rounds(measure_count, parts);
     constexpr std::size_t digits = Rank_Rounds::last_digits;
     const auto quartiles = static_cast<std::size_t>(measure_count) * 3;
     // For each measure, quartile and last digit: the text of the float's
     // lower values where they print two ways, else empty.
     std::vector<std::string> lower_text;
     std::vector<std::vector<std::uint32_t>> lower_count;
-    rounds.end_round(measured);
-    bool first_pass = true;
     while (rounds.counting()) {
-        const bool last = rounds.last_round(), also = first_pass;
-        first_pass = false;
+        const bool last = rounds.last_round();
         if (last) {
             lower_text.assign(quartiles * digits, std::string());
             for (int k = 0; k < measure_count; ++k)
@@ -165,8 +166,7 @@ void find_quartiles(const Mesh_Arrays& mesh, const Element_Records& records, uns
                     }
             lower_count.assign(parts, std::vector<std::uint32_t>(quartiles * digits, 0));
         }
-        for_each_block(mesh, records, parts, [&](unsigned part, std::size_t first, const Mesh_Arrays& block) {
-            if (also) in_next_pass(part, first, block);
+        for_each_block(mesh, records, parts, [&](unsigned part, std::size_t, const Mesh_Arrays& block) {
             double values[most_measures];
             for (std::size_t j = 0; j < block.elements; ++j) {
                 if (!block.is_complete(j)) continue;
@@ -234,6 +234,47 @@ void find_quartiles(const Mesh_Arrays& mesh, const Element_Records& records, uns
     }
 }
 
+// Up to this many elements the quartiles' windows hold every value.
+constexpr std::size_t whole_window_elements = std::size_t{1} << 15;
+
+// The measures of a sample of the complete elements: runs of a few records
+// spread evenly over the element records (a quarter of them at most).
+std::vector<std::vector<double>> sample_measures(const Mesh_Arrays& mesh, const Element_Records& records,
+                                                 int measure_count) {
+    constexpr std::size_t run = 4, most_runs = std::size_t{1} << 15;
+    const std::size_t runs = std::min(most_runs, mesh.elements / (4 * run));
+    const auto per = static_cast<std::size_t>(mesh.per_element);
+    const unsigned parts =
+        static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(parallel::worker_count(), runs / 1024 + 1)));
+    std::vector<std::vector<std::vector<double>>> found(parts, std::vector<std::vector<double>>(
+                                                                   static_cast<std::size_t>(measure_count)));
+    std::vector<std::string> failures(parts);
+    parallel::run(parts, [&](unsigned part) {
+        std::vector<std::int32_t> nodes(run * per);
+        for (std::size_t c = parallel::share_begin(runs, part, parts); c < parallel::share_begin(runs, part + 1, parts);
+             ++c) {
+            const std::size_t first = c * mesh.elements / runs;
+            if (!records.read(first, first + run, nodes.data(), failures[part])) return;
+            Mesh_Arrays block = mesh;
+            block.element_nodes = nodes.data();
+            block.elements = run;
+            double values[most_measures];
+            for (std::size_t j = 0; j < run; ++j) {
+                if (!block.is_complete(j)) continue;
+                element_measures(block, j, values);
+                for (int k = 0; k < measure_count; ++k) found[part][static_cast<std::size_t>(k)].push_back(values[k]);
+            }
+        }
+    });
+    for (const std::string& failure : failures)
+        if (!failure.empty()) Runtime_Error(failure, "reading the mesh back");
+    std::vector<std::vector<double>> sample(static_cast<std::size_t>(measure_count));
+    for (auto& part : found)
+        for (std::size_t k = 0; k < sample.size(); ++k)
+            sample[k].insert(sample[k].end(), part[k].begin(), part[k].end());
+    return sample;
+}
+
 }  // namespace
 
 void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, const Mesh_Names& names) {
@@ -241,7 +282,7 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, cons
 }
 
 void print_quality_section(const Run_Context& run, const Mesh_Arrays& nodes, const Element_Records& records,
-                           const Mesh_Names& names) {
+                           const Mesh_Names& names, const std::vector<Coincident_Node>* found_coincident) {
     run.progress("    Checking the mesh as written....");
     Mesh_Arrays mesh = nodes;
     if (mesh.per_element == 0) mesh.elements = 0;
@@ -253,17 +294,17 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& nodes, con
 
     // One pass over the element records for every count, the extremes of
     // every measure, the used nodes, the keys of the repeated elements and
-    // the first round of the quartiles; two more passes of the measures
-    // alone for the quartiles' other rounds.
-    Rank_Rounds rounds(measure_count, parts);
+    // the values about the quartiles, placed by a sample of the elements.
+    const bool whole = elements <= whole_window_elements;
+    std::vector<std::vector<double>> sample(static_cast<std::size_t>(measure_count));
+    if (!whole) sample = sample_measures(mesh, records, measure_count);
+    Quartile_Windows windows(sample, whole, parts, elements);
+    std::vector<std::vector<double>>().swap(sample);
     std::vector<Share> shares(parts);
     Used_Nodes used(mesh.nodes);
     const int key_bits = position_bits(elements);
-    // The repeated elements' keys counted in this pass and placed in the
-    // next (or here, with no measured element): no table per element
-    // record but the one they are sorted in.
     const bool repeats = elements >= 2 && mesh.per_element > 0;
-    Key_Groups key_groups(parts);
+    Key_Buckets key_buckets(parts, repeats ? elements : 0);
     auto element_key = [&](std::size_t e, const std::int32_t* n) {
         return position_key(node_set_hash(n, mesh.per_element), e, key_bits);
     };
@@ -273,7 +314,7 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& nodes, con
             const std::size_t e = first + j;
             const std::int32_t* n = block.element(j);
             used.mark(n, block.per_element);
-            if (repeats) key_groups.count(part, element_key(e, n));
+            if (repeats) key_buckets.place(part, element_key(e, n));
             if (is_collapsed(block, j) && s.collapsed++ == 0) s.first_collapsed = e;
             if (!block.is_complete(j)) {
                 if (s.node_zero++ == 0) s.first_node_zero = e;
@@ -285,7 +326,7 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& nodes, con
                 s.outside[k] += outside_range(info[static_cast<std::size_t>(k)], q.value[k]);
                 keep_lowest(s.lowest[k], {q.value[k], e});
                 keep_highest(s.highest[k], {q.value[k], e});
-                rounds.count(part, k, rank_float(q.value[k]));
+                windows.add(part, k, q.value[k]);
             }
             if (q.validity == Validity::invalid) ++s.invalid, keep_worst(s.worst_invalid, {q.value[0], e});
             else if (q.validity == Validity::corner_negative)
@@ -311,19 +352,9 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& nodes, con
     run.progress("    Element quality of " +
                  plural(all.measured, mesh.per_element == 8 ? "hexahedron" : "quadrilateral", shape) +
                  " (minimum, quartiles, maximum; outside the acceptable range):");
-    key_groups.end_counting();
-    auto place_keys = [&](unsigned part, std::size_t first, const Mesh_Arrays& block) {
-        if (!repeats) return;
-        for (std::size_t j = 0; j < block.elements; ++j)
-            key_groups.place(part, element_key(first + j, block.element(j)));
-    };
     Measure_Summary summary[most_measures];
-    if (all.measured > 0)
-        find_quartiles(mesh, records, parts, measure_count, all.measured, rounds, summary, place_keys);
-    else
-        for_each_block(mesh, records, parts, [&](unsigned part, std::size_t first, const Mesh_Arrays& block) {
-            place_keys(part, first, block);
-        });
+    if (all.measured > 0 && !windows.find(all.measured, summary))
+        find_quartiles(mesh, records, parts, measure_count, all.measured, summary);
     for (int k = 0; k < measure_count && all.measured > 0; ++k) {
         Measure_Summary& s = summary[k];
         s.minimum = all.lowest[k].value;
@@ -348,7 +379,7 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& nodes, con
     {
         std::mutex failure_lock;
         std::string failure;
-        std::vector<std::uint64_t> keys = key_groups.sorted();
+        const std::span<const std::uint64_t> keys = repeats ? key_buckets.sorted() : std::span<const std::uint64_t>();
         repeated = repeated_elements(keys, mesh.per_element, [&](std::size_t e, std::int32_t* out) {
             std::string failed;
             if (records.read(e, e + 1, out, failed)) return;
@@ -356,6 +387,7 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& nodes, con
             const std::lock_guard<std::mutex> lock(failure_lock);
             if (failure.empty()) failure = failed;
         });
+        key_buckets.release();
         if (!failure.empty()) Runtime_Error(failure, "reading the mesh back");
     }
 
@@ -373,7 +405,8 @@ void print_quality_section(const Run_Context& run, const Mesh_Arrays& nodes, con
     run.progress("    Nodes that no element uses: " + std::to_string(unused) + " of " + std::to_string(mesh.nodes) +
                  " (" + percent(unused, mesh.nodes) + ")");
 
-    const std::vector<Coincident_Node> coincident = coincident_nodes(mesh, coincidence_share);
+    const std::vector<Coincident_Node> coincident =
+        found_coincident != nullptr ? *found_coincident : coincident_nodes(mesh, coincidence_share);
     run.progress("    Nodes at an earlier node (closer than 1e-10 of the model's diagonal): " +
                  std::to_string(coincident.size()));
     {

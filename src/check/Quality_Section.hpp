@@ -4,7 +4,10 @@
 // each); everything else is reported.
 #pragma once
 
+#include <vector>
+
 #include "check/Element_Quality.hpp"
+#include "check/Node_Checks.hpp"
 #include "console/Mesh_Names.hpp"
 #include "console/Run_Context.hpp"
 
@@ -19,12 +22,15 @@ inline constexpr int worst_named = 10;
 
 // The section of the mesh whose node coordinates, element count and nodes
 // per element `mesh` gives and whose element records `records` reads: one
-// parallel pass over the records for every count, two more of the measures
-// alone for their quartiles (nothing kept per element), and the repeated
-// elements' and then the coincident nodes' sorted keys (eight bytes per
-// element or node).
+// parallel pass over the records for every count and the quartiles (the
+// values about them that a sample of the elements places: one value per
+// element at most; three passes more of the measures alone where that does
+// not find them), and the repeated elements' and then the coincident
+// nodes' sorted keys (about eight bytes per element or node).
+// `coincident`: the coincident nodes of the mesh when they are found
+// already.
 void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, const Element_Records& records,
-                           const Mesh_Names& names);
+                           const Mesh_Names& names, const std::vector<Coincident_Node>* coincident = nullptr);
 // The same with the element records that `mesh` holds.
 void print_quality_section(const Run_Context& run, const Mesh_Arrays& mesh, const Mesh_Names& names);
 

@@ -1,6 +1,7 @@
 #include "check/Quality_Statistics.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -19,7 +20,92 @@ std::uint64_t ordered_key(double value) {
     return (bits >> 63) ? ~bits : bits | (std::uint64_t{1} << 63);
 }
 
+double from_ordered_key(std::uint64_t key) {
+    const std::uint64_t bits = (key >> 63) ? key & ~(std::uint64_t{1} << 63) : ~key;
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 }  // namespace
+
+std::uint64_t Quartile_Windows::order_key(double value) { return ordered_key(value); }
+
+Quartile_Windows::Quartile_Windows(std::vector<std::vector<double>>& sample, bool whole, unsigned parts,
+                                   std::size_t values)
+    : measures_(static_cast<int>(sample.size())), windows_(sample.size() * 3), parts_(parts), room_(SIZE_MAX) {
+    if (!whole) {
+        // A third of a measure's values over the measures, shared by the
+        // parts (with some slack, as they take unequal shares).
+        const std::size_t share = values / (3 * std::max<std::size_t>(1, sample.size()));
+        room_ = share / parts + share / (2 * parts) + 1024;
+        const double shares[3] = {0.25, 0.5, 0.75};
+        for (std::size_t k = 0; k < sample.size(); ++k) {
+            std::vector<double>& s = sample[k];
+            std::sort(s.begin(), s.end(), [](double a, double b) { return ordered_key(a) < ordered_key(b); });
+            const auto n = static_cast<double>(s.size());
+            for (int q = 0; q < 3; ++q) {
+                Window& w = windows_[k * 3 + static_cast<std::size_t>(q)];
+                if (s.empty()) continue;
+                // Eight standard deviations of the sample's rank each side,
+                // and a little more for small samples; a window that reaches
+                // an end of the sample stays open there.
+                const double p = shares[q];
+                const double margin = 8 * std::sqrt(n * p * (1 - p)) + 16;
+                const double low = p * n - margin, high = p * n + margin;
+                if (low > 0) w.low = ordered_key(s[static_cast<std::size_t>(low)]);
+                if (high < n - 1) w.high = ordered_key(s[static_cast<std::size_t>(high)]);
+            }
+        }
+    }
+    for (Part& p : parts_) p.counts.resize(windows_.size());
+}
+
+bool Quartile_Windows::find(std::size_t values, Measure_Summary* summary) {
+    const double shares[3] = {0.25, 0.5, 0.75};
+    for (const Part& p : parts_)
+        if (p.not_a_number) return false;
+    for (int k = 0; k < measures_; ++k) {
+        double* quartile[3] = {&summary[k].lower_quartile, &summary[k].median, &summary[k].upper_quartile};
+        for (int q = 0; q < 3; ++q) {
+            const std::size_t w = static_cast<std::size_t>(k) * 3 + static_cast<std::size_t>(q);
+            std::size_t below = 0, at_low = 0, at_high = 0, inside = 0;
+            for (const Part& p : parts_) {
+                const Counts& c = p.counts[w];
+                if (c.full) return false;
+                below += c.below, at_low += c.at_low, at_high += c.at_high, inside += c.inside.size();
+            }
+            const std::size_t rank = nearest_rank(shares[q], values);
+            // In the window's order: the values at its low end, those
+            // inside, those at its high end.
+            if (rank <= below) return false;
+            std::size_t r = rank - below;
+            if (r <= at_low) {
+                *quartile[q] = from_ordered_key(windows_[w].low);
+                continue;
+            }
+            r -= at_low;
+            if (r <= inside) {
+                std::vector<double> all;
+                all.reserve(inside);
+                for (Part& p : parts_) {
+                    std::vector<double>& v = p.counts[w].inside;
+                    all.insert(all.end(), v.begin(), v.end());
+                    std::vector<double>().swap(v);
+                }
+                *quartile[q] = select_value(all, r);
+                continue;
+            }
+            r -= inside;
+            if (r <= at_high) {
+                *quartile[q] = from_ordered_key(windows_[w].high);
+                continue;
+            }
+            return false;
+        }
+    }
+    return true;
+}
 
 std::size_t nearest_rank(double p, std::size_t n) {
     // ceil(p * n) in whole numbers for the quartiles: p is k / 4.

@@ -89,6 +89,63 @@ private:
     std::vector<std::size_t> remaining_;              // its rank among the values of those bits
 };
 
+// The quartiles (ranks as above, in the order of select_value) of several
+// measures in one pass over their values, from windows of values around
+// them that a sample of the values placed: each window keeps the values
+// strictly inside it and counts those below it and at its ends. A quartile
+// whose rank falls outside its window, a window that would hold more than
+// its share of memory (a third of a measure's values over the measures:
+// one value per element in all), or a value that is NaN leaves the
+// quartiles to the rounds above. Parts of the pass add on their own
+// (add() from several threads, one part each).
+class Quartile_Windows {
+public:
+    // `sample[k]`: measure k's values of a sample (reordered here); with
+    // `whole` (few values) no sample, the windows holding every value.
+    // `values`: about how many values each measure will have.
+    Quartile_Windows(std::vector<std::vector<double>>& sample, bool whole, unsigned parts, std::size_t values);
+    void add(unsigned part, int measure, double value) {
+        const std::uint64_t key = order_key(value);
+        Part& p = parts_[part];
+        if (value != value) p.not_a_number = true;
+        for (int q = 0; q < 3; ++q) {
+            const std::size_t w = static_cast<std::size_t>(measure) * 3 + static_cast<std::size_t>(q);
+            const Window& window = windows_[w];
+            Counts& c = p.counts[w];
+            if (key < window.low) ++c.below;
+            else if (key == window.low) ++c.at_low;
+            else if (key < window.high) {
+                if (c.inside.size() < room_) c.inside.push_back(value);
+                else c.full = true;
+            } else if (key == window.high) ++c.at_high;
+        }
+    }
+    // After the pass over `values` values of each measure: the quartiles
+    // into summary[k], or false when the rounds must find them.
+    bool find(std::size_t values, Measure_Summary* summary);
+
+    // The order of select_value: unsigned order of the keys.
+    static std::uint64_t order_key(double value);
+
+private:
+    struct Window {
+        std::uint64_t low = 0, high = ~std::uint64_t{0};
+    };
+    struct Counts {
+        std::size_t below = 0, at_low = 0, at_high = 0;
+        bool full = false;
+        std::vector<double> inside;
+    };
+    struct Part {
+        std::vector<Counts> counts;
+        bool not_a_number = false;
+    };
+    int measures_;
+    std::vector<Window> windows_;
+    std::vector<Part> parts_;
+    std::size_t room_;  // values inside one window, per part
+};
+
 // The interval of the values whose rank float is `f`, or false when it is
 // not a closed interval of finite values (f not finite, or apart from 0
 // and closer to it than the smallest normal float).

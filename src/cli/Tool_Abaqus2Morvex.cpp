@@ -57,6 +57,9 @@ void convert_deck(Deck_Outputs& outputs) {
         deck.match_headers_in_any_case(options.ignore_case);
         deck.load_outline(run.deck_path);
         Node_Stage_Result nodes = extract_nodes(run, deck, node_path, elem_path);
+        // The node file is complete: the check reads it while the elements
+        // are extracted.
+        if (options.check) mesh_check.start_reading_nodes();
         extract_elements(run, deck, nodes.num_node, nodes.numbering, elem_path, nodes.num_dim);
         if (options.check) mesh_check.print_check(a2m::Element_Line_Names(deck));
         if (options.label_maps) a2m::write_default_label_maps(run, deck, node_path, elem_path);

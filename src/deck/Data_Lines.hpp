@@ -1,10 +1,14 @@
 // The data lines of a keyword block: the significant lines (not blank, not
 // comments) of its ranges, read again from their files window by window, in
-// parallel chunks for large windows.
+// parallel chunks for large windows, or stretch by stretch, each stretch
+// read by one worker.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +56,49 @@ void for_each_data_window(const Keyword_Block& block, bool records_continue, int
         });
 }
 
+// A stretch of a block's data that one worker reads on its own: whole lines
+// (whole records, see whole_records_end) [begin, end), every CR read as LF.
+struct Data_Stretch {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    std::size_t index = 0;  // among the block's stretches, in file order
+    unsigned slot = 0;      // the caller's memory for it until it is placed
+};
+
+// A read of a stretch that failed: the stretch, its file and the system's
+// reason (empty when the file ended early).
+struct Stretch_Read_Failure {
+    std::size_t index = SIZE_MAX;  // SIZE_MAX: none
+    const Deck_File* file = nullptr;
+    std::string reason;
+    // Ends the run with the report of Deck_File::read_again.
+    [[noreturn]] void report() const { file->report_read_again_failure(reason); }
+};
+
+// The stretches of a block's data for for_each_stretch_in_order, and the
+// slots (below data_stretch_slots()) that its stretches use.
+std::size_t data_stretch_count(const Keyword_Block& block);
+unsigned data_stretch_slots();
+
+// Reads the data of a block again in stretches of about a megabyte (the
+// read window when that is smaller), each stretch read from its file by one
+// worker, which calls rows = take(stretch) on it; then place(slot, index,
+// first_row, rows) with the rows of the stretches before it once those are
+// taken (on any worker). A slot is given to another stretch only after its
+// stretch was placed. A stretch starts at a line start, and with
+// `records_continue` only after a line that ends a record of `items` items
+// whatever came before it (a line without a trailing comma, or with `items`
+// items of its own), so that a record never goes on into the next stretch,
+// nor from one range into the next. No stretch is started after one whose
+// read failed (which is neither taken nor placed), nor once stop(index)
+// says so. Returns the first stretch whose read failed (none: index
+// SIZE_MAX), and the rows of all stretches taken in `rows`.
+Stretch_Read_Failure for_each_stretch_in_order(
+    const Keyword_Block& block, bool records_continue, int items,
+    const std::function<std::size_t(const Data_Stretch&)>& take,
+    const std::function<void(unsigned slot, std::size_t index, std::size_t first_row, std::size_t rows)>& place,
+    const std::function<bool(std::size_t index)>& stop, std::size_t& rows);
+
 // The line as free_lines keeps it: without leading and trailing blanks
 // and tabs; empty for a blank line or a comment line ("**").
 inline std::string_view significant(std::string_view line) { return kept_text<free_lines>(line); }
@@ -78,17 +125,21 @@ inline int item_count(std::string_view line) {
 inline bool ends_in_comma(std::string_view line) { return !line.empty() && line.back() == ','; }
 
 // Calls body(line) for every significant line of the block, trimmed, in
-// order; stops early when it returns false.
+// order; stops early when it returns false. `window`: the bytes read at
+// once (Deck_File::read_again).
 template <typename Body>
-void for_each_block_line(const Keyword_Block& block, Body&& body) {
+void for_each_block_line(const Keyword_Block& block, Body&& body, std::size_t window = 0) {
     bool going = true;
     for (const auto& range : block.data) {
-        range.file->read_again(range.begin, range.end, [&](char* first, char* last, std::uint64_t, bool at_end) {
-            const char* end = at_end ? last : whole_lines_end(first, last, false);
-            for_each_data_line(first, end, [&](std::string_view line) { return going = body(line); });
-            if (!going) return Deck_File::stop;
-            return static_cast<std::size_t>(end - first);
-        });
+        range.file->read_again(
+            range.begin, range.end,
+            [&](char* first, char* last, std::uint64_t, bool at_end) {
+                const char* end = at_end ? last : whole_lines_end(first, last, false);
+                for_each_data_line(first, end, [&](std::string_view line) { return going = body(line); });
+                if (!going) return Deck_File::stop;
+                return static_cast<std::size_t>(end - first);
+            },
+            window);
         if (!going) return;
     }
 }

@@ -33,16 +33,28 @@ void Deck_File::read(const std::string& path, std::string_view doing, const Wind
         Runtime_Error("Cannot read file '" + path + "': " + reason, doing);
 }
 
-void Deck_File::read_again(std::uint64_t begin, std::uint64_t end, const Window_Body& body) const {
+namespace {
+
+std::string doing_again(const std::string& name) { return "reading the file '" + name + "' again"; }
+
+}  // namespace
+
+void Deck_File::read_again(std::uint64_t begin, std::uint64_t end, const Window_Body& body, std::size_t window) const {
     if (begin >= end) return;
     const std::string& name = reader_.path();
-    const std::string doing = "reading the file '" + name + "' again";
     File_Body take{body};
     std::string reason;
-    if (!reader_.read_again(begin, end, Deck_Reader::body_of(take), &take, reason, name, doing))
-        Runtime_Error(reason.empty() ? "The file '" + name + "' ended early: it changed while it was converted"
-                                     : "Cannot read file '" + name + "': " + reason,
-                      doing);
+    if (!reader_.read_again(begin, end, Deck_Reader::body_of(take), &take, reason, name, doing_again(name), window))
+        report_read_again_failure(reason);
+}
+
+platform::File Deck_File::open_again() const { return reader_.open_again(reader_.path(), doing_again(reader_.path())); }
+
+void Deck_File::report_read_again_failure(const std::string& reason) const {
+    const std::string& name = reader_.path();
+    Runtime_Error(reason.empty() ? "The file '" + name + "' ended early: it changed while it was converted"
+                                 : "Cannot read file '" + name + "': " + reason,
+                  doing_again(name));
 }
 
 std::int64_t Deck_File::line_at(std::uint64_t offset) const {

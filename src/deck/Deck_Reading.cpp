@@ -9,6 +9,7 @@
 #include "base/Runtime_Error.hpp"
 #include "deck/Line_Policy.hpp"
 #include "deck/Line_Split.hpp"
+#include "deck/Star_Lines.hpp"
 
 namespace a2m {
 
@@ -27,13 +28,6 @@ const char* line_end(const char* p, const char* end) {
     return lf ? lf : end;
 }
 
-// A line whose first character other than blanks (by free_lines) is "*",
-// and the data lines (not blank) between it and the next such line.
-struct Star_Line {
-    const char* start = nullptr;
-    std::int64_t lines_after = 0;
-};
-
 // The star lines of [begin, end) (whole lines), in order, and the data
 // lines before the first of them (`lines_before`).
 std::vector<Star_Line> star_lines(const char* begin, const char* end, std::int64_t& lines_before) {
@@ -46,21 +40,7 @@ std::vector<Star_Line> star_lines(const char* begin, const char* end, std::int64
     std::vector<Found> found(parts);
     const std::vector<const char*> starts = line_split(begin, end, parts);
     parallel::run(parts, [&](unsigned part) {
-        const char* p = starts[part];
-        const char* stop = starts[part + 1];
-        std::int64_t* count = &found[part].lead;
-        while (p < stop) {
-            const Deck_Line line = take_line<free_lines>(p, stop);
-            if (line.first < line.last) {
-                if (*line.first == '*') {
-                    found[part].stars.push_back({p, 0});
-                    count = &found[part].stars.back().lines_after;
-                } else {
-                    ++*count;
-                }
-            }
-            p = line.next;
-        }
+        find_star_lines_here(starts[part], starts[part + 1], found[part].lead, found[part].stars);
     });
     std::vector<Star_Line> all;
     lines_before = 0;

@@ -3,7 +3,36 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/Parallel.hpp"
+
 namespace a2m {
+
+namespace {
+
+// Lists of fewer labels are looked at by one thread.
+constexpr std::size_t parallel_labels = std::size_t{1} << 16;
+
+// Whether labels[i] is labels[0] + i for every i of a list that is not
+// empty: in parts, each stopping at its first label out of line.
+bool run_on_by_one(const std::int32_t* labels, std::size_t count) {
+    const unsigned parts = count < parallel_labels ? 1u : parallel::worker_count();
+    const std::int64_t first = labels[0];
+    std::vector<char> in_line(parts, 0);
+    parallel::run(parts, [&](unsigned part) {
+        constexpr std::size_t stretch = 4096;
+        const std::size_t end = parallel::share_begin(count, part + 1, parts);
+        for (std::size_t i = parallel::share_begin(count, part, parts); i < end;) {
+            const std::size_t stop = std::min(end, i + stretch);
+            bool all = true;
+            for (; i < stop; ++i) all &= labels[i] == first + static_cast<std::int64_t>(i);
+            if (!all) return;
+        }
+        in_line[part] = 1;
+    });
+    return std::all_of(in_line.begin(), in_line.end(), [](char c) { return c != 0; });
+}
+
+}  // namespace
 
 Label_Map::Repeats Label_Map::build(const std::int32_t* labels, std::size_t count, bool positive_only) {
     Repeats repeats;
@@ -14,6 +43,14 @@ Label_Map::Repeats Label_Map::build(const std::int32_t* labels, std::size_t coun
     lowest_ = 1;
     highest_ = 0;
     auto defined = [&](std::int32_t label) { return !positive_only || label >= 1; };
+    // Labels numbered on from the first, as most decks have them (all
+    // defined when the first is).
+    if (count > 0 && defined(labels[0]) && run_on_by_one(labels, count)) {
+        lowest_ = labels[0];
+        highest_ = static_cast<std::int32_t>(labels[0] + static_cast<std::int64_t>(count) - 1);
+        consecutive_ = true;
+        return repeats;
+    }
     bool any = false;
     std::int32_t low = INT32_MAX, high = INT32_MIN;
     for (std::size_t i = 0; i < count; ++i) {
@@ -25,15 +62,6 @@ Label_Map::Repeats Label_Map::build(const std::int32_t* labels, std::size_t coun
     if (!any) return repeats;
     lowest_ = low;
     highest_ = high;
-    // Labels numbered on from the first, as most decks have them.
-    if (static_cast<std::int64_t>(highest_) - lowest_ + 1 == static_cast<std::int64_t>(count) && labels[0] == lowest_) {
-        std::size_t i = 1;
-        while (i < count && labels[i] == labels[i - 1] + 1) ++i;
-        if (i == count) {
-            consecutive_ = true;
-            return repeats;
-        }
-    }
     // Labels 1 to a few times the count are looked up directly; scattered
     // ones through a sorted table.
     dense_ = low >= 1 && static_cast<std::uint64_t>(high) <= 4 * static_cast<std::uint64_t>(count) + 4096;

@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstring>
 #include <cstdint>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <cstddef>
@@ -56,37 +55,6 @@ std::vector<std::size_t> chunk_rows(const std::vector<Data_Chunk>& chunks, Count
     for_each_chunk(chunks, [&](std::size_t c) { rows[c + 1] = count(chunks[c]); });
     for (std::size_t c = 0; c < chunks.size(); ++c) rows[c + 1] += rows[c];
     return rows;
-}
-
-// Calls rows = take(c) for every stretch, in parallel, and then place(c,
-// first_row, rows) with the rows of the stretches before it, once those are
-// known: stretches are claimed in order, taken, and placed once the stretches
-// before them are taken. Returns the rows of all stretches.
-template <typename Take, typename Place>
-std::size_t for_each_stretch_in_order(std::size_t stretches, Take&& take, Place&& place) {
-    // before[c] is set once stretches 0 to c - 1 are taken.
-    std::vector<std::size_t> before(stretches + 1, SIZE_MAX);
-    before[0] = 0;
-    std::mutex lock;
-    std::condition_variable taken;
-    std::atomic<std::size_t> next{0};
-    const unsigned parts = std::min<unsigned>(parallel::worker_count(), static_cast<unsigned>(stretches));
-    parallel::run(parts, [&](unsigned) {
-        for (std::size_t c = next.fetch_add(1); c < stretches; c = next.fetch_add(1)) {
-            const std::size_t rows = take(c);
-            // The stretches before were claimed first, by workers that run.
-            std::size_t first;
-            {
-                std::unique_lock<std::mutex> hold(lock);
-                taken.wait(hold, [&] { return before[c] != SIZE_MAX; });
-                first = before[c];
-                before[c + 1] = first + rows;
-            }
-            taken.notify_all();
-            place(c, first, rows);
-        }
-    });
-    return before[stretches];
 }
 
 // Calls line(p) at the start of every line of [begin, end): it returns the

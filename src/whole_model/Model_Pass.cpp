@@ -12,6 +12,7 @@
 #include "base/Progress_Line.hpp"
 #include "deck/Block_Reading.hpp"
 #include "record/Decimal_Exponent_Field.hpp"
+#include "record/Digit_Words.hpp"
 #include "record/Integer_Digits.hpp"
 #include "record/Integer_Field_Table.hpp"
 #include "record/Plain_Decimal.hpp"
@@ -28,6 +29,8 @@ namespace {
 using namespace block_lines;
 
 constexpr int field_width = 10;
+// Bytes after the records of a stretch that a fast writer may touch.
+constexpr std::size_t record_slack = 16;
 // Materials up to this number take their field from a table.
 constexpr std::int32_t tabled_materials = 4095;
 
@@ -158,6 +161,23 @@ bool node_point(const Plain_Node& node, double* point) {
     return true;
 }
 
+// Bytes first read of a block for its first line (more when it is longer).
+constexpr std::size_t first_line_window = std::size_t{64} << 10;
+
+// The label of a block's first data line (0 when it cannot be read: the
+// reading reports the line).
+std::int32_t first_label_of(const Keyword_Block& block) {
+    std::int32_t first = 0;
+    for_each_block_line(
+        block,
+        [&](std::string_view line) {
+            if (!record::read_list(line, &first, 1).ok()) first = 0;
+            return false;
+        },
+        first_line_window);
+    return first;
+}
+
 class Pass {
 public:
     Pass(Model& model, Model_Mesh& mesh, const Material_Numbers& materials, platform::File nodes,
@@ -205,23 +225,144 @@ public:
     }
 
 private:
-    // What the reading of a stretch of a window leaves for its placing.
+    // What the reading of a stretch leaves for its placing, in the slot it
+    // was read into.
     struct Stretch_Work {
         std::vector<char> records;  // row after row, one record a segment each
         std::vector<std::int32_t> labels;
         // By segment (nodes off the plane) or one (element nodes that name
         // no node); rows counted in the stretch until it is placed.
         std::vector<First_Case> cases;
-        Line_Failure failure;
-        bool unexpected = false;
         bool off_plane = false;
-        // Room for the records of one row more.
+        // Of element stretches: the row in the block that the first label
+        // gives, and whether each label gives the row after it.
+        std::int64_t first_row = 0;
+        bool rows_by_label = true;
+        // Room for the records of one row more (and record_slack bytes
+        // after them that a fast writer may spoil).
         char* next_records(std::size_t bytes) {
             const std::size_t used = labels.size() * bytes;
-            if (records.size() < used + bytes) records.resize(std::max(used + bytes, 2 * records.size()));
+            if (records.size() < used + bytes + record_slack)
+                records.resize(std::max(used + bytes + record_slack, 2 * records.size()));
             return records.data() + used;
         }
     };
+    // What the placing of a stretch leaves for the end of its block.
+    struct Stretch_Result {
+        bool taken = false;
+        Line_Failure failure;
+        bool unexpected = false;  // other rows or labels than planned
+        // Placed by its labels: from this row of the block on; or to be
+        // read again in order, its labels not running on by one from there.
+        std::size_t row = 0;
+        bool retry = false;
+        bool off_plane = false;
+        std::vector<First_Case> cases;  // rows counted in the block's list
+    };
+
+    // What a placing of a stretch does: all, or its records (the files and
+    // its cases) apart from its labels (those kept in the model).
+    enum class Placing { all, records, labels };
+
+    // Reads the stretches of a planned block: rows = take(stretch, work,
+    // result) reads one into its slot's work, place(work, result, first,
+    // rows, placing) places it (rows from `first` on in the block, within
+    // the plan).
+    // By labels (`first_label` the label of the block's first line), the
+    // records of a stretch whose labels run on by one are placed as soon as
+    // it is read, at the rows its labels give, and its labels once the rows
+    // before it are known and they are its rows; otherwise each stretch is
+    // placed then. Then, stretch by stretch
+    // in order, the first line that cannot be read ends the run, rows or
+    // labels other than planned end the reading (not as planned), and
+    // join(result) takes each stretch's cases. Returns true, having placed
+    // stretches at other rows than theirs, when the block is to be read
+    // again in order.
+    template <typename Take, typename Place, typename Join>
+    bool read_stretches(const Mesh_Block& planned, bool records_continue, int items, const std::int32_t* first_label,
+                        Take&& take, Place&& place, Join&& join) {
+        const Keyword_Block& block = *planned.block;
+        const std::size_t count = data_stretch_count(block);
+        std::vector<Stretch_Result> results(count);
+        if (work_.size() < data_stretch_slots()) work_.resize(data_stretch_slots());
+        // The first stretch known to fail or to hold other rows: the
+        // stretches after it need not be read.
+        std::atomic<std::size_t> first_bad{SIZE_MAX};
+        auto bad = [&](std::size_t c) {
+            std::size_t known = first_bad.load();
+            while (c < known && !first_bad.compare_exchange_weak(known, c)) {}
+        };
+        // Rows that an earlier reading of the block showed on the progress
+        // line are not shown again.
+        std::atomic<std::size_t> placed_rows{0};
+        auto advance = [&](std::size_t taken) {
+            const std::size_t before = placed_rows.fetch_add(taken), after = before + taken;
+            if (after > block_shown_) progress::advance(after - std::max(before, block_shown_));
+        };
+        std::size_t rows = 0;
+        const Stretch_Read_Failure failure = for_each_stretch_in_order(
+            block, records_continue, items,
+            [&](const Data_Stretch& stretch) -> std::size_t {
+                Stretch_Result& result = results[stretch.index];
+                result.taken = true;
+                Stretch_Work& work = work_[stretch.slot];
+                const std::size_t taken = take(stretch, work, result);
+                if (result.failure.failed) bad(stretch.index);
+                else if (first_label != nullptr && taken > 0) {
+                    const std::int64_t row = static_cast<std::int64_t>(work.labels[0]) - *first_label;
+                    bool by_label = row >= 0 && static_cast<std::uint64_t>(row) + taken <= planned.rows;
+                    for (std::size_t r = 1; by_label && r < taken; ++r)
+                        by_label =
+                            static_cast<std::int64_t>(work.labels[r]) == work.labels[0] + static_cast<std::int64_t>(r);
+                    if (by_label) {
+                        result.row = static_cast<std::size_t>(row);
+                        place(work, result, result.row, taken, Placing::records);
+                        if (result.unexpected) result.retry = true;
+                    } else {
+                        result.retry = true;
+                    }
+                    if (result.retry) bad(stretch.index);
+                }
+                return taken;
+            },
+            [&](unsigned slot, std::size_t c, std::size_t first, std::size_t taken) {
+                Stretch_Result& result = results[c];
+                if (result.failure.failed) return;
+                if (first_label != nullptr) {
+                    // Placed by its labels: at its rows?
+                    if (!result.retry && taken > 0 && result.row != first) result.retry = true;
+                    if (result.retry) {
+                        bad(c);
+                        return;
+                    }
+                    place(work_[slot], result, first, taken, Placing::labels);
+                    advance(taken);
+                    return;
+                }
+                if (first + taken > planned.rows) result.unexpected = true;
+                else place(work_[slot], result, first, taken, Placing::all);
+                if (result.unexpected) bad(c);
+                else advance(taken);
+            },
+            [&](std::size_t c) { return c > first_bad.load(); }, rows);
+        for (std::size_t c = 0; c < count; ++c) {
+            if (c == failure.index) failure.report();
+            const Stretch_Result& result = results[c];
+            if (!result.taken) break;
+            if (result.failure.failed) report_failure(result.failure, block);
+            if (result.retry) {
+                block_shown_ = std::max(block_shown_, placed_rows.load());
+                return true;
+            }
+            if (result.unexpected) {
+                result_.as_planned = false;
+                return false;
+            }
+            join(result);
+        }
+        if (rows != planned.rows) result_.as_planned = false;
+        return false;
+    }
 
     // The records of a stretch's rows, segment by segment, from row `first`
     // of each segment.
@@ -245,7 +386,6 @@ private:
     void read_nodes(const Mesh_Block& planned) {
         Mesh_Piece& piece = model_.pieces[static_cast<std::size_t>(planned.piece)];
         const Node_Source& source = piece.node_sources[planned.source];
-        const Keyword_Block& block = *planned.block;
         std::vector<std::size_t> segments;
         std::vector<std::uint64_t> firsts;  // of each segment, in records
         for (std::size_t s = 0; s < mesh_.node_segments.size(); ++s)
@@ -262,88 +402,76 @@ private:
         const bool direct = !placed && places == 1 && mesh_.node_segments[segments[0]].placement == nullptr;
         const bool plane = !mesh_.solid;
         const bool forced = general_line_reading_forced();
-        std::size_t done = 0;  // rows of the windows before
         bool off_plane = false;
-        for_each_data_window(block, false, 0, [&](const std::vector<Data_Chunk>& chunks) {
-            if (!result_.as_planned) return;
-            if (work_.size() < chunks.size()) work_.resize(chunks.size());
-            auto take = [&](std::size_t c) -> std::size_t {
-                Stretch_Work& work = work_[c];
-                work.labels.clear();
-                work.cases.assign(places, First_Case{});
-                work.failure = {};
-                work.unexpected = false;
-                work.off_plane = false;
-                // A node line of the shape nearly every line has, read and
-                // written as the file holds it.
-                auto plain = [&](const char* p) -> const char* {
-                    if (forced) return nullptr;
-                    Plain_Node node;
-                    const char* line_end = read_plain_node(p, chunks[c].end, node);
-                    if (line_end == nullptr) return nullptr;
-                    char* out = work.next_records(places * record_size);
-                    if (direct) {
-                        if (!write_plain_node(node, columns, plane, out)) return nullptr;
-                        if (node.z_off_plane) {
-                            work.off_plane = true;
-                            if (work.cases[0].count++ == 0) work.cases[0].at = work.labels.size();
-                        }
-                    } else {
-                        double point[3] = {0.0, 0.0, 0.0};
-                        if (!node_point(node, point)) return nullptr;
-                        place_node(work, source, point, placed, plane, segments, columns, record_size, out);
+        auto take = [&](const Data_Stretch& stretch, Stretch_Work& work, Stretch_Result& result) -> std::size_t {
+            work.labels.clear();
+            work.cases.assign(places, First_Case{});
+            work.off_plane = false;
+            // A node line of the shape nearly every line has, read and
+            // written as the file holds it.
+            auto plain = [&](const char* p) -> const char* {
+                if (forced) return nullptr;
+                Plain_Node node;
+                const char* line_end = read_plain_node(p, stretch.end, node);
+                if (line_end == nullptr) return nullptr;
+                char* out = work.next_records(places * record_size);
+                if (direct) {
+                    if (!write_plain_node(node, columns, plane, out)) return nullptr;
+                    if (node.z_off_plane) {
+                        work.off_plane = true;
+                        if (work.cases[0].count++ == 0) work.cases[0].at = work.labels.size();
                     }
-                    work.labels.push_back(node.label);
-                    return line_end;
-                };
-                auto general = [&](std::string_view line) {
-                    std::int32_t label = 0;
-                    double values[4] = {};
-                    auto result = read_node_line(line, label, values);
-                    if (!result.ok()) {
-                        work.failure = {true, result, std::string(line)};
-                        return false;
-                    }
-                    place_node(work, source, values + 1, placed, plane, segments, columns, record_size,
-                               work.next_records(places * record_size));
-                    work.labels.push_back(label);
-                    return true;
-                };
-                for_each_raw_line(chunks[c].begin, chunks[c].end, plain, general);
-                return work.labels.size();
-            };
-            auto place = [&](std::size_t c, std::size_t first, std::size_t rows) {
-                Stretch_Work& work = work_[c];
-                if (work.failure.failed) return;
-                if (done + first + rows > planned.rows) {
-                    work.unexpected = true;
-                    return;
+                } else {
+                    double point[3] = {0.0, 0.0, 0.0};
+                    if (!node_point(node, point)) return nullptr;
+                    place_node(work, source, point, placed, plane, segments, columns, record_size, out);
                 }
-                const std::size_t piece_first = planned.first + done + first;  // in the piece's nodes
-                std::int32_t* labels = piece.node_labels.data() + piece_first;
-                // (Labels not expected are not read first: their pages are
-                // first touched here.)
-                if (nodes_expected_) work.unexpected = !std::equal(work.labels.begin(), work.labels.end(), labels);
-                std::copy(work.labels.begin(), work.labels.end(), labels);
-                for (First_Case& off : work.cases)
-                    if (off.count > 0) off.at += piece_first;
-                write_stretch(node_writer_, work, rows, record_size, firsts, piece_first);
+                work.labels.push_back(node.label);
+                return line_end;
             };
-            const std::size_t rows = for_each_stretch_in_order(chunks.size(), take, place);
-            std::vector<Line_Failure> failures(chunks.size());
-            for (std::size_t c = 0; c < chunks.size(); ++c) failures[c] = std::move(work_[c].failure);
-            report_first_failure(failures, block);
-            for (std::size_t c = 0; c < chunks.size(); ++c) {
-                if (work_[c].unexpected) result_.as_planned = false;
-                if (work_[c].off_plane) off_plane = true;
-                if (plane)
-                    for (std::size_t k = 0; k < places; ++k) join(off_plane_[segments[k]], work_[c].cases[k]);
-            }
-            done += rows;
-            progress::advance(rows);
-        });
+            auto general = [&](std::string_view line) {
+                std::int32_t label = 0;
+                double values[4] = {};
+                auto read = read_node_line(line, label, values);
+                if (!read.ok()) {
+                    result.failure = {true, read, std::string(line)};
+                    return false;
+                }
+                place_node(work, source, values + 1, placed, plane, segments, columns, record_size,
+                           work.next_records(places * record_size));
+                work.labels.push_back(label);
+                return true;
+            };
+            for_each_raw_line(stretch.begin, stretch.end, plain, general);
+            return work.labels.size();
+        };
+        auto place = [&](Stretch_Work& work, Stretch_Result& result, std::size_t first, std::size_t rows,
+                         Placing placing) {
+            const std::size_t piece_first = planned.first + first;  // in the piece's nodes
+            std::int32_t* labels = piece.node_labels.data() + piece_first;
+            // (Labels not expected are not read first: their pages are
+            // first touched here.)
+            if (placing != Placing::labels && nodes_expected_)
+                result.unexpected = !std::equal(work.labels.begin(), work.labels.end(), labels);
+            if (placing != Placing::records) std::copy(work.labels.begin(), work.labels.end(), labels);
+            if (placing == Placing::labels) return;
+            for (First_Case& off : work.cases)
+                if (off.count > 0) off.at += piece_first;
+            result.cases = work.cases;
+            result.off_plane = work.off_plane;
+            write_stretch(node_writer_, work, rows, record_size, firsts, piece_first);
+        };
+        auto join_cases = [&](const Stretch_Result& result) {
+            if (result.off_plane) off_plane = true;
+            if (plane)
+                for (std::size_t k = 0; k < places; ++k) join(off_plane_[segments[k]], result.cases[k]);
+        };
+        // Nodes placed by their labels, or else read again in order.
+        block_shown_ = 0;
+        const std::int32_t first_label = planned.rows > 0 ? first_label_of(*planned.block) : 0;
+        if (read_stretches(planned, false, 0, &first_label, take, place, join_cases))
+            read_stretches(planned, false, 0, nullptr, take, place, join_cases);
         if (off_plane) piece.nodes_off_plane = true;
-        if (done != planned.rows) result_.as_planned = false;
     }
 
     // The records of a node at x, y, z as its block gives them (turned into
@@ -372,7 +500,6 @@ private:
         Element_List& list = list_of(piece, planned.kind);
         const bool converted =
             &list == &converted_elements(mesh_, piece) && mesh_.multiplicity[static_cast<std::size_t>(p)] > 0;
-        const Keyword_Block& block = *planned.block;
         const int per = nodes_of(planned.kind);
         const int items = per + 1;
         std::vector<std::size_t> segments;
@@ -394,113 +521,165 @@ private:
         const std::size_t places = segments.size();
         const std::size_t record_size = static_cast<std::size_t>(per + 1) * field_width + 2;
         const bool forced = general_line_reading_forced();
-        std::size_t done = 0;
-        for_each_data_window(block, true, items, [&](const std::vector<Data_Chunk>& chunks) {
-            if (!result_.as_planned) return;
-            if (work_.size() < chunks.size()) work_.resize(chunks.size());
-            auto take = [&](std::size_t c) -> std::size_t {
-                Stretch_Work& work = work_[c];
-                work.labels.clear();
-                work.cases.assign(1, First_Case{});
-                work.failure = {};
-                work.unexpected = false;
-                // The records of an element, their material fields left for
-                // the placing; with `digits`, the line as the file holds it.
-                auto compose = [&](const std::int32_t* values, const record::Integer_Digits* digits, int given) {
-                    work.labels.push_back(values[0]);
-                    if (!converted) return;
-                    std::int32_t at[8];
-                    for (int k = 0; k < per; ++k) {
-                        at[k] = lookup.find(values[k + 1]);
-                        if (at[k] < 0 && work.cases[0].count++ == 0) {
-                            work.cases[0].at = work.labels.size() - 1;
-                            work.cases[0].label = values[k + 1];
-                        }
+        // The row of the block that an element's label gives when the
+        // labels run on by one, as planned: its material field is written
+        // with its record (and again in the placing if the rows turn out
+        // otherwise).
+        const std::int64_t first_label = planned.rows > 0 ? list.labels[planned.first] : 0;
+        // Nodes numbered by their labels: a piece written once, its own
+        // nodes labelled 1 to identity_nodes (0: otherwise).
+        std::uint64_t identity_nodes = 0;
+        if (converted && places == 1 && lookup.part == nullptr && lookup.own != nullptr && lookup.own->is_identity() &&
+            mesh_.element_segments[segments[0]].node_offset == 0)
+            identity_nodes = static_cast<std::uint64_t>(lookup.own->highest());
+        auto take = [&](const Data_Stretch& stretch, Stretch_Work& work, Stretch_Result& result) -> std::size_t {
+            work.labels.clear();
+            work.cases.assign(1, First_Case{});
+            work.first_row = 0;
+            work.rows_by_label = true;
+            // The records of an element; with `digits`, the line as the
+            // file holds it.
+            auto compose = [&](const std::int32_t* values, const record::Integer_Digits* digits, int given) {
+                const std::int64_t row = values[0] - first_label;
+                if (work.labels.empty()) work.first_row = row;
+                else work.rows_by_label &= row == work.first_row + static_cast<std::int64_t>(work.labels.size());
+                work.labels.push_back(values[0]);
+                if (!converted) return;
+                std::int32_t at[8];
+                for (int k = 0; k < per; ++k) {
+                    at[k] = lookup.find(values[k + 1]);
+                    if (at[k] < 0 && work.cases[0].count++ == 0) {
+                        work.cases[0].at = work.labels.size() - 1;
+                        work.cases[0].label = values[k + 1];
                     }
-                    work.labels.pop_back();
-                    char* out = work.next_records(places * record_size);
-                    work.labels.push_back(values[0]);
-                    for (std::size_t k = 0; k < places; ++k) {
-                        const Element_Segment& segment = mesh_.element_segments[segments[k]];
-                        char* o = out + k * record_size;
-                        for (int n = 0; n < per; ++n) {
-                            const std::int64_t number =
-                                at[n] < 0 ? 0 : static_cast<std::int64_t>(segment.node_offset) + at[n] + 1;
-                            // A node whose position is its label, written without
-                            // sign or leading zeros: the label's own digits.
-                            if (digits != nullptr && n + 1 < given && number == digits[n + 1].value &&
-                                !digits[n + 1].negative && digits[n + 1].digits[0] != '0')
-                                o = record::write_digits_field<field_width>(o, digits[n + 1].digits,
-                                                                            digits[n + 1].length);
-                            else
-                                o = record::write_integer_field(
-                                    o, static_cast<std::int32_t>(std::min<std::int64_t>(number, INT32_MAX)), field_width);
-                        }
-                        o[field_width] = '\r';
-                        o[field_width + 1] = '\n';
-                    }
-                };
-                auto plain = [&](const char* p) -> const char* {
-                    if (forced) return nullptr;
-                    record::Integer_Digits digits[9];
-                    int given = 0;
-                    const char* line_end = record::scan_plain_integer_line(p, chunks[c].end, digits, items, given);
-                    if (line_end == nullptr) return nullptr;
-                    std::int32_t values[9] = {};
-                    for (int k = 0; k < given; ++k) values[k] = digits[k].value;
-                    compose(values, digits, given);
-                    return line_end;
-                };
-                // Any other line, and the lines that go on a record.
-                Record_Join join(items);
-                auto general_record = [&](std::string_view record) {
-                    std::int32_t values[21] = {};
-                    auto result = record::read_list(record, values, std::min(item_count(record), items));
-                    if (!result.ok()) {
-                        work.failure = {true, result, std::string(record)};
-                        return false;
-                    }
-                    compose(values, nullptr, 0);
-                    return true;
-                };
-                auto general = [&](std::string_view line) { return join.take(line, general_record); };
-                for_each_raw_line(
-                    chunks[c].begin, chunks[c].end,
-                    [&](const char* p) -> const char* { return join.open() ? nullptr : plain(p); }, general);
-                if (!work.failure.failed) join.finish(general_record);
-                return work.labels.size();
-            };
-            auto place = [&](std::size_t c, std::size_t first, std::size_t rows) {
-                Stretch_Work& work = work_[c];
-                if (work.failure.failed) return;
-                if (done + first + rows > planned.rows) {
-                    work.unexpected = true;
-                    return;
                 }
-                const std::size_t list_first = planned.first + done + first;  // in the piece's list
-                work.unexpected = !std::equal(work.labels.begin(), work.labels.end(), list.labels.data() + list_first);
-                if (work.unexpected || !converted) return;
-                if (work.cases[0].count > 0) work.cases[0].at += list_first;
-                // The material fields, now that the rows are known.
+                work.labels.pop_back();
+                char* out = work.next_records(places * record_size);
+                work.labels.push_back(values[0]);
+                const bool in_plan = row >= 0 && row < static_cast<std::int64_t>(planned.rows);
+                for (std::size_t k = 0; k < places; ++k) {
+                    const Element_Segment& segment = mesh_.element_segments[segments[k]];
+                    char* o = out + k * record_size;
+                    for (int n = 0; n < per; ++n) {
+                        const std::int64_t number =
+                            at[n] < 0 ? 0 : static_cast<std::int64_t>(segment.node_offset) + at[n] + 1;
+                        // A node whose position is its label, written without
+                        // sign or leading zeros: the label's own digits.
+                        if (digits != nullptr && n + 1 < given && number == digits[n + 1].value &&
+                            !digits[n + 1].negative && digits[n + 1].digits[0] != '0')
+                            o = record::write_digits_field<field_width>(o, digits[n + 1].digits, digits[n + 1].length);
+                        else
+                            o = record::write_integer_field(
+                                o, static_cast<std::int32_t>(std::min<std::int64_t>(number, INT32_MAX)), field_width);
+                    }
+                    o = material_fields_.write(o, in_plan ? (*numbers[k])[planned.first + static_cast<std::size_t>(row)]
+                                                          : 0);
+                    o[0] = '\r';
+                    o[1] = '\n';
+                }
+            };
+            auto plain = [&](const char* p) -> const char* {
+                if (forced) return nullptr;
+                record::Integer_Digits digits[9];
+                int given = 0;
+                const char* line_end = record::scan_plain_integer_line(p, stretch.end, digits, items, given);
+                if (line_end == nullptr) return nullptr;
+                std::int32_t values[9] = {};
+                for (int k = 0; k < given; ++k) values[k] = digits[k].value;
+                compose(values, digits, given);
+                return line_end;
+            };
+            // Of a piece whose node labels 1, 2, ... are their own numbers:
+            // each node field written as soon as it is read (see
+            // read_plain_element_line), its digits when they are a number
+            // in range; any other line by `plain`.
+            auto direct = [&](const char* p) -> const char* {
+                char* out = work.next_records(record_size);
+                bool written = true;
+                std::int64_t label = 0;
+                int given = 0;
+                const char* line_end = record::scan_plain_integer_line<false>(
+                    p, stretch.end, items, given, [&](int place, const record::Integer_Digits& item) {
+                        if (place == 0) {
+                            label = record::value_of_digits(item);
+                            return;
+                        }
+                        char* field = out + (place - 1) * field_width;
+                        if (!item.negative && item.digits[0] != '0' &&
+                            record::digit_words::powers_of_ten[static_cast<std::size_t>(item.length)] <= identity_nodes) {
+                            if (stretch.end - item.digits >= 16)
+                                record::write_digits_field_wide<field_width>(field, item.digits, item.length);
+                            else record::write_digits_field<field_width>(field, item.digits, item.length);
+                            return;
+                        }
+                        const std::int64_t value = record::value_of_digits(item);
+                        const bool in_range = value >= 1 && static_cast<std::uint64_t>(value) <= identity_nodes;
+                        if (in_range) record::write_integer_field(field, static_cast<std::int32_t>(value), field_width);
+                        written &= in_range;
+                    });
+                if (line_end == nullptr) return nullptr;
+                if (!written || given != items) return plain(p);
+                const std::int64_t row = label - first_label;
+                if (work.labels.empty()) work.first_row = row;
+                else work.rows_by_label &= row == work.first_row + static_cast<std::int64_t>(work.labels.size());
+                work.labels.push_back(static_cast<std::int32_t>(label));
+                const bool in_plan = row >= 0 && row < static_cast<std::int64_t>(planned.rows);
+                char* field =
+                    material_fields_.write(out + per * field_width,
+                                           in_plan ? (*numbers[0])[planned.first + static_cast<std::size_t>(row)] : 0);
+                field[0] = '\r';
+                field[1] = '\n';
+                return line_end;
+            };
+            // Any other line, and the lines that go on a record.
+            Record_Join join(items);
+            auto general_record = [&](std::string_view record) {
+                std::int32_t values[21] = {};
+                auto read = record::read_list(record, values, std::min(item_count(record), items));
+                if (!read.ok()) {
+                    result.failure = {true, read, std::string(record)};
+                    return false;
+                }
+                compose(values, nullptr, 0);
+                return true;
+            };
+            auto general = [&](std::string_view line) { return join.take(line, general_record); };
+            for_each_raw_line(
+                stretch.begin, stretch.end,
+                [&](const char* p) -> const char* {
+                    if (join.open()) return nullptr;
+                    return identity_nodes > 0 && !forced ? direct(p) : plain(p);
+                },
+                general);
+            if (!result.failure.failed) join.finish(general_record);
+            return work.labels.size();
+        };
+        auto place = [&](Stretch_Work& work, Stretch_Result& result, std::size_t first, std::size_t rows,
+                         Placing placing) {
+            if (placing == Placing::labels) return;                // expected, not kept
+            const std::size_t list_first = planned.first + first;  // in the piece's list
+            result.unexpected = !std::equal(work.labels.begin(), work.labels.end(), list.labels.data() + list_first);
+            if (result.unexpected || !converted) return;
+            if (work.cases[0].count > 0) work.cases[0].at += list_first;
+            result.cases = work.cases;
+            // The material fields again when the labels gave other rows
+            // (labels held at the largest integer).
+            if (!work.rows_by_label || work.first_row != static_cast<std::int64_t>(first))
                 for (std::size_t r = 0; r < rows; ++r)
                     for (std::size_t k = 0; k < places; ++k)
                         material_fields_.write(work.records.data() + (r * places + k) * record_size +
                                                    static_cast<std::size_t>(per) * field_width,
                                                (*numbers[k])[list_first + r]);
-                write_stretch(element_writer_, work, rows, record_size, firsts, list_first);
-            };
-            const std::size_t rows = for_each_stretch_in_order(chunks.size(), take, place);
-            std::vector<Line_Failure> failures(chunks.size());
-            for (std::size_t c = 0; c < chunks.size(); ++c) failures[c] = std::move(work_[c].failure);
-            report_first_failure(failures, block);
-            for (std::size_t c = 0; c < chunks.size(); ++c) {
-                if (work_[c].unexpected) result_.as_planned = false;
-                if (converted) join(missing_[static_cast<std::size_t>(p)], work_[c].cases[0]);
-            }
-            done += rows;
-            progress::advance(rows);
-        });
-        if (done != planned.rows) result_.as_planned = false;
+            write_stretch(element_writer_, work, rows, record_size, firsts, list_first);
+        };
+        auto join_cases = [&](const Stretch_Result& result) {
+            if (converted) join(missing_[static_cast<std::size_t>(p)], result.cases[0]);
+        };
+        // Elements placed by their labels, or else read again in order.
+        block_shown_ = 0;
+        const std::int32_t label = static_cast<std::int32_t>(first_label);
+        if (read_stretches(planned, true, items, &label, take, place, join_cases))
+            read_stretches(planned, true, items, nullptr, take, place, join_cases);
     }
 
     Model& model_;
@@ -512,7 +691,8 @@ private:
     const record::Integer_Field_Table<field_width> material_fields_;
     std::vector<First_Case> off_plane_;  // by node segment
     std::vector<First_Case> missing_;    // by piece
-    std::vector<Stretch_Work> work_;     // by stretch of a window
+    std::vector<Stretch_Work> work_;     // by slot of a stretch
+    std::size_t block_shown_ = 0;        // rows of the block on the progress line
 };
 
 }  // namespace
@@ -544,11 +724,7 @@ template <typename Wanted, typename Labels_Of>
 void expect_labels(Model& model, Wanted&& wanted, Labels_Of&& labels_of) {
     for (const Mesh_Block& planned : model.unread_blocks) {
         if (!wanted(planned.kind) || planned.rows == 0) continue;
-        std::int32_t first = 0;
-        for_each_block_line(*planned.block, [&](std::string_view line) {
-            if (!record::read_list(line, &first, 1).ok()) first = 0;
-            return false;
-        });
+        const std::int32_t first = first_label_of(*planned.block);
         std::int32_t* labels = labels_of(planned).data() + planned.first;
         std::int64_t label = first;
         for (std::size_t r = 0; r < planned.rows; ++r, ++label)

@@ -208,13 +208,13 @@ def check_run(folder, deck, base, extra):
           f"{what}: {corner_negative} corner-negative elements on the console ({counts})")
 
 
-def distorted_deck(path, solid, seed, gaps=False):
-    """A grid of elements moved at random, some far enough to invert, some
-    with two corners at one point; with gaps, every seventh element also
-    names a node that no node line defines (left out of the VTK file, so
-    the cells after it stand at other positions than their records)."""
+def distorted_deck(path, solid, seed, gaps=False, n=6):
+    """A grid of n elements a side moved at random, some far enough to
+    invert, some with two corners at one point; with gaps, every seventh
+    element also names a node that no node line defines (left out of the
+    VTK file, so the cells after it stand at other positions than their
+    records)."""
     rng = random.Random(seed)
-    n = 6
     lines = ["*Heading", "*Node"]
     number = {}
     dims = 3 if solid else 2
@@ -248,6 +248,30 @@ def distorted_deck(path, solid, seed, gaps=False):
         f.write("\n".join(lines) + "\n")
 
 
+def striped_deck(path, solid, count):
+    """Elements of their own nodes: in every sixteen records the first four
+    unit squares or cubes and the others distorted at random, so that
+    records taken in short runs at even steps tell little of the rest."""
+    rng = random.Random(5)
+    square = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]
+    corners = square + [(a, b, 1) for a, b, _ in square] if solid else square
+    dims = 3 if solid else 2
+    nodes, elements = [], []
+    for e in range(count):
+        base = 3 * e
+        ids = []
+        for corner in corners:
+            x = [base + corner[0], corner[1], corner[2]]
+            if e % 16 >= 4:
+                x = [c + rng.uniform(-0.3, 0.3) for c in x]
+            nodes.append(f"{len(nodes) + 1}, " + ", ".join(f"{c:.9f}" for c in x[:dims]))
+            ids.append(len(nodes))
+        elements.append(f"{e + 1}, " + ", ".join(map(str, ids)))
+    with open(path, "w") as f:
+        f.write("\n".join(["*Heading", "*Node"] + nodes + ["*Element, type=" + ("C3D8" if solid else "CPS4")] +
+                          elements + ["*Elset, elset=ALL, generate", f"1, {count}, 1"]) + "\n")
+
+
 def main():
     with tempfile.TemporaryDirectory() as folder:
         for name in sorted(os.listdir(EXAMPLES)):
@@ -260,6 +284,14 @@ def main():
                 check_run(folder, base + ".inp", base, [])
             base = f"gaps_{'solid' if solid else 'plane'}"
             distorted_deck(os.path.join(folder, base + ".inp"), solid, 4, gaps=True)
+            check_run(folder, base + ".inp", base, [])
+            # Meshes of over 32,768 elements, whose quartiles the check finds
+            # otherwise than for small ones.
+            base = f"large_{'solid' if solid else 'plane'}"
+            distorted_deck(os.path.join(folder, base + ".inp"), solid, 6, n=34 if solid else 200)
+            check_run(folder, base + ".inp", base, [])
+            base = f"striped_{'solid' if solid else 'plane'}"
+            striped_deck(os.path.join(folder, base + ".inp"), solid, 40000)
             check_run(folder, base + ".inp", base, [])
         if DECKS and os.path.isdir(DECKS):
             for name in sorted(os.listdir(DECKS)):

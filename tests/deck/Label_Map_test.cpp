@@ -58,4 +58,50 @@ TEST(Label_Map, ConsecutiveFromOne) {
     EXPECT_EQ(none.find(1), -1);
 }
 
+// Lists longer than one thread looks at: in order, or in order but for one
+// label at the start, in the middle or at the end; the positions and the
+// range are those of the list as given.
+TEST(Label_Map, LongListsInOrderOrOutOfLineOnce) {
+    constexpr std::int32_t count = 300000;
+    struct Case {
+        const char* what;
+        std::int32_t first;
+        std::int64_t changed;  // the position given another label, -1: none
+        std::int32_t label;    // that label
+        bool positive_only;
+        bool consecutive;
+    };
+    const Case cases[] = {
+        {"in order from 1", 1, -1, 0, false, true},
+        {"in order up to the largest label", INT32_MAX - count + 1, -1, 0, false, true},
+        {"out of line at the start", 1, 0, 5 * count, false, false},
+        {"out of line in the middle", 1, count / 2 + 1, 7 * count, false, false},
+        {"out of line at the end", 1, count - 1, 3 * count, false, false},
+        {"from 0, which is not defined", 0, -1, 0, true, false},
+        {"from 0, all defined", 0, -1, 0, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Labels labels(count);
+        for (std::int32_t k = 0; k < count; ++k) labels[static_cast<std::size_t>(k)] = c.first + k;
+        if (c.changed >= 0) labels[static_cast<std::size_t>(c.changed)] = c.label;
+        Label_Map map;
+        const Label_Map::Repeats repeats = map.build(labels, c.positive_only);
+        EXPECT_EQ(map.consecutive(), c.consecutive);
+        EXPECT_EQ(repeats.count, 0);
+        for (const std::int64_t k : {std::int64_t{0}, std::int64_t{1}, std::int64_t{count / 2},
+                                     std::int64_t{count / 2 + 1}, std::int64_t{count - 1}}) {
+            const std::int32_t label = labels[static_cast<std::size_t>(k)];
+            const bool defined = !c.positive_only || label >= 1;
+            EXPECT_EQ(map.find(label), defined ? k : -1) << label;
+        }
+        if (c.changed >= 0) {
+            EXPECT_EQ(map.find(c.first + static_cast<std::int32_t>(c.changed)), -1);
+        }
+        const std::int32_t lowest = c.positive_only && c.first < 1 ? 1 : c.first;
+        EXPECT_EQ(map.lowest(), c.changed == 0 ? lowest + 1 : lowest);
+        EXPECT_EQ(map.highest(), c.changed >= 0 ? c.label : c.first + (count - 1));
+    }
+}
+
 }  // namespace

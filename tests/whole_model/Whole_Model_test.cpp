@@ -4,6 +4,7 @@
 // written out field by field.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -674,6 +675,91 @@ TEST(Whole_Model, FailingLineInALaterWindowIsReported) {
         EXPECT_NE(result.err.find(c.doing), std::string::npos) << result.err;
         EXPECT_FALSE(dir.exists("model.node"));
         EXPECT_FALSE(dir.exists("model.elem"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A generated set whose first label lies below the first element label
+// names the labels on its own steps: "1, 5, 2" is 1, 3 and 5 (so elements 3
+// and 5 of elements 2 to 5), in either material mode.
+TEST(Whole_Model, GeneratedSetStartingBelowTheFirstElementKeepsItsSteps) {
+    Scratch_Directory dir;
+    dir.write("odd.inp",
+              "*Node\n1, 0., 0.\n2, 1., 0.\n3, 2., 0.\n4, 3., 0.\n5, 4., 0.\n"
+              "6, 0., 1.\n7, 1., 1.\n8, 2., 1.\n9, 3., 1.\n10, 4., 1.\n"
+              "*Element, type=CPS4\n2, 1, 2, 7, 6\n3, 2, 3, 8, 7\n4, 3, 4, 9, 8\n5, 4, 5, 10, 9\n"
+              "*Elset, elset=ALL, generate\n2, 5, 1\n*Elset, elset=ODD, generate\n1, 5, 2\n"
+              "*Material, name=Steel\n*Material, name=Rubber\n"
+              "*Solid Section, elset=ALL, material=STEEL\n*Solid Section, elset=ODD, material=RUBBER\n");
+    const struct Case {
+        const char* mode;
+        const char* first_name;
+        const char* second_name;
+    } cases[] = {{"--materials=sections", "Steel", "Rubber"}, {"--materials=elsets", "ALL", "ODD"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Conversion run = convert(dir, "odd.inp", {c.mode});
+        EXPECT_EQ(run.result.status, 0) << run.result.out;
+        EXPECT_EQ(run.elem, elements({1, 2, 7, 6, 1}) + elements({2, 3, 8, 7, 2}) + elements({3, 4, 9, 8, 1}) +
+                                elements({4, 5, 10, 9, 2}));
+        EXPECT_NE(run.result.out.find(
+                      console(std::string("    Material          1  elements:          2  ") + c.first_name) +
+                      console(std::string("    Material          2  elements:          2  ") + c.second_name)),
+                  std::string::npos)
+            << run.result.out;
+    }
+}
+
+// Sets and material counts over more elements than one thread works
+// through: a strip of 100,000 quadrilaterals labelled 1, 2, 3, ... or 2, 4,
+// 6, ..., set ALL naming the first 80,000 elements and set QUARTER every
+// fourth element from the second; the elements past ALL have no material.
+TEST(Whole_Model, SetsOfManyElementsNumberEveryElement) {
+    constexpr int count = 100000;
+    for (const int step : {1, 2}) {
+        SCOPED_TRACE("element labels in steps of " + std::to_string(step));
+        std::string deck = "*Node\n";
+        for (int k = 1; k <= count + 1; ++k) deck += std::to_string(k) + ", " + std::to_string(k) + ".,0.\n";
+        for (int k = 1; k <= count + 1; ++k)
+            deck += std::to_string(count + 1 + k) + ", " + std::to_string(k) + ".,1.\n";
+        deck += "*Element, type=CPS4\n";
+        for (int k = 1; k <= count; ++k)
+            deck += std::to_string(k * step) + ", " + std::to_string(k) + ", " + std::to_string(k + 1) + ", " +
+                    std::to_string(count + 2 + k) + ", " + std::to_string(count + 1 + k) + "\n";
+        deck += "*Elset, elset=ALL, generate\n1, " + std::to_string(80000 * step) +
+                ", 1\n*Elset, elset=QUARTER, generate\n" + std::to_string(2 * step) + ", " +
+                std::to_string(count * step) + ", " + std::to_string(4 * step) +
+                "\n*Material, name=M1\n*Material, name=M2\n"
+                "*Solid Section, elset=ALL, material=M1\n*Solid Section, elset=QUARTER, material=M2\n";
+        Scratch_Directory dir;
+        dir.write("strip.inp", deck);
+        Conversion run = convert(dir, "strip.inp");
+        EXPECT_EQ(run.result.status, 3) << run.result.out;
+        // Element k: QUARTER when k is 2 more than a multiple of 4, else ALL
+        // when it is one of the first 80,000.
+        std::int64_t counts[3] = {0, 0, 0};
+        std::string expected;
+        for (int k = 1; k <= count; ++k) {
+            const int material = k % 4 == 2 ? 2 : k <= 80000 ? 1 : 0;
+            ++counts[material];
+            expected += elements({k, k + 1, count + 2 + k, count + 1 + k, material});
+        }
+        EXPECT_TRUE(run.elem == expected) << "the element file differs";
+        const int first_without = 80001 * step;  // the first element past ALL, not in QUARTER
+        EXPECT_NE(run.result.out.find(console("    Note :: " + std::to_string(counts[0]) +
+                                              " elements have no material (no section covers it; written as 0; "
+                                              "the first: element " +
+                                              std::to_string(first_without) + " of the model)")),
+                  std::string::npos)
+            << run.result.out;
+        char table[2][80];
+        for (int m = 0; m < 2; ++m)
+            std::snprintf(table[m], sizeof table[m], "    Material%11d  elements:%11lld  M%d", m + 1,
+                          static_cast<long long>(counts[m + 1]), m + 1);
+        EXPECT_NE(run.result.out.find(console(table[0]) + console(table[1])), std::string::npos) << run.result.out;
     }
 }
 
