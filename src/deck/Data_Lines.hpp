@@ -125,17 +125,21 @@ inline int item_count(std::string_view line) {
 inline bool ends_in_comma(std::string_view line) { return !line.empty() && line.back() == ','; }
 
 // Calls body(line) for every significant line of the block, trimmed, in
-// order; stops early when it returns false.
+// order; stops early when it returns false. `window`: the bytes read at
+// once (Deck_File::read_again).
 template <typename Body>
-void for_each_block_line(const Keyword_Block& block, Body&& body) {
+void for_each_block_line(const Keyword_Block& block, Body&& body, std::size_t window = 0) {
     bool going = true;
     for (const auto& range : block.data) {
-        range.file->read_again(range.begin, range.end, [&](char* first, char* last, std::uint64_t, bool at_end) {
-            const char* end = at_end ? last : whole_lines_end(first, last, false);
-            for_each_data_line(first, end, [&](std::string_view line) { return going = body(line); });
-            if (!going) return Deck_File::stop;
-            return static_cast<std::size_t>(end - first);
-        });
+        range.file->read_again(
+            range.begin, range.end,
+            [&](char* first, char* last, std::uint64_t, bool at_end) {
+                const char* end = at_end ? last : whole_lines_end(first, last, false);
+                for_each_data_line(first, end, [&](std::string_view line) { return going = body(line); });
+                if (!going) return Deck_File::stop;
+                return static_cast<std::size_t>(end - first);
+            },
+            window);
         if (!going) return;
     }
 }

@@ -39,12 +39,12 @@ std::string doing_again(const std::string& name) { return "reading the file '" +
 
 }  // namespace
 
-void Deck_File::read_again(std::uint64_t begin, std::uint64_t end, const Window_Body& body) const {
+void Deck_File::read_again(std::uint64_t begin, std::uint64_t end, const Window_Body& body, std::size_t window) const {
     if (begin >= end) return;
     const std::string& name = reader_.path();
     File_Body take{body};
     std::string reason;
-    if (!reader_.read_again(begin, end, Deck_Reader::body_of(take), &take, reason, name, doing_again(name)))
+    if (!reader_.read_again(begin, end, Deck_Reader::body_of(take), &take, reason, name, doing_again(name), window))
         report_read_again_failure(reason);
 }
 

@@ -35,10 +35,11 @@ public:
     // from its copy (Deck_Copy), which goes with this object; a line longer
     // than `longest_line` bytes ends that copy with a report.
     void read(const std::string& path, std::string_view doing, const Window_Body& body, std::size_t longest_line = 0);
-    // Reads the bytes [begin, end) of the file again; a file that cannot be
-    // opened or read again, or that ends before `end`, ends the run with a
-    // report.
-    void read_again(std::uint64_t begin, std::uint64_t end, const Window_Body& body) const;
+    // Reads the bytes [begin, end) of the file again, in windows of
+    // `window` bytes (read_window_bytes() when 0; larger for a longer line);
+    // a file that cannot be opened or read again, or that ends before
+    // `end`, ends the run with a report.
+    void read_again(std::uint64_t begin, std::uint64_t end, const Window_Body& body, std::size_t window = 0) const;
     // The file opened again for positioned reads of its bytes by workers
     // (read_file_range_here), which the caller closes; a file that cannot be
     // opened again ends the run with read_again's report.

@@ -201,11 +201,11 @@ platform::File Deck_Reader::open_again(std::string_view name, std::string_view d
     return file;
 }
 
-bool Deck_Reader::read_again(std::uint64_t begin, std::uint64_t end, Window_Body body, void* context,
-                             std::string& reason, std::string_view name, std::string_view doing) const {
+bool Deck_Reader::read_again(std::uint64_t begin, std::uint64_t end, Window_Body body, void* context, std::string& reason,
+                             std::string_view name, std::string_view doing, std::size_t window) const {
     if (begin >= end) return true;
     platform::File file = open_again(name, doing);
-    const std::size_t window = read_window_bytes();
+    if (window == 0) window = read_window_bytes();
     std::size_t room = window;
     if (policy_->cut == 0) room = static_cast<std::size_t>(std::min<std::uint64_t>(window, end - begin + 1));
     bool read = false;

@@ -62,13 +62,14 @@ public:
     // `window` bytes (read_window_bytes() when 0) and closes it. A read that
     // fails returns false, `reason` saying why.
     bool read_all(Window_Body body, void* context, std::string& reason, std::size_t window = 0);
-    // Reads the bytes [begin, end) of the file again (opened again); a read
-    // that fails or falls short returns false, `reason` saying why (empty
-    // when the file ended early). A file that cannot be opened again ends
-    // the run with "Cannot open file '<name>': <reason>", `doing` saying
-    // what was being read.
+    // Reads the bytes [begin, end) of the file again (opened again), in
+    // windows of `window` bytes (read_window_bytes() when 0); a read that
+    // fails or falls short returns false, `reason` saying why (empty when
+    // the file ended early). A file that cannot be opened again ends the run
+    // with "Cannot open file '<name>': <reason>", `doing` saying what was
+    // being read.
     bool read_again(std::uint64_t begin, std::uint64_t end, Window_Body body, void* context, std::string& reason,
-                    std::string_view name, std::string_view doing) const;
+                    std::string_view name, std::string_view doing, std::size_t window = 0) const;
     // The file opened again for reading pieces of it; the same report when
     // it cannot be.
     platform::File open_again(std::string_view name, std::string_view doing) const;

@@ -161,6 +161,23 @@ bool node_point(const Plain_Node& node, double* point) {
     return true;
 }
 
+// Bytes first read of a block for its first line (more when it is longer).
+constexpr std::size_t first_line_window = std::size_t{64} << 10;
+
+// The label of a block's first data line (0 when it cannot be read: the
+// reading reports the line).
+std::int32_t first_label_of(const Keyword_Block& block) {
+    std::int32_t first = 0;
+    for_each_block_line(
+        block,
+        [&](std::string_view line) {
+            if (!record::read_list(line, &first, 1).ok()) first = 0;
+            return false;
+        },
+        first_line_window);
+    return first;
+}
+
 class Pass {
 public:
     Pass(Model& model, Model_Mesh& mesh, const Material_Numbers& materials, platform::File nodes,
@@ -235,19 +252,35 @@ private:
         bool taken = false;
         Line_Failure failure;
         bool unexpected = false;  // other rows or labels than planned
+        // Placed by its labels: from this row of the block on; or to be
+        // read again in order, its labels not running on by one from there.
+        std::size_t row = 0;
+        bool retry = false;
         bool off_plane = false;
         std::vector<First_Case> cases;  // rows counted in the block's list
     };
 
+    // What a placing of a stretch does: all, or its records (the files and
+    // its cases) apart from its labels (those kept in the model).
+    enum class Placing { all, records, labels };
+
     // Reads the stretches of a planned block: rows = take(stretch, work,
     // result) reads one into its slot's work, place(work, result, first,
-    // rows) places it (rows from `first` on in the block, within the plan).
-    // Then, stretch by stretch in order, the first line that cannot be read
-    // ends the run, rows or labels other than planned end the reading
-    // (not as planned), and join(result) takes each stretch's cases.
+    // rows, placing) places it (rows from `first` on in the block, within
+    // the plan).
+    // By labels (`first_label` the label of the block's first line), the
+    // records of a stretch whose labels run on by one are placed as soon as
+    // it is read, at the rows its labels give, and its labels once the rows
+    // before it are known and they are its rows; otherwise each stretch is
+    // placed then. Then, stretch by stretch
+    // in order, the first line that cannot be read ends the run, rows or
+    // labels other than planned end the reading (not as planned), and
+    // join(result) takes each stretch's cases. Returns true, having placed
+    // stretches at other rows than theirs, when the block is to be read
+    // again in order.
     template <typename Take, typename Place, typename Join>
-    void read_stretches(const Mesh_Block& planned, bool records_continue, int items, Take&& take, Place&& place,
-                        Join&& join) {
+    bool read_stretches(const Mesh_Block& planned, bool records_continue, int items, const std::int32_t* first_label,
+                        Take&& take, Place&& place, Join&& join) {
         const Keyword_Block& block = *planned.block;
         const std::size_t count = data_stretch_count(block);
         std::vector<Stretch_Result> results(count);
@@ -259,23 +292,57 @@ private:
             std::size_t known = first_bad.load();
             while (c < known && !first_bad.compare_exchange_weak(known, c)) {}
         };
+        // Rows that an earlier reading of the block showed on the progress
+        // line are not shown again.
+        std::atomic<std::size_t> placed_rows{0};
+        auto advance = [&](std::size_t taken) {
+            const std::size_t before = placed_rows.fetch_add(taken), after = before + taken;
+            if (after > block_shown_) progress::advance(after - std::max(before, block_shown_));
+        };
         std::size_t rows = 0;
         const Stretch_Read_Failure failure = for_each_stretch_in_order(
             block, records_continue, items,
             [&](const Data_Stretch& stretch) -> std::size_t {
                 Stretch_Result& result = results[stretch.index];
                 result.taken = true;
-                const std::size_t taken = take(stretch, work_[stretch.slot], result);
+                Stretch_Work& work = work_[stretch.slot];
+                const std::size_t taken = take(stretch, work, result);
                 if (result.failure.failed) bad(stretch.index);
+                else if (first_label != nullptr && taken > 0) {
+                    const std::int64_t row = static_cast<std::int64_t>(work.labels[0]) - *first_label;
+                    bool by_label = row >= 0 && static_cast<std::uint64_t>(row) + taken <= planned.rows;
+                    for (std::size_t r = 1; by_label && r < taken; ++r)
+                        by_label =
+                            static_cast<std::int64_t>(work.labels[r]) == work.labels[0] + static_cast<std::int64_t>(r);
+                    if (by_label) {
+                        result.row = static_cast<std::size_t>(row);
+                        place(work, result, result.row, taken, Placing::records);
+                        if (result.unexpected) result.retry = true;
+                    } else {
+                        result.retry = true;
+                    }
+                    if (result.retry) bad(stretch.index);
+                }
                 return taken;
             },
             [&](unsigned slot, std::size_t c, std::size_t first, std::size_t taken) {
                 Stretch_Result& result = results[c];
                 if (result.failure.failed) return;
+                if (first_label != nullptr) {
+                    // Placed by its labels: at its rows?
+                    if (!result.retry && taken > 0 && result.row != first) result.retry = true;
+                    if (result.retry) {
+                        bad(c);
+                        return;
+                    }
+                    place(work_[slot], result, first, taken, Placing::labels);
+                    advance(taken);
+                    return;
+                }
                 if (first + taken > planned.rows) result.unexpected = true;
-                else place(work_[slot], result, first, taken);
+                else place(work_[slot], result, first, taken, Placing::all);
                 if (result.unexpected) bad(c);
-                else progress::advance(taken);
+                else advance(taken);
             },
             [&](std::size_t c) { return c > first_bad.load(); }, rows);
         for (std::size_t c = 0; c < count; ++c) {
@@ -283,13 +350,18 @@ private:
             const Stretch_Result& result = results[c];
             if (!result.taken) break;
             if (result.failure.failed) report_failure(result.failure, block);
+            if (result.retry) {
+                block_shown_ = std::max(block_shown_, placed_rows.load());
+                return true;
+            }
             if (result.unexpected) {
                 result_.as_planned = false;
-                return;
+                return false;
             }
             join(result);
         }
         if (rows != planned.rows) result_.as_planned = false;
+        return false;
     }
 
     // The records of a stretch's rows, segment by segment, from row `first`
@@ -373,24 +445,32 @@ private:
             for_each_raw_line(stretch.begin, stretch.end, plain, general);
             return work.labels.size();
         };
-        auto place = [&](Stretch_Work& work, Stretch_Result& result, std::size_t first, std::size_t rows) {
+        auto place = [&](Stretch_Work& work, Stretch_Result& result, std::size_t first, std::size_t rows,
+                         Placing placing) {
             const std::size_t piece_first = planned.first + first;  // in the piece's nodes
             std::int32_t* labels = piece.node_labels.data() + piece_first;
             // (Labels not expected are not read first: their pages are
             // first touched here.)
-            if (nodes_expected_) result.unexpected = !std::equal(work.labels.begin(), work.labels.end(), labels);
-            std::copy(work.labels.begin(), work.labels.end(), labels);
+            if (placing != Placing::labels && nodes_expected_)
+                result.unexpected = !std::equal(work.labels.begin(), work.labels.end(), labels);
+            if (placing != Placing::records) std::copy(work.labels.begin(), work.labels.end(), labels);
+            if (placing == Placing::labels) return;
             for (First_Case& off : work.cases)
                 if (off.count > 0) off.at += piece_first;
             result.cases = work.cases;
             result.off_plane = work.off_plane;
             write_stretch(node_writer_, work, rows, record_size, firsts, piece_first);
         };
-        read_stretches(planned, false, 0, take, place, [&](const Stretch_Result& result) {
+        auto join_cases = [&](const Stretch_Result& result) {
             if (result.off_plane) off_plane = true;
             if (plane)
                 for (std::size_t k = 0; k < places; ++k) join(off_plane_[segments[k]], result.cases[k]);
-        });
+        };
+        // Nodes placed by their labels, or else read again in order.
+        block_shown_ = 0;
+        const std::int32_t first_label = planned.rows > 0 ? first_label_of(*planned.block) : 0;
+        if (read_stretches(planned, false, 0, &first_label, take, place, join_cases))
+            read_stretches(planned, false, 0, nullptr, take, place, join_cases);
         if (off_plane) piece.nodes_off_plane = true;
     }
 
@@ -574,7 +654,9 @@ private:
             if (!result.failure.failed) join.finish(general_record);
             return work.labels.size();
         };
-        auto place = [&](Stretch_Work& work, Stretch_Result& result, std::size_t first, std::size_t rows) {
+        auto place = [&](Stretch_Work& work, Stretch_Result& result, std::size_t first, std::size_t rows,
+                         Placing placing) {
+            if (placing == Placing::labels) return;                // expected, not kept
             const std::size_t list_first = planned.first + first;  // in the piece's list
             result.unexpected = !std::equal(work.labels.begin(), work.labels.end(), list.labels.data() + list_first);
             if (result.unexpected || !converted) return;
@@ -590,9 +672,14 @@ private:
                                                (*numbers[k])[list_first + r]);
             write_stretch(element_writer_, work, rows, record_size, firsts, list_first);
         };
-        read_stretches(planned, true, items, take, place, [&](const Stretch_Result& result) {
+        auto join_cases = [&](const Stretch_Result& result) {
             if (converted) join(missing_[static_cast<std::size_t>(p)], result.cases[0]);
-        });
+        };
+        // Elements placed by their labels, or else read again in order.
+        block_shown_ = 0;
+        const std::int32_t label = static_cast<std::int32_t>(first_label);
+        if (read_stretches(planned, true, items, &label, take, place, join_cases))
+            read_stretches(planned, true, items, nullptr, take, place, join_cases);
     }
 
     Model& model_;
@@ -605,6 +692,7 @@ private:
     std::vector<First_Case> off_plane_;  // by node segment
     std::vector<First_Case> missing_;    // by piece
     std::vector<Stretch_Work> work_;     // by slot of a stretch
+    std::size_t block_shown_ = 0;        // rows of the block on the progress line
 };
 
 }  // namespace
@@ -636,11 +724,7 @@ template <typename Wanted, typename Labels_Of>
 void expect_labels(Model& model, Wanted&& wanted, Labels_Of&& labels_of) {
     for (const Mesh_Block& planned : model.unread_blocks) {
         if (!wanted(planned.kind) || planned.rows == 0) continue;
-        std::int32_t first = 0;
-        for_each_block_line(*planned.block, [&](std::string_view line) {
-            if (!record::read_list(line, &first, 1).ok()) first = 0;
-            return false;
-        });
+        const std::int32_t first = first_label_of(*planned.block);
         std::int32_t* labels = labels_of(planned).data() + planned.first;
         std::int64_t label = first;
         for (std::size_t r = 0; r < planned.rows; ++r, ++label)

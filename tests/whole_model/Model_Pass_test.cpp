@@ -154,6 +154,58 @@ std::string plane_deck(int nodes, int elements) {
     return deck;
 }
 
+TEST(Model_Pass, LabelsThatSkipInALaterStretchGiveWhatTheTwoReadingsGive) {
+    // Over small windows a block is read in many stretches, each placed by
+    // its labels as soon as it is read. A node label that skips, or comes
+    // twice, in the middle of the block places the stretches after it at
+    // other rows: the block is read again in order and gives the same files
+    // in one reading. An element label that skips sends the deck to the two
+    // readings.
+    auto deck = [](int skipped_node, int repeated_node, int skipped_element) {
+        std::string text = "*Node\n";
+        char line[96];
+        for (int n = 1, label = 1; n <= 3000; ++n, ++label) {
+            if (label == skipped_node) ++label;
+            if (n == repeated_node) --label;
+            std::snprintf(line, sizeof line, "%d, %d.5, %d.25\n", label, n, n % 7);
+            text += line;
+        }
+        text += "*Element, type=CPS4R\n";
+        for (int e = 1, label = 1; e <= 2500; ++e, ++label) {
+            if (label == skipped_element) ++label;
+            std::snprintf(line, sizeof line, "%d, %d, %d, %d, %d\n", label, e, e + 1, e + 3, e + 2);
+            text += line;
+        }
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string deck;
+        bool read_once;
+    } decks[] = {
+        {"node labels running on", deck(0, 0, 0), true},
+        {"a node label skipped", deck(1700, 0, 0), true},
+        {"a node label given twice", deck(0, 2200, 0), true},
+        {"an element label skipped", deck(0, 0, 1900), false},
+    };
+    for (const auto& d : decks) {
+        SCOPED_TRACE(d.what);
+        Scratch_Directory one, two;
+        one.write("model.inp", d.deck);
+        two.write("model.inp", d.deck);
+        Run_Options once, twice;
+        once.environment = {"A2M_WHOLE_MODEL_READING=once", "A2M_WINDOW_BYTES=2048", "A2M_PROGRESS_DELAY=0"};
+        twice.environment = {"A2M_WHOLE_MODEL_READING=twice"};
+        auto a = run_program({"--batch", "--progress", "--whole-model", "-i", "model.inp"}, "", one.path(), once);
+        auto b = run_program({"--batch", "--whole-model", "-i", "model.inp"}, "", two.path(), twice);
+        EXPECT_EQ(a.status, b.status) << a.err;
+        EXPECT_NE(a.err.find(once_stage), std::string::npos) << a.err;
+        EXPECT_EQ(a.err.find(twice_stage) == std::string::npos, d.read_once) << a.err;
+        EXPECT_EQ(a.out, b.out);
+        for (const char* name : {"model.node", "model.elem"}) EXPECT_EQ(one.read(name), two.read(name)) << name;
+    }
+}
+
 TEST(Model_Pass, WritesThatFailLeaveTheEarlierFiles) {
     if (under_launcher()) GTEST_SKIP() << "a file size limit rests on Linux";
     // Both files are written in the one reading; a write that fails is
