@@ -64,6 +64,12 @@ public:
                 break;
             }
         }
+        // Every thread has begun its life before a call may use it: a run
+        // that ends soon after (a deck that fails) then never ends the
+        // process while one is still being set up by the system (Wine
+        // reports such a thread on standard error).
+        std::unique_lock<std::mutex> hold(lock_);
+        begun_.wait(hold, [&] { return begun_count_ == started_; });
     }
 
     // Hands the call to sleeping threads, and leaves it open to threads
@@ -138,6 +144,8 @@ private:
     // ends the process, as on any thread of its own.
     void keep(Kept_Thread* self) {
         std::unique_lock<std::mutex> hold(lock_);
+        ++begun_count_;
+        begun_.notify_one();
         for (;;) {
             Call* call = self->handed;
             self->handed = nullptr;
@@ -160,6 +168,8 @@ private:
     std::mutex lock_;
     Kept_Thread threads_[most_kept];
     unsigned started_ = 0;
+    std::condition_variable begun_;
+    unsigned begun_count_ = 0;     // threads that have come to keep()
     Kept_Thread* idle_ = nullptr;  // sleeping threads that no call was handed to
     Call* open_ = nullptr;         // calls with seats left, the newest first
 };
