@@ -750,9 +750,16 @@ void expect_labels(Model& model, Wanted&& wanted, Labels_Of&& labels_of) {
         if (!wanted(planned.kind) || planned.rows == 0) continue;
         const std::int32_t first = first_label_of(*planned.block);
         std::int32_t* labels = labels_of(planned).data() + planned.first;
-        std::int64_t label = first;
-        for (std::size_t r = 0; r < planned.rows; ++r, ++label)
-            labels[r] = static_cast<std::int32_t>(std::min<std::int64_t>(label, INT32_MAX));
+        // (In parallel shares: the table's pages are first touched here.)
+        const std::size_t rows = planned.rows;
+        const unsigned parts = parallel::parts_for_bytes(rows * sizeof(std::int32_t));
+        parallel::run(parts, [&](unsigned part) {
+            const std::size_t begin = parallel::share_begin(rows, part, parts);
+            const std::size_t end = parallel::share_begin(rows, part + 1, parts);
+            std::int64_t label = static_cast<std::int64_t>(first) + static_cast<std::int64_t>(begin);
+            for (std::size_t r = begin; r < end; ++r, ++label)
+                labels[r] = static_cast<std::int32_t>(std::min<std::int64_t>(label, INT32_MAX));
+        });
     }
 }
 
