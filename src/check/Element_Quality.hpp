@@ -29,8 +29,7 @@ struct Mesh_Arrays {
     }
     // Coordinate c of node record n (0-based).
     double coordinate(std::size_t n, int c) const {
-        const std::size_t at = n * 3 + static_cast<std::size_t>(c);
-        return packed != nullptr ? (*packed)[at] : xyz[at];
+        return packed != nullptr ? packed->at(n, c) : xyz[n * 3 + static_cast<std::size_t>(c)];
     }
     // Every node number of the element names a node record.
     bool is_complete(std::size_t e) const;

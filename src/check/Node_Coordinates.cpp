@@ -26,8 +26,8 @@ const std::array<Node_Coordinates::Scale, 256> Node_Coordinates::scales = [] {
     return table;
 }();
 
-Node_Coordinates::Node_Coordinates(std::size_t count)
-    : count_(count), bytes_(new std::uint8_t[count * bytes_per + sizeof(std::uint64_t)]) {
+Node_Coordinates::Node_Coordinates(std::size_t count, int columns)
+    : count_(count), columns_(columns), bytes_(new std::uint8_t[count * bytes_per + sizeof(std::uint64_t)]) {
     // The coordinates' bytes are set by the readers (their pages taken by
     // the threads that set them); the room after them is read by the last
     // coordinate's load.

@@ -17,8 +17,9 @@ namespace a2m::check {
 
 class Node_Coordinates {
 public:
-    // Room for `count` coordinates, not yet set.
-    explicit Node_Coordinates(std::size_t count);
+    // Room for `count` coordinates, not yet set, `columns` a node (2 or 3:
+    // a plane node's z is 0 and not kept).
+    Node_Coordinates(std::size_t count, int columns = 3);
 
     // The powers of ten that a usual field may bring, each side of 10^0.
     static constexpr int largest_power = 22;
@@ -56,6 +57,10 @@ public:
         // or 1: one of the two is exact, the other the field's rounding.
         return static_cast<double>(bits & 0xFFFFFFFFFFULL) * s.times / s.divided_by;
     }
+    // Coordinate c (0 to 2) of node n.
+    double at(std::size_t n, int c) const {
+        return c < columns_ ? (*this)[n * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c)] : 0.0;
+    }
     std::size_t size() const { return count_; }
 
 private:
@@ -68,6 +73,7 @@ private:
     static const std::array<Scale, 256> scales;
     double other(std::size_t i) const;
     std::size_t count_;
+    int columns_;
     std::unique_ptr<std::uint8_t[]> bytes_;
     std::vector<std::pair<std::size_t, double>> others_;  // by coordinate
 };

@@ -40,7 +40,8 @@ Quartile_Windows::Quartile_Windows(std::vector<std::vector<double>>& sample, boo
         const std::size_t share = values / (3 * std::max<std::size_t>(1, sample.size()));
         room_ = share / parts + share / (2 * parts) + 1024;
         const double shares[3] = {0.25, 0.5, 0.75};
-        for (std::size_t k = 0; k < sample.size(); ++k) {
+        // The measures' samples sorted at once.
+        parallel::run(static_cast<unsigned>(sample.size()), [&](unsigned k) {
             std::vector<double>& s = sample[k];
             std::sort(s.begin(), s.end(), [](double a, double b) { return ordered_key(a) < ordered_key(b); });
             const auto n = static_cast<double>(s.size());
@@ -56,13 +57,20 @@ Quartile_Windows::Quartile_Windows(std::vector<std::vector<double>>& sample, boo
                 if (low > 0) w.low = ordered_key(s[static_cast<std::size_t>(low)]);
                 if (high < n - 1) w.high = ordered_key(s[static_cast<std::size_t>(high)]);
             }
-        }
+        });
     }
     for (Part& p : parts_) p.counts.resize(windows_.size());
 }
 
 bool Quartile_Windows::find(std::size_t values, Measure_Summary* summary) {
     const double shares[3] = {0.25, 0.5, 0.75};
+    // The quartiles among the values inside their windows: selected at once
+    // once every window is known to hold its quartile.
+    struct Selection {
+        std::size_t window, rank;
+        double* quartile;
+    };
+    std::vector<Selection> selections;
     for (const Part& p : parts_)
         if (p.not_a_number) return false;
     for (int k = 0; k < measures_; ++k) {
@@ -86,14 +94,7 @@ bool Quartile_Windows::find(std::size_t values, Measure_Summary* summary) {
             }
             r -= at_low;
             if (r <= inside) {
-                std::vector<double> all;
-                all.reserve(inside);
-                for (Part& p : parts_) {
-                    std::vector<double>& v = p.counts[w].inside;
-                    all.insert(all.end(), v.begin(), v.end());
-                    std::vector<double>().swap(v);
-                }
-                *quartile[q] = select_value(all, r);
+                selections.push_back({w, r, quartile[q]});
                 continue;
             }
             r -= inside;
@@ -104,6 +105,15 @@ bool Quartile_Windows::find(std::size_t values, Measure_Summary* summary) {
             return false;
         }
     }
+    parallel::run(static_cast<unsigned>(selections.size()), [&](unsigned k) {
+        const Selection& selection = selections[k];
+        std::vector<double> all;
+        for (Part& p : parts_) {
+            const std::vector<double>& v = p.counts[selection.window].inside;
+            all.insert(all.end(), v.begin(), v.end());
+        }
+        *selection.quartile = select_value(all, selection.rank);
+    });
     return true;
 }
 

@@ -198,7 +198,8 @@ bool read_node_file(const std::string& path, std::optional<check::Node_Coordinat
         }
     }
     const std::size_t count = shape.records;
-    coordinates.emplace(count * 3);
+    const auto columns = static_cast<std::size_t>(shape.columns);
+    coordinates.emplace(count * columns, shape.columns);
     check::Node_Coordinates& xyz = *coordinates;
     constexpr std::size_t block = 16384;
     const std::size_t blocks = (count + block - 1) / block;
@@ -207,7 +208,6 @@ bool read_node_file(const std::string& path, std::optional<check::Node_Coordinat
     std::atomic<std::size_t> next{0};
     std::vector<std::string> failures(parts);
     std::vector<std::vector<std::pair<std::size_t, double>>> others(parts);
-    const auto columns = static_cast<std::size_t>(shape.columns);
     run_parts(parts, [&](unsigned part) {
         std::vector<char> bytes(block * record_size);
         for (std::size_t b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) {
@@ -228,10 +228,9 @@ bool read_node_file(const std::string& path, std::optional<check::Node_Coordinat
             }
             for (std::size_t r = first; r < last; ++r) {
                 const char* record = bytes.data() + (r - first) * record_size;
-                for (std::size_t c = 0; c < 3; ++c) {
-                    const std::size_t i = r * 3 + c;
-                    if (c >= columns) xyz.set_usual(i, false, 0, 0);
-                    else if (!set_usual_field(xyz, i, record + c * field))
+                for (std::size_t c = 0; c < columns; ++c) {
+                    const std::size_t i = r * columns + c;
+                    if (!set_usual_field(xyz, i, record + c * field))
                         xyz.set_other(i, read_exponent_field(record + c * field), others[part]);
                 }
             }

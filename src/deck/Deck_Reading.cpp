@@ -51,15 +51,15 @@ std::vector<Star_Line> star_lines(const char* begin, const char* end, std::int64
     return all;
 }
 
-// Calls body(line) for every line of [begin, end), the last one without
-// its line end included.
-template <typename Body>
-void for_each_line_text(const char* begin, const char* end, Body&& body) {
-    for (const char* p = begin; p < end;) {
-        const char* e = line_end(p, end);
-        body(std::string_view(p, static_cast<std::size_t>(e - p)));
-        p = e < end ? e + 1 : end;
-    }
+// The lines of [begin, end) (whole lines) that hold more than blanks.
+std::int64_t text_lines(const char* begin, const char* end) {
+    const unsigned parts = parallel::parts_for_bytes(static_cast<std::size_t>(end - begin));
+    const std::vector<const char*> starts = line_split(begin, end, parts);
+    std::vector<std::int64_t> lines(parts, 0);
+    parallel::run(parts, [&](unsigned part) { lines[part] = count_text_lines_here(starts[part], starts[part + 1]); });
+    std::int64_t all = 0;
+    for (const std::int64_t count : lines) all += count;
+    return all;
 }
 
 // The start of the first line of [first, last) longer than `longest` bytes
@@ -143,14 +143,10 @@ void Deck_Text::read_data_file(const Deck_File& including, const std::vector<std
                     report_long_line(data.path(), offset + static_cast<std::uint64_t>(end - first), free_lines.longest,
                                      doing);
             }
-            std::int64_t lines = 0;
-            for_each_line_text(first, end, [&](std::string_view line) {
-                if (line.size() > free_lines.longest)
-                    report_long_line(data.path(), offset + static_cast<std::uint64_t>(line.data() - first),
-                                     free_lines.longest, doing);
-                if (!trim_blanks(line).empty()) ++lines;
-            });
-            add_data(data, offset, offset + static_cast<std::uint64_t>(end - first), lines);
+            if (const char* long_line = first_long_line(first, end, free_lines.longest))
+                report_long_line(data.path(), offset + static_cast<std::uint64_t>(long_line - first),
+                                 free_lines.longest, doing);
+            add_data(data, offset, offset + static_cast<std::uint64_t>(end - first), text_lines(first, end));
             return static_cast<std::size_t>(end - first);
         },
         free_lines.longest);

@@ -130,11 +130,10 @@ struct Scan {
     std::uint64_t blank_run = 0;
 };
 
-// The lines whose first byte other than blanks stands in the `size` bytes
-// (at most 64) from `p`, a block of [begin, end).
+// The marks of the `size` bytes (at most 64) from `p`, and the first byte
+// other than blanks of each line whose such byte stands there (`first`).
 template <Byte_Marks (*marks_of)(const char*)>
-[[gnu::always_inline]] inline void scan_block(const char* begin, const char* p, std::size_t size, Scan& scan,
-                                              std::vector<Star_Line>& stars) {
+[[gnu::always_inline]] inline Byte_Marks block_marks(const char* p, std::size_t size, Scan& scan, std::uint64_t& first) {
     Byte_Marks marks;
     std::uint64_t within = ~std::uint64_t{0};
     if (size == 64) {
@@ -148,15 +147,24 @@ template <Byte_Marks (*marks_of)(const char*)>
     }
     const std::uint64_t starts = (marks.line_feeds << 1) | scan.line_start;
     scan.line_start = marks.line_feeds >> 63;
-    // The first byte other than blanks of each line: at its start, or where
-    // the run of blanks from its start ends (the carry of adding the run's
-    // first bit to the blanks lands there).
+    // At a line's start, or where the run of blanks from its start ends (the
+    // carry of adding the run's first bit to the blanks lands there).
     const std::uint64_t blank_starts = starts & marks.blanks;
     std::uint64_t sum = 0;
     const bool over = __builtin_add_overflow(marks.blanks, blank_starts, &sum);
     const bool over_again = __builtin_add_overflow(sum, scan.blank_run, &sum);
     scan.blank_run = (over || over_again) ? 1 : 0;
-    const std::uint64_t first = ((starts & ~marks.blanks) | (sum & ~marks.blanks)) & within;
+    first = ((starts & ~marks.blanks) | (sum & ~marks.blanks)) & within;
+    return marks;
+}
+
+// The lines whose first byte other than blanks stands in the `size` bytes
+// (at most 64) from `p`, a block of [begin, end).
+template <Byte_Marks (*marks_of)(const char*)>
+[[gnu::always_inline]] inline void scan_block(const char* begin, const char* p, std::size_t size, Scan& scan,
+                                              std::vector<Star_Line>& stars) {
+    std::uint64_t first = 0;
+    const Byte_Marks marks = block_marks<marks_of>(p, size, scan, first);
     // A line whose first such byte is its line feed is blank.
     const std::uint64_t star_lines = first & marks.stars;
     std::uint64_t data_lines = first & ~marks.stars & ~marks.line_feeds;
@@ -198,7 +206,35 @@ void find_star_lines(const char* begin, const char* end, std::int64_t& lead, std
 }
 #endif
 
-// The star lines by the fastest form that the processor has.
+// The lines of [begin, end), which starts at a line start, that hold more
+// than blanks. A line ends at LF; the last one may have none.
+template <Byte_Marks (*marks_of)(const char*) = byte_marks>
+[[gnu::always_inline]] inline std::int64_t count_text_lines(const char* begin, const char* end) {
+    std::int64_t lines = 0;
+    star_lines_detail::Scan scan{&lines};
+    for (const char* p = begin; p < end; p += 64) {
+        std::uint64_t first = 0;
+        const Byte_Marks marks =
+            star_lines_detail::block_marks<marks_of>(p, end - p >= 64 ? 64 : static_cast<std::size_t>(end - p), scan,
+                                                     first);
+        lines += bits_set(first & ~marks.line_feeds);
+    }
+    return lines;
+}
+
+#if defined(A2M_WIDE_BYTE_MARKS)
+[[gnu::target("avx512bw")]] inline std::int64_t count_text_lines_wide(const char* begin, const char* end) {
+    return count_text_lines<byte_marks_wide>(begin, end);
+}
+#endif
+
+// Both by the fastest form that the processor has.
+inline std::int64_t count_text_lines_here(const char* begin, const char* end) {
+#if defined(A2M_WIDE_BYTE_MARKS)
+    if (wide_byte_marks()) return count_text_lines_wide(begin, end);
+#endif
+    return count_text_lines(begin, end);
+}
 inline void find_star_lines_here(const char* begin, const char* end, std::int64_t& lead, std::vector<Star_Line>& stars) {
 #if defined(A2M_WIDE_BYTE_MARKS)
     if (wide_byte_marks()) {

@@ -1,5 +1,6 @@
-// The star lines of free_lines text found 64 bytes at a time: the same lines
-// and counts as reading the text line by line (a plain reference here), for
+// The star lines of free_lines text found 64 bytes at a time, and the lines
+// that hold more than blanks: the same lines and counts as reading the text
+// line by line (a plain reference here), for
 // every form of the byte marks (the AVX-512 one where the processor has
 // it), at every place of a block and across blocks; and the marks of every
 // form are right for every byte in every lane.
@@ -62,6 +63,13 @@ Found scanned(const std::string& text, std::size_t from, std::size_t to) {
 
 void expect_both_forms(const std::string& text, std::size_t from, std::size_t to, const Found& expected,
                        const std::string& name) {
+    // The lines that hold more than blanks: the data lines and the star lines.
+    std::int64_t text_lines = expected.lead + static_cast<std::int64_t>(expected.starts.size());
+    for (const std::int64_t after : expected.after) text_lines += after;
+    const char* begin = text.data() + from;
+    const char* end = text.data() + to;
+    EXPECT_EQ(count_text_lines<byte_marks_words>(begin, end), text_lines) << name;
+    EXPECT_EQ(count_text_lines_here(begin, end), text_lines) << name;
     EXPECT_EQ(scanned<byte_marks_words>(text, from, to), expected) << name;
 #if defined(__SSE2__)
     EXPECT_EQ(scanned<byte_marks_vectors>(text, from, to), expected) << name;
