@@ -87,6 +87,7 @@ std::size_t stretches_of(const Data_Range& range) {
 // CR read as LF.
 struct Held_Bytes {
     platform::File file{};
+    bool carriage_returns = true;  // whether the file may hold a CR
     std::uint64_t limit = 0;
     std::uint64_t base = 0;
     std::size_t held = 0;
@@ -112,7 +113,7 @@ struct Held_Bytes {
         if (data.size() < size) data.resize(std::max(size, data.size() + data.size() / 2));
         const std::size_t want = size - held;
         Range_Read read = read_file_range_here(file, end(), data.data() + held, want);
-        for (char *p = data.data() + held, *stop = p + read.got; p < stop; ++p) {
+        for (char *p = data.data() + held, *stop = carriage_returns ? p + read.got : p; p < stop; ++p) {
             p = static_cast<char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
             if (p == nullptr) break;
             *p = '\n';
@@ -270,6 +271,7 @@ Stretch_Read_Failure for_each_stretch_in_order(
                 hold.unlock();
                 const Stretch_Plan& plan = plans[c];
                 bytes.file = handles[plan.file];
+                bytes.carriage_returns = plan.range->file->carriage_returns();
                 bytes.limit = plan.range->end;
                 bytes.failed = false;
                 std::uint64_t begin = plan.range->begin, end = plan.range->end;

@@ -56,8 +56,11 @@ public:
     std::int64_t line_at(std::uint64_t offset) const;
 
     const std::string& path() const { return reader_.path(); }
-    // The bytes read on the first reading.
+    // The bytes read on the first reading, and whether they held a CR (a
+    // file read again is read as it was then: one that changed since is
+    // found by its counts of lines).
     std::uint64_t size() const { return reader_.size(); }
+    bool carriage_returns() const { return reader_.carriage_returns(); }
 
 private:
     Deck_Reader reader_{free_lines, "allocating a window of the deck's text"};

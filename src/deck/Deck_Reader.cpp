@@ -1,6 +1,7 @@
 #include "deck/Deck_Reader.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -13,8 +14,10 @@ namespace a2m {
 
 namespace {
 
-void carriage_returns_to_line_feeds(char* data, std::size_t size) {
+// Turns every CR of the bytes into LF; whether there was one.
+bool carriage_returns_to_line_feeds(char* data, std::size_t size) {
     unsigned parts = parallel::parts_for_bytes(size);
+    std::atomic<bool> found{false};
     parallel::run(parts, [&](unsigned part) {
         char* p = data + parallel::share_begin(size, part, parts);
         char* stop = data + parallel::share_begin(size, part + 1, parts);
@@ -22,8 +25,10 @@ void carriage_returns_to_line_feeds(char* data, std::size_t size) {
             p = static_cast<char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
             if (p == nullptr) break;
             *p++ = '\n';
+            found.store(true, std::memory_order_relaxed);
         }
     });
+    return found.load();
 }
 
 bool is_line_end(char c) { return c == '\n' || c == '\r'; }
@@ -73,7 +78,7 @@ private:
 template <typename Read>
 bool read_windows(const Line_Policy& policy, Window_Memory& memory, std::uint64_t begin, std::uint64_t end, bool to_end,
                   Read&& read_range, Deck_Reader::Window_Body body, void* context, std::string& reason,
-                  std::uint64_t& reached) {
+                  std::uint64_t& reached, bool* carriage_returns = nullptr) {
     // A line that fills a window: cut at this many characters (the window
     // keeps them and its line end), or the window made larger.
     const std::size_t cut = policy.cut;
@@ -99,7 +104,8 @@ bool read_windows(const Line_Policy& policy, Window_Memory& memory, std::uint64_
                 }
                 at_end = true;
             }
-            if (policy.cr_is_lf) carriage_returns_to_line_feeds(data + have, got);
+            if (policy.cr_is_lf && carriage_returns_to_line_feeds(data + have, got) && carriage_returns != nullptr)
+                *carriage_returns = true;
             have += got;
             at += got;
             if (!to_end && at == end) at_end = true;
@@ -125,6 +131,8 @@ bool read_windows(const Line_Policy& policy, Window_Memory& memory, std::uint64_
         }
         const std::size_t took = body(context, {data, data + have, base, base + have, at_end});
         if (took == Deck_Reader::stop || at_end) {
+            // (Bytes not read may hold a CR.)
+            if (!at_end && carriage_returns != nullptr) *carriage_returns = true;
             reached = base + have;
             return true;
         }
@@ -155,6 +163,7 @@ void Deck_Reader::release() {
     path_.clear();
     read_path_.clear();
     size_ = 0;
+    carriage_returns_ = false;
     lines_counted_to_ = 0;
     line_ends_before_ = 0;
     counted_after_cr_ = false;
@@ -187,7 +196,7 @@ bool Deck_Reader::read_all(Window_Body body, void* context, std::string& reason,
         auto read_range = [&](std::uint64_t offset, char* out, std::size_t size) {
             return read_file_range(file_, offset, out, size);
         };
-        read = read_windows(*policy_, memory, 0, 0, true, read_range, body, context, reason, size_);
+        read = read_windows(*policy_, memory, 0, 0, true, read_range, body, context, reason, size_, &carriage_returns_);
     }
     platform::close_file(file_);
     open_ = false;

@@ -99,8 +99,10 @@ public:
     // The file as given to open, and the file read: itself or its copy.
     const std::string& path() const { return path_; }
     const std::string& read_path() const { return read_path_; }
-    // The bytes the first reading read.
+    // The bytes the first reading read, and whether it met a CR (or ended
+    // before the file's end).
     std::uint64_t size() const { return size_; }
+    bool carriage_returns() const { return carriage_returns_; }
     const Line_Policy& policy() const { return *policy_; }
     // Removes the copy, if any.
     void release();
@@ -114,6 +116,7 @@ private:
     platform::File file_{};
     bool open_ = false;
     std::uint64_t size_ = 0;
+    bool carriage_returns_ = false;
     // Where line_at counted to, and the line ends before that byte.
     mutable std::uint64_t lines_counted_to_ = 0;
     mutable std::int64_t line_ends_before_ = 0;

@@ -98,7 +98,6 @@ struct Plain_Node {
     record::Plain_Decimal decimal[3];
     const char* text[3] = {};
     const char* text_end[3] = {};
-    bool z_off_plane = false;  // of a plane mesh, told by write_plain_node
 };
 
 // The line's end (its LF or `end`) for a line from `p` of that shape; null
@@ -125,31 +124,49 @@ const char* read_plain_node(const char* p, const char* end, Plain_Node& node) {
     return line_end;
 }
 
-// The record of the node as the line gives it, `columns` fields from the
-// digits (the fields that the list reading's values would give), and
-// whether z is other than 0 in a plane mesh; false, perhaps having written
-// part of it, for a value beyond the range of a double.
-bool write_plain_node(Plain_Node& node, int columns, bool plane, char* out) {
-    for (int c = 0; c < columns; ++c) {
-        char* field = out + static_cast<std::ptrdiff_t>(c) * record::exponent_field_width;
-        const std::size_t k = static_cast<std::size_t>(c);
-        if (c >= node.coordinates) {
-            record::write_exponent_field(field, 0.0);
-        } else if (record::write_decimal_exponent_field(field, node.decimal[k]) == nullptr) {
-            double value;
-            if (!record::double_of(node.decimal[k], node.text[k], node.text_end[k], value)) return false;
-            record::write_exponent_field(field, value);
-        }
-    }
+// A node line of that shape, its record of `columns` fields written at
+// `out` as its values are read (each coordinate straight from its digits,
+// the fields that the list reading's values would give; zeros for the
+// coordinates it leaves out): the line's end, or null for a line of another
+// shape or a value beyond the range of a double (perhaps having written part
+// of the record). `label` gets the node's label; `z_off_plane`, of a plane
+// mesh, whether z is other than 0.
+const char* read_and_write_plain_node(const char* p, const char* end, int columns, bool plane, char* out,
+                                      std::int32_t& label, bool& z_off_plane) {
+    int count = 0;
+    z_off_plane = false;
+    const char* line_end =
+        record::read_plain_line_with(p, end, 4, count, [&](int place, const char* at, const char* text_end) -> const char* {
+            if (place == 0) {
+                record::Integer_Digits digits;
+                const char* after = record::scan_integer_digits(at, text_end, digits);
+                if (after != nullptr) label = digits.value;
+                return after;
+            }
+            record::Plain_Decimal decimal;
+            const char* after = record::scan_plain_decimal(at, text_end, decimal);
+            if (after == nullptr) return nullptr;
+            if (place <= columns) {
+                char* field = out + static_cast<std::ptrdiff_t>(place - 1) * record::exponent_field_width;
+                if (record::write_decimal_exponent_field(field, decimal) == nullptr) {
+                    double value;
+                    if (!record::double_of(decimal, at, after, value)) return nullptr;
+                    record::write_exponent_field(field, value);
+                }
+            }
+            if (place == 3 && plane && decimal.digits != 0) {
+                double z;
+                if (!record::double_of(decimal, at, after, z)) return nullptr;
+                z_off_plane = z != 0.0;
+            }
+            return after;
+        });
+    if (line_end == nullptr) return nullptr;
+    for (int c = count - 1; c < columns; ++c)
+        record::write_exponent_field(out + static_cast<std::ptrdiff_t>(c) * record::exponent_field_width, 0.0);
     out[columns * record::exponent_field_width] = '\r';
     out[columns * record::exponent_field_width + 1] = '\n';
-    node.z_off_plane = false;
-    if (plane && node.coordinates >= 3 && node.decimal[2].digits != 0) {
-        double z;
-        if (!record::double_of(node.decimal[2], node.text[2], node.text_end[2], z)) return false;
-        node.z_off_plane = z != 0.0;
-    }
-    return true;
+    return line_end;
 }
 
 // The coordinates as doubles; false for a value beyond their range.
@@ -411,17 +428,24 @@ private:
             // written as the file holds it.
             auto plain = [&](const char* p) -> const char* {
                 if (forced) return nullptr;
-                Plain_Node node;
-                const char* line_end = read_plain_node(p, stretch.end, node);
-                if (line_end == nullptr) return nullptr;
                 char* out = work.next_records(places * record_size);
                 if (direct) {
-                    if (!write_plain_node(node, columns, plane, out)) return nullptr;
-                    if (node.z_off_plane) {
+                    std::int32_t label = 0;
+                    bool z_off_plane = false;
+                    const char* line_end =
+                        read_and_write_plain_node(p, stretch.end, columns, plane, out, label, z_off_plane);
+                    if (line_end == nullptr) return nullptr;
+                    if (z_off_plane) {
                         work.off_plane = true;
                         if (work.cases[0].count++ == 0) work.cases[0].at = work.labels.size();
                     }
-                } else {
+                    work.labels.push_back(label);
+                    return line_end;
+                }
+                Plain_Node node;
+                const char* line_end = read_plain_node(p, stretch.end, node);
+                if (line_end == nullptr) return nullptr;
+                {
                     double point[3] = {0.0, 0.0, 0.0};
                     if (!node_point(node, point)) return nullptr;
                     place_node(work, source, point, placed, plane, segments, columns, record_size, out);
@@ -726,9 +750,16 @@ void expect_labels(Model& model, Wanted&& wanted, Labels_Of&& labels_of) {
         if (!wanted(planned.kind) || planned.rows == 0) continue;
         const std::int32_t first = first_label_of(*planned.block);
         std::int32_t* labels = labels_of(planned).data() + planned.first;
-        std::int64_t label = first;
-        for (std::size_t r = 0; r < planned.rows; ++r, ++label)
-            labels[r] = static_cast<std::int32_t>(std::min<std::int64_t>(label, INT32_MAX));
+        // (In parallel shares: the table's pages are first touched here.)
+        const std::size_t rows = planned.rows;
+        const unsigned parts = parallel::parts_for_bytes(rows * sizeof(std::int32_t));
+        parallel::run(parts, [&](unsigned part) {
+            const std::size_t begin = parallel::share_begin(rows, part, parts);
+            const std::size_t end = parallel::share_begin(rows, part + 1, parts);
+            std::int64_t label = static_cast<std::int64_t>(first) + static_cast<std::int64_t>(begin);
+            for (std::size_t r = begin; r < end; ++r, ++label)
+                labels[r] = static_cast<std::int32_t>(std::min<std::int64_t>(label, INT32_MAX));
+        });
     }
 }
 
