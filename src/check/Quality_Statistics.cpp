@@ -64,8 +64,8 @@ Quartile_Windows::Quartile_Windows(std::vector<std::vector<double>>& sample, boo
 
 bool Quartile_Windows::find(std::size_t values, Measure_Summary* summary) {
     const double shares[3] = {0.25, 0.5, 0.75};
-    // The quartiles among the values inside their windows: selected at once
-    // once every window is known to hold its quartile.
+    // The quartiles among the values inside their windows: selected once
+    // every window is known to hold its quartile.
     struct Selection {
         std::size_t window, rank;
         double* quartile;
@@ -105,15 +105,20 @@ bool Quartile_Windows::find(std::size_t values, Measure_Summary* summary) {
             return false;
         }
     }
-    parallel::run(static_cast<unsigned>(selections.size()), [&](unsigned k) {
-        const Selection& selection = selections[k];
+    // One window at a time, each part's values given back as they are
+    // gathered: the memory held stays about that of the windows.
+    for (const Selection& selection : selections) {
+        std::size_t size = 0;
+        for (const Part& p : parts_) size += p.counts[selection.window].inside.size();
         std::vector<double> all;
+        all.reserve(size);
         for (Part& p : parts_) {
-            const std::vector<double>& v = p.counts[selection.window].inside;
+            std::vector<double>& v = p.counts[selection.window].inside;
             all.insert(all.end(), v.begin(), v.end());
+            std::vector<double>().swap(v);
         }
         *selection.quartile = select_value(all, selection.rank);
-    });
+    }
     return true;
 }
 

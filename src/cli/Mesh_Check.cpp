@@ -201,7 +201,7 @@ bool read_node_file(const std::string& path, std::optional<check::Node_Coordinat
     const auto columns = static_cast<std::size_t>(shape.columns);
     coordinates.emplace(count * columns, shape.columns);
     check::Node_Coordinates& xyz = *coordinates;
-    constexpr std::size_t block = 16384;
+    constexpr std::size_t block = 4096;
     const std::size_t blocks = (count + block - 1) / block;
     const auto parts =
         static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(parallel::worker_count(), blocks)));
