@@ -118,6 +118,25 @@ TEST(Mesh_Check, FindingsThatAreNoProblem) {
     EXPECT_EQ(lines, expected);
 }
 
+// The node file is read for the check while the elements are extracted: an
+// element stage that fails prints no section, and the next deck of the run
+// gets its own.
+TEST(Mesh_Check, NoSectionAfterAFailedElementStage) {
+    Scratch_Directory dir;
+    const std::string nodes = "*Node\n1, 0., 0.\n2, 1., 0.\n3, 1., 1.\n4, 0., 1.\n*Element, type=CPS4\n";
+    dir.write("bad.inp", nodes + "1, 1, 2, 3, 99999999999\n");
+    dir.write("good.inp", nodes + "1, 1, 2, 3, 4\n");
+    auto result = run_program({"--batch", "--check", "bad.inp", "good.inp"}, "", dir.path());
+    EXPECT_EQ(result.status, 2) << result.out << result.err;
+    EXPECT_NE((result.out + result.err).find("Integer overflow"), std::string::npos) << result.out << result.err;
+    const std::size_t first = result.out.find("Checking the mesh as written");
+    ASSERT_NE(first, std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Checking the mesh as written", first + 1), std::string::npos) << result.out;
+    EXPECT_LT(result.out.find("good.elem"), first) << result.out;
+    EXPECT_EQ(section(result.out, "    Element quality")[0],
+              "    Element quality of 1 quadrilateral (minimum, quartiles, maximum; outside the acceptable range):");
+}
+
 // Four rectangles of width 1 and heights 1.000004999, 1.0000049999,
 // 1.0000050001 and 1.000005001 (their areas and Jacobians): one float
 // (1 + 42 * 2^-23) holds all four, whose values print as 1 (the first two)
