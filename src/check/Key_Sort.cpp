@@ -31,8 +31,7 @@ void Key_Groups::end_counting() {
     const std::size_t parts = counts_.size();
     std::vector<std::vector<std::size_t>>().swap(counts_);
     table_.assign(sum, 0);
-    held_.assign(parts, std::vector<std::uint64_t>(groups * held_keys));
-    held_count_.assign(parts, std::vector<std::uint8_t>(groups, 0));
+    hold(static_cast<unsigned>(parts));
 }
 
 void Key_Groups::put(const std::uint64_t* keys, std::uint8_t& count, std::size_t group) {
@@ -42,11 +41,7 @@ void Key_Groups::put(const std::uint64_t* keys, std::uint8_t& count, std::size_t
 }
 
 std::vector<std::uint64_t> Key_Groups::sorted() {
-    for (std::size_t part = 0; part < held_.size(); ++part)
-        for (std::size_t g = 0; g < groups; ++g)
-            if (held_count_[part][g] > 0) put(held_[part].data() + g * held_keys, held_count_[part][g], g);
-    std::vector<std::vector<std::uint64_t>>().swap(held_);
-    std::vector<std::vector<std::uint8_t>>().swap(held_count_);
+    put_held();
     // The groups sorted where they stand, claimed one at a time.
     std::atomic<std::size_t> next{0};
     const auto parts = static_cast<unsigned>(
@@ -59,8 +54,7 @@ std::vector<std::uint64_t> Key_Groups::sorted() {
     return std::move(table_);
 }
 
-Key_Buckets::Key_Buckets(unsigned parts, std::size_t keys)
-    : fill_(new std::atomic<std::size_t>[groups]), held_(parts), held_count_(parts, std::vector<std::uint8_t>(groups, 0)) {
+Key_Buckets::Key_Buckets(unsigned parts, std::size_t keys) : fill_(new std::atomic<std::size_t>[groups]) {
     // The share of a group and eight standard deviations of it more. The
     // table's values are not set first: its pages are taken by the workers
     // that place the keys.
@@ -68,7 +62,7 @@ Key_Buckets::Key_Buckets(unsigned parts, std::size_t keys)
     room_ = static_cast<std::size_t>(share + 8 * std::sqrt(share)) + held_keys;
     table_.reset(new std::uint64_t[room_ * groups]);
     for (std::size_t g = 0; g < groups; ++g) fill_[g].store(0, std::memory_order_relaxed);
-    for (auto& held : held_) held.reset(new std::uint64_t[groups * held_keys]);
+    hold(parts);
 }
 
 void Key_Buckets::put(const std::uint64_t* keys, std::uint8_t& count, std::size_t group) {
@@ -85,11 +79,7 @@ void Key_Buckets::put(const std::uint64_t* keys, std::uint8_t& count, std::size_
 }
 
 std::span<const std::uint64_t> Key_Buckets::sorted() {
-    for (std::size_t part = 0; part < held_.size(); ++part)
-        for (std::size_t g = 0; g < groups; ++g)
-            if (held_count_[part][g] > 0) put(held_[part].get() + g * held_keys, held_count_[part][g], g);
-    std::vector<std::unique_ptr<std::uint64_t[]>>().swap(held_);
-    std::vector<std::vector<std::uint8_t>>().swap(held_count_);
+    put_held();
     std::uint64_t* table = table_.get();
     std::size_t total = 0;
     for (std::size_t g = 0; g < groups; ++g) total += fill_[g].load(std::memory_order_relaxed);

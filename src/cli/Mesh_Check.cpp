@@ -23,6 +23,24 @@ namespace a2m {
 
 namespace {
 
+// Reads `want` bytes of the file from `offset` on into `data`; false, with
+// `failure` saying why, for a read that fails or a file that ends first.
+bool read_whole_range(platform::File file, const std::string& path, std::uint64_t offset, char* data, std::size_t want,
+                      std::string& failure) {
+    std::size_t have = 0;
+    while (have < want) {
+        std::size_t got = 0;
+        auto status = platform::read_file_at(file, offset + have, data + have, want - have, got);
+        if (!status || got == 0) {
+            failure =
+                "Cannot read file '" + path + "': " + (status ? std::string("the file ended early") : status.reason);
+            return false;
+        }
+        have += got;
+    }
+    return true;
+}
+
 // A 10-character node number field. Its usual shape, blanks and then at
 // most eight digits, is read eight characters at once; any other goes to
 // read_integer_field.
@@ -73,18 +91,7 @@ public:
         thread_local std::vector<char> bytes;
         const std::size_t want = (last - first) * record_size_;
         if (bytes.size() < want) bytes.resize(want);
-        std::size_t have = 0;
-        while (have < want) {
-            std::size_t got = 0;
-            auto status =
-                platform::read_file_at(file_, first * record_size_ + have, bytes.data() + have, want - have, got);
-            if (!status || got == 0) {
-                failure = "Cannot read file '" + path_ +
-                          "': " + (status ? std::string("the file ended early") : status.reason);
-                return false;
-            }
-            have += got;
-        }
+        if (!read_whole_range(file_, path_, first * record_size_, bytes.data(), want, failure)) return false;
         const auto per = static_cast<std::size_t>(per_);
         for (std::size_t r = 0; r < last - first; ++r) {
             const char* record = bytes.data() + r * record_size_;
@@ -213,18 +220,9 @@ bool read_node_file(const std::string& path, std::optional<check::Node_Coordinat
         for (std::size_t b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) {
             const std::size_t first = b * block, last = std::min(count, first + block);
             const std::size_t want = (last - first) * record_size;
-            std::size_t have = 0;
-            while (have < want) {
-                std::size_t read = 0;
-                auto status =
-                    platform::read_file_at(file, first * record_size + have, bytes.data() + have, want - have, read);
-                if (!status || read == 0) {
-                    failures[part] = "Cannot read file '" + path +
-                                     "': " + (status ? std::string("the file ended early") : status.reason);
-                    next.store(blocks);
-                    return;
-                }
-                have += read;
+            if (!read_whole_range(file, path, first * record_size, bytes.data(), want, failures[part])) {
+                next.store(blocks);
+                return;
             }
             for (std::size_t r = first; r < last; ++r) {
                 const char* record = bytes.data() + (r - first) * record_size;
