@@ -1,7 +1,11 @@
 // A line of plain integers as the file holds it, each taken with its digits.
 #pragma once
 
+#include <cstdint>
+
+#include "record/Digit_Words.hpp"
 #include "record/Integer_Digits.hpp"
+#include "record/Record_Fields.hpp"
 
 namespace a2m::record {
 
@@ -55,6 +59,26 @@ template <bool with_values = true, typename On_Value>
 inline const char* scan_plain_integer_line(const char* p, const char* end, Integer_Digits* places, int max, int& count) {
     return scan_plain_integer_line(p, end, max, count,
                                    [places](int place, const Integer_Digits& integer) { places[place] = integer; });
+}
+
+// Writes the node number field of a plain integer of an element line whose
+// node numbers are their labels (1 to `nodes`): its own digits when it has
+// no sign or leading zero, else its value; false, the field unwritten, for
+// a number outside 1 to `nodes`. `end` bounds the line's text: with 16
+// bytes from the digits on, the digits go by one wide copy.
+template <int width>
+[[gnu::always_inline]] inline bool write_node_number_field(char* field, const Integer_Digits& item, const char* end,
+                                                           std::uint64_t nodes) {
+    if (!item.negative && item.digits[0] != '0' &&
+        digit_words::powers_of_ten[static_cast<std::size_t>(item.length)] <= nodes) {
+        if (end - item.digits >= 16) write_digits_field_wide<width>(field, item.digits, item.length);
+        else write_digits_field<width>(field, item.digits, item.length);
+        return true;
+    }
+    const std::int64_t value = value_of_digits(item);
+    const bool in_range = value >= 1 && static_cast<std::uint64_t>(value) <= nodes;
+    if (in_range) write_integer_field(field, static_cast<std::int32_t>(value), width);
+    return in_range;
 }
 
 }  // namespace a2m::record

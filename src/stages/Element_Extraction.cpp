@@ -99,18 +99,7 @@ Plain_Element_Line read_plain_element_columns(const char* p, const char* end, st
     const char* line_end = record::scan_plain_integer_line<false>(
         p, end, values_per_line, count, [&](int place, const record::Integer_Digits& item) {
             if (place == 0 || place > columns) return;
-            char* field = out + (place - 1) * field_width;
-            if (!item.negative && item.digits[0] != '0' &&
-                record::digit_words::powers_of_ten[static_cast<std::size_t>(item.length)] <= nodes) {
-                if (end - item.digits >= 16)
-                    record::write_digits_field_wide<field_width>(field, item.digits, item.length);
-                else record::write_digits_field<field_width>(field, item.digits, item.length);
-                return;
-            }
-            const std::int64_t value = record::value_of_digits(item);
-            const bool in_range = value >= 1 && static_cast<std::uint64_t>(value) <= nodes;
-            if (in_range) record::write_integer_field(field, static_cast<std::int32_t>(value), field_width);
-            direct &= in_range;
+            direct &= record::write_node_number_field<field_width>(out + (place - 1) * field_width, item, end, nodes);
         });
     if (line_end == nullptr || line_end - p > static_cast<std::ptrdiff_t>(Deck_Store::line_length)) return {};
     if (!direct || count != columns + 1) return plain_element_values(p, end);

@@ -628,18 +628,8 @@ private:
                             label = record::value_of_digits(item);
                             return;
                         }
-                        char* field = out + (place - 1) * field_width;
-                        if (!item.negative && item.digits[0] != '0' &&
-                            record::digit_words::powers_of_ten[static_cast<std::size_t>(item.length)] <= identity_nodes) {
-                            if (stretch.end - item.digits >= 16)
-                                record::write_digits_field_wide<field_width>(field, item.digits, item.length);
-                            else record::write_digits_field<field_width>(field, item.digits, item.length);
-                            return;
-                        }
-                        const std::int64_t value = record::value_of_digits(item);
-                        const bool in_range = value >= 1 && static_cast<std::uint64_t>(value) <= identity_nodes;
-                        if (in_range) record::write_integer_field(field, static_cast<std::int32_t>(value), field_width);
-                        written &= in_range;
+                        written &= record::write_node_number_field<field_width>(out + (place - 1) * field_width, item,
+                                                                                stretch.end, identity_nodes);
                     });
                 if (line_end == nullptr) return nullptr;
                 if (!written || given != items) return plain(p);
